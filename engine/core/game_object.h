@@ -170,6 +170,7 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
     bool destroyQueued_ = false;
+    bool wasActive_ = false;  ///< Scratch for the runtime's activation walk.
     SceneHandle scene_;
     Transform transform_;
     GameObject* parent_ = nullptr;

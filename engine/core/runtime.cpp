@@ -95,24 +95,22 @@ void Runtime::ApplyActivation(GameObject& object) {
     const bool parentActive = object.parent_ ? object.parent_->activeInHierarchy_ : true;
     std::vector<GameObject*> subtree;
     CollectPreOrder(object, subtree);
-    std::vector<bool> wasActive;
-    wasActive.reserve(subtree.size());
-    for (auto* o : subtree) wasActive.push_back(o->activeInHierarchy_);
+    for (auto* o : subtree) o->wasActive_ = o->activeInHierarchy_;
     object.RefreshActiveInHierarchy(parentActive);
 
     // Parents first for enabling.
-    for (std::size_t i = 0; i < subtree.size(); ++i) {
-        GameObject* o = subtree[i];
-        if (!wasActive[i] && o->activeInHierarchy_ && !o->destroyed_) {
+    for (GameObject* o : subtree) {
+        if (!o->wasActive_ && o->activeInHierarchy_ && !o->destroyed_) {
             const bool pendingBatch = batchDepth_ > 0 &&
                                       std::find(batchObjects_.begin(), batchObjects_.end(), o) != batchObjects_.end();
             if (!pendingBatch) Wake(*o);
         }
     }
-    // Children first for disabling.
-    for (std::size_t i = subtree.size(); i-- > 0;) {
-        GameObject* o = subtree[i];
-        if (wasActive[i] && !o->activeInHierarchy_) {
+    // Children first for disabling, in the same order as a teardown.
+    subtree.clear();
+    CollectPostOrder(object, subtree);
+    for (GameObject* o : subtree) {
+        if (o->wasActive_ && !o->activeInHierarchy_) {
             for (std::size_t k = 0; k < o->components_.size(); ++k) {
                 Component& c = *o->components_[k];
                 DisableComponent(c);

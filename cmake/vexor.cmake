@@ -16,3 +16,18 @@ function(vexor_test name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
+
+# vexor_embed_text(TARGET SYMBOL FILE)
+# Compiles FILE's text into TARGET as `extern const char* const SYMBOL` (namespace vexor::embedded), so a binary carries
+# content it cannot run without. The file stays the single source: changing it reconfigures and rebuilds.
+function(vexor_embed_text target symbol file)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+    file(READ ${file} VEXOR_EMBED_CONTENT)
+    if(VEXOR_EMBED_CONTENT MATCHES "\\)vexor_embed\"")
+        message(FATAL_ERROR "${file} holds the embedding delimiter")
+    endif()
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded_${symbol}.cpp)
+    file(WRITE ${out}.tmp "namespace vexor::embedded {\nextern const char* const ${symbol};\nconst char* const ${symbol} = R\"vexor_embed(${VEXOR_EMBED_CONTENT})vexor_embed\";\n}\n")
+    file(COPY_FILE ${out}.tmp ${out} ONLY_IF_DIFFERENT)
+    target_sources(${target} PRIVATE ${out})
+endfunction()

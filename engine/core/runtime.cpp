@@ -22,6 +22,23 @@ Runtime::~Runtime() {
 
 // ---------------------------------------------------------------- objects
 
+template <class F>
+void Runtime::Guarded(const Component* component, const char* what, F&& call) {
+    // An exception escaping one behaviour is logged and the frame goes on, as for any other faulty component.
+    auto where = [&] {
+        std::string text = std::string("exception in ") + what;
+        if (component) text += " of " + component->gameObject().Path();
+        return text;
+    };
+    try {
+        call();
+    } catch (const std::exception& e) {
+        log_.Error(where() + ": " + e.what());
+    } catch (...) {
+        log_.Error(where() + ": unknown exception");
+    }
+}
+
 GameObject* Runtime::CreateGameObject(std::string name, GameObject* parent) {
     if (parent && parent->IsDestroyed()) parent = nullptr;
     auto object = std::make_shared<GameObject>(*this, std::move(name), activeHandle_);
@@ -54,18 +71,18 @@ void Runtime::EnableComponent(Component& c) {
     if (c.removed_ || !c.enabled_ || c.enabledNow_ || !c.gameObject().activeInHierarchy()) return;
     if (!c.awoken_) {
         c.awoken_ = true;
-        c.Awake();
+        Guarded(&c, "Awake", [&] { c.Awake(); });
         if (c.removed_ || !c.enabled_ || c.enabledNow_ || !c.gameObject().activeInHierarchy()) return;
     }
     c.enabledNow_ = true;
     if (!c.started_) pendingStart_.push_back(&c);
-    c.OnEnable();
+    Guarded(&c, "OnEnable", [&] { c.OnEnable(); });
 }
 
 void Runtime::DisableComponent(Component& c) {
     if (!c.enabledNow_) return;
     c.enabledNow_ = false;
-    c.OnDisable();
+    Guarded(&c, "OnDisable", [&] { c.OnDisable(); });
 }
 
 void Runtime::CollectPreOrder(GameObject& object, std::vector<GameObject*>& out) {
@@ -85,7 +102,7 @@ void Runtime::Wake(GameObject& object) {
         if (!object.activeInHierarchy() || object.IsDestroyed()) return;
         if (!c.removed_ && !c.awoken_) {
             c.awoken_ = true;
-            c.Awake();
+            Guarded(&c, "Awake", [&] { c.Awake(); });
         }
         EnableComponent(c);
     }
@@ -133,7 +150,7 @@ void Runtime::TeardownComponent(Component& c) {
     routines_.StopOwnedBy(&c);
     if (c.awoken_ && !c.destroyed_) {
         c.destroyed_ = true;
-        c.OnDestroy();
+        Guarded(&c, "OnDestroy", [&] { c.OnDestroy(); });
     }
     c.destroyed_ = true;
 }
@@ -332,9 +349,10 @@ void Runtime::ProcessSceneLoad() {
 
     activeHandle_ = nextHandle_++;
     activeScene_ = SceneInfo{it->first, it->second.buildIndex};
+    const std::string loadedName = it->first;
     const SceneBuilder builder = it->second.builder;
     ++batchDepth_;
-    if (builder) builder(*this);
+    if (builder) Guarded(nullptr, ("building scene " + loadedName).c_str(), [&] { builder(*this); });
     EndBatch();
 
     const SceneInfo loaded = activeScene_;
@@ -342,7 +360,7 @@ void Runtime::ProcessSceneLoad() {
     for (const auto& [id, callback] : callbacks) {
         const bool stillRegistered = std::any_of(sceneLoadedCallbacks_.begin(), sceneLoadedCallbacks_.end(),
                                                  [id = id](const auto& e) { return e.first == id; });
-        if (stillRegistered) callback(loaded);
+        if (stillRegistered) Guarded(nullptr, "a scene-loaded callback", [&] { callback(loaded); });
     }
 }
 
@@ -363,7 +381,7 @@ void Runtime::RunHooks(FramePhase phase) {
     for (std::size_t i = 0; i < hooks_.size(); ++i)
         if (hooks_[i].phase == phase && hooks_[i].hook) {
             auto hook = hooks_[i].hook;  // The vector may grow while it runs.
-            hook();
+            Guarded(nullptr, "a frame hook", hook);
         }
 }
 
@@ -396,14 +414,14 @@ void Runtime::Step() {
         Component* c = pendingStart_[i];
         if (c->started_ || c->removed_ || !c->enabledNow_) continue;
         c->started_ = true;
-        c->Start();
+        Guarded(c, "Start", [c] { c->Start(); });
     }
     std::erase_if(pendingStart_, [](Component* c) { return c->started_ || c->removed_; });
 
-    auto runPhase = [this](void (Component::*method)()) {
+    auto runPhase = [this](void (Component::*method)(), const char* name) {
         phaseBuffer_.assign(components_.begin(), components_.end());
         for (Component* c : phaseBuffer_)
-            if (c->started_ && c->enabledNow_ && !c->removed_) (c->*method)();
+            if (c->started_ && c->enabledNow_ && !c->removed_) Guarded(c, name, [c, method] { (c->*method)(); });
     };
 
     if (time_.timeScale > 0) {
@@ -415,17 +433,17 @@ void Runtime::Step() {
             fixedAccumulator_ -= step;
             time_.fixedTime += step;
             ++steps;
-            runPhase(&Component::FixedUpdate);
+            runPhase(&Component::FixedUpdate, "FixedUpdate");
             RunHooks(FramePhase::FixedStep);
         }
         if (steps == maxSteps) fixedAccumulator_ = 0;
     }
 
     RunHooks(FramePhase::BeforeUpdate);
-    runPhase(&Component::Update);
+    runPhase(&Component::Update, "Update");
     routines_.StepFrame();
     RunHooks(FramePhase::AfterUpdate);
-    runPhase(&Component::LateUpdate);
+    runPhase(&Component::LateUpdate, "LateUpdate");
     routines_.StepEndOfFrame();
     RunHooks(FramePhase::EndOfFrame);
 

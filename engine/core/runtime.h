@@ -46,6 +46,9 @@ enum class FramePhase { FixedStep, BeforeUpdate, AfterUpdate, EndOfFrame };
 ///    load replaces the active scene: the outgoing scene's components are all disabled, then all destroyed, the
 ///    new scene is built and woken (Awake, OnEnable), then the scene-loaded callbacks run. Persistent objects stay.
 ///
+/// An exception escaping a component's lifecycle call, a frame hook, a scene builder or a scene-loaded callback is
+/// logged as an error naming the call and the object, and the frame goes on.
+///
 /// Nothing here is global: tests build a fresh runtime each time. The default clock is a manual one, so a
 /// runtime steps simulated time (`Step(dt)`) unless a real clock is given.
 class Runtime {
@@ -172,6 +175,8 @@ private:
         double at;
     };
 
+    template <class F>
+    void Guarded(const Component* component, const char* what, F&& call);
     void RegisterComponent(Component& component);
     void Wake(GameObject& object);
     void EnableComponent(Component& component);

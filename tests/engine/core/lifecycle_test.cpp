@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,6 +225,29 @@ TEST(Templates, InstantiateBuildsAFreshTreeAtAPose) {
                                            "Crate.Awake", "Crate.OnEnable", "Lid.Awake", "Lid.OnEnable"}));
     EXPECT_EQ(rt.Instantiate("Missing"), nullptr);
     EXPECT_TRUE(rt.log().Contains("unknown template Missing", LogLevel::Error));
+}
+
+}  // namespace
+}  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+class Faulty : public Component {
+protected:
+    void Update() override { throw std::runtime_error("bad content"); }
+};
+
+TEST(Lifecycle, AnExceptionInOneBehaviourIsLoggedAndTheFrameGoesOn) {
+    std::vector<std::string> journal;
+    Runtime rt;
+    GameObject* o = rt.CreateGameObject("Broken");
+    o->AddComponent<Faulty>();
+    o->AddComponent<Recorder>(journal, true);
+    rt.Step(0.01);
+    rt.Step(0.01);
+    EXPECT_TRUE(rt.log().Contains("exception in Update of Broken: bad content", LogLevel::Error));
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "Broken.LateUpdate"), 2);
 }
 
 }  // namespace

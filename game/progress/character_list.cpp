@@ -30,10 +30,12 @@ std::optional<CharacterList> CharacterList::FromJson(std::string_view json, std:
         if (it == doc.end() || !it->is_array() || it->empty())
             return Fail(error, std::string("character order: \"") + key + "\" must be a non-empty list");
         for (const auto& item : *it) {
-            if (!item.is_string()) return Fail(error, std::string("character order: \"") + key + "\" holds a non-text id");
+            if (!item.is_string())
+                return Fail(error, std::string("character order: \"") + key + "\" holds a non-text id");
             const std::string id = item.get<std::string>();
             if (id.size() <= prefix.size() || id.compare(0, prefix.size(), prefix) != 0)
-                return Fail(error, "character order: " + id + " in \"" + key + "\" must start with " + std::string(prefix));
+                return Fail(error,
+                            "character order: " + id + " in \"" + key + "\" must start with " + std::string(prefix));
             if (!seen.insert(id).second) return Fail(error, "character order: " + id + " appears twice");
             list.ids_.push_back(id);
         }

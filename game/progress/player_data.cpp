@@ -186,7 +186,8 @@ int PlayerData::MapGetMiniGameEnergy(int mapID) const {
 
 int PlayerData::GetVexorUnlockedCount() const {
     int count = 0;
-    for (const auto& [cid, data] : kivetsDatas) count += data.unlocked;
+    for (const auto& [cid, data] : kivetsDatas)
+        count += data.unlocked;
     return count;
 }
 

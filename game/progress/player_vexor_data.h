@@ -11,7 +11,7 @@ struct PlayerVexorData {
     int lv = 1;         ///< Level 1 to 10.
     int exp = 0;        ///< Experience toward the next level.
     bool unlocked = false;
-    bool sended = false;  ///< Carried through saves; nothing sets it.
+    bool sended = false;         ///< Carried through saves; nothing sets it.
     engine::DateTime last_scan;  ///< When unlocked or last refilled; the zero date when never.
     bool operator==(const PlayerVexorData&) const = default;
 };

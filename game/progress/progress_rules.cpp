@@ -49,7 +49,8 @@ void ApplyDailyGymRefill(PlayerData& player) {
         player.MapSetGymEnergy(map, 3);
         player.MapSetMiniGameEnergy(map, 3);
     }
-    for (auto& [cid, data] : player.kivetsDatas) data.gymEnergy = 3;
+    for (auto& [cid, data] : player.kivetsDatas)
+        data.gymEnergy = 3;
 }
 
 bool UnlockMapsByStars(PlayerData& player) {

@@ -43,10 +43,10 @@ bool UnlockMapsByStars(PlayerData& player);
 enum class LevelUpExperience { Reset, KeepTotal };
 
 struct ExperienceAward {
-    bool awarded = false;   ///< False for a robot that is not unlocked, or already at the top level.
+    bool awarded = false;  ///< False for a robot that is not unlocked, or already at the top level.
     bool levelUp = false;
-    float total = 0;        ///< Experience plus the amount (the experience as it was when nothing was added).
-    float progress = 0;     ///< total / threshold x 100 without a level-up, else 0.
+    float total = 0;     ///< Experience plus the amount (the experience as it was when nothing was added).
+    float progress = 0;  ///< total / threshold x 100 without a level-up, else 0.
 };
 
 inline constexpr int kTopLevel = 10;

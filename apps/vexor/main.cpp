@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "apps/vexor/demo_command.h"
+#include "apps/vexor/save_command.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"vexor: the game's headless runner and tools"};
@@ -13,6 +14,17 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     demoCommand->callback([&] { exitCode = vexor::app::RunDemo(demo, std::cout); });
+
+    CLI::App* saveCommand = app.add_subcommand("save", "Read or write save files");
+    saveCommand->require_subcommand(1);
+    std::string dumpPath;
+    CLI::App* dump = saveCommand->add_subcommand("dump", "Print a save file's record as JSON");
+    dump->add_option("FILE", dumpPath, "The save file")->required();
+    dump->callback([&] { exitCode = vexor::app::RunSaveDump(dumpPath, std::cout, std::cerr); });
+    std::string newPath;
+    CLI::App* fresh = saveCommand->add_subcommand("new", "Write a new player's record");
+    fresh->add_option("FILE", newPath, "The save file to write")->required();
+    fresh->callback([&] { exitCode = vexor::app::RunSaveNew(newPath, std::cout, std::cerr); });
 
     CLI11_PARSE(app, argc, argv);
     return exitCode;

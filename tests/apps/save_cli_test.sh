@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The save commands of the vexor tool on real files: a new record dumps as JSON, broken files fail with one line.
+set -euo pipefail
+vexor="$1"
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+
+"$vexor" save new "$dir/gdt.dv" >/dev/null
+"$vexor" save dump "$dir/gdt.dv" >"$dir/dump.json"
+python3 - "$dir/dump.json" <<'PY'
+import json, sys
+record = json.load(open(sys.argv[1]))
+names = list(record)
+assert names[0] == "_saveVersion" and names[-1] == "_vexorMiniGameEnergy" and len(names) == 24, names
+assert record["_saveVersion"] == 4 and record["_playerAge"] == -1
+assert record["_registerAsContestant"] is False
+assert len(record["_kivetsID"]) == 55 and record["_vexorEnergy"][:4] == [1, 1, 1, 0]
+assert record["_unlockedMap"] == [True, False, False, False]
+PY
+
+fails() {
+    local what="$1" file="$2"
+    if "$vexor" save dump "$file" >"$dir/out" 2>"$dir/err"; then
+        echo "dump of $what succeeded" >&2; exit 1
+    fi
+    [[ $(wc -l <"$dir/err") -eq 1 ]] || { echo "dump of $what did not say why in one line" >&2; cat "$dir/err" >&2; exit 1; }
+}
+printf 'garbage' >"$dir/garbage.dv"
+head -c 100 "$dir/gdt.dv" >"$dir/truncated.dv"
+: >"$dir/empty.dv"
+fails "a garbage file" "$dir/garbage.dv"
+fails "a truncated file" "$dir/truncated.dv"
+fails "an empty file" "$dir/empty.dv"
+fails "a missing file" "$dir/missing.dv"
+echo "save commands: ok"

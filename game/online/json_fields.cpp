@@ -1,0 +1,107 @@
+#include "game/online/json_fields.h"
+
+#include <cmath>
+#include <limits>
+
+namespace vexor {
+
+std::optional<nlohmann::json> JsonFields::ParseObject(std::string_view text) {
+    auto parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) {
+        Fail("the answer is not valid JSON");
+        return std::nullopt;
+    }
+    if (!parsed.is_object()) {
+        Fail("the answer is not a JSON object");
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+std::string JsonFields::Path(std::string_view path, std::string_view key) {
+    return path.empty() ? std::string(key) : std::string(path) + "." + std::string(key);
+}
+
+void JsonFields::Fail(std::string error) {
+    if (error_.empty()) error_ = std::move(error);
+}
+
+const nlohmann::json* JsonFields::Member(const nlohmann::json& object, const char* key) {
+    if (!ok()) return nullptr;
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+void JsonFields::Read(const nlohmann::json& object, std::string_view path, const char* key, std::string& out) {
+    const auto* member = Member(object, key);
+    if (!member) return;
+    if (!member->is_string()) return Fail(Path(path, key) + " is not a string");
+    out = member->get<std::string>();
+}
+
+void JsonFields::Read(const nlohmann::json& object, std::string_view path, const char* key, std::int64_t& out) {
+    const auto* member = Member(object, key);
+    if (!member) return;
+    if (member->is_number_unsigned()) {
+        const auto value = member->get<std::uint64_t>();
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return Fail(Path(path, key) + " is out of range");
+        out = static_cast<std::int64_t>(value);
+    } else if (member->is_number_integer()) {
+        out = member->get<std::int64_t>();
+    } else {
+        Fail(Path(path, key) + " is not an integer");
+    }
+}
+
+void JsonFields::Read(const nlohmann::json& object, std::string_view path, const char* key, int& out) {
+    std::int64_t value = out;
+    Read(object, path, key, value);
+    if (!ok()) return;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return Fail(Path(path, key) + " is out of range");
+    out = static_cast<int>(value);
+}
+
+void JsonFields::Read(const nlohmann::json& object, std::string_view path, const char* key, double& out) {
+    const auto* member = Member(object, key);
+    if (!member) return;
+    if (!member->is_number() || !std::isfinite(member->get<double>()))
+        return Fail(Path(path, key) + " is not a number");
+    out = member->get<double>();
+}
+
+void JsonFields::Read(const nlohmann::json& object, std::string_view path, const char* key, bool& out) {
+    const auto* member = Member(object, key);
+    if (!member) return;
+    if (!member->is_boolean()) return Fail(Path(path, key) + " is not true or false");
+    out = member->get<bool>();
+}
+
+const nlohmann::json* JsonFields::Object(const nlohmann::json& object, std::string_view path, const char* key,
+                                         bool required) {
+    const auto* member = Member(object, key);
+    if (!ok()) return nullptr;
+    if (!member) {
+        if (required) Fail(Path(path, key) + " is missing");
+        return nullptr;
+    }
+    if (!member->is_object()) {
+        Fail(Path(path, key) + " is not an object");
+        return nullptr;
+    }
+    return member;
+}
+
+const nlohmann::json* JsonFields::Array(const nlohmann::json& object, std::string_view path, const char* key) {
+    const auto* member = Member(object, key);
+    if (!member) return nullptr;
+    if (!member->is_array()) {
+        Fail(Path(path, key) + " is not an array");
+        return nullptr;
+    }
+    return member;
+}
+
+}  // namespace vexor

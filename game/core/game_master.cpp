@@ -1,0 +1,254 @@
+#include "game/core/game_master.h"
+
+#include <utility>
+
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+#include "engine/platform/device.h"
+#include "engine/services/game_services.h"
+#include "game/core/boss_table.h"
+#include "game/core/dv_message_center.h"
+#include "game/core/dv_notification_center.h"
+#include "game/core/game_data_so.h"
+#include "game/progress/character_list.h"
+#include "game/progress/save_conversion.h"
+#include "game/progress/save_data_manager.h"
+
+namespace vexor {
+
+GameMaster* GameMaster::instance = nullptr;
+
+/// What one player-data load works on: the game master's own fields for the instance in charge, or storage of its
+/// own for a discarded copy (whose object is gone while the load runs).
+struct GameMaster::LoadState {
+    engine::Runtime* runtime = nullptr;
+    std::optional<vexor::SaveData> record;
+    std::shared_ptr<PlayerData> ownPlayerData;
+    bool ownDone = false;
+    std::shared_ptr<PlayerData>* playerData = &ownPlayerData;
+    bool* processDataDone = &ownDone;
+    DvSender sender = nullptr;
+};
+
+GameMaster::GameMaster() = default;
+
+GameMaster::~GameMaster() {
+    if (instance == this) instance = nullptr;
+}
+
+void GameMaster::Awake() {
+    SceneObjects.clear();
+    loadedObjects.clear();
+    if (instance != nullptr && instance != this) {
+        runtime().log().Info("destroy");
+        discarded_ = true;
+        auto state = std::make_shared<LoadState>();
+        state->runtime = &runtime();
+        state->sender = this;
+        engine::Runtime& rt = runtime();
+        SaveDataManager* manager = saveManager;
+        rt.DestroyImmediate(&gameObject());
+        // The copy's own load: its object is gone, so nobody owns the routine; it only touches `state`.
+        if (manager) state->record = manager->LoadOrCreateData();
+        rt.routines().Start(PlayerDataLoad(rt, std::move(state)), nullptr, "GameMasterCopyLoad");
+        return;
+    }
+    instance = this;
+    runtime().DontDestroyOnLoad(&gameObject());
+    LoadPlayerData();
+}
+
+void GameMaster::OnEnable() {
+    sceneCallback_ = runtime().AddSceneLoadedCallback([this](const engine::SceneInfo& scene) { OnSceneLoaded(scene); });
+    DvNotificationCenter::instance().AddObserver(DvHandler::Of<&GameMaster::OnInfoWindowResponse>(this),
+                                                 DvMessageCenter::INFOWINDOW_BUTTON_RESPONSE);
+}
+
+void GameMaster::OnDisable() {
+    runtime().RemoveSceneLoadedCallback(sceneCallback_);
+    sceneCallback_ = 0;
+    DvNotificationCenter::instance().RemoveObserver(DvHandler::Of<&GameMaster::OnInfoWindowResponse>(this),
+                                                    DvMessageCenter::INFOWINDOW_BUTTON_RESPONSE);
+}
+
+void GameMaster::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+bool GameMaster::GPGAuthenticated() const {
+    const auto* services = runtime().FindService<engine::GameServices>();
+    return services && services->IsSignedIn();
+}
+
+void GameMaster::LoadPlayerData() {
+    auto state = std::make_shared<LoadState>();
+    state->runtime = &runtime();
+    state->playerData = &playerData;
+    state->processDataDone = &processDataDone;
+    state->sender = this;
+    *state->processDataDone = false;
+    if (saveManager) {
+        state->record = saveManager->LoadOrCreateData();
+    } else {
+        runtime().log().Error("content error: the game master has no save manager; playing on a new record");
+    }
+    StartRoutine(PlayerDataLoad(runtime(), std::move(state)), "LoadPlayerData");
+}
+
+engine::Routine GameMaster::PlayerDataLoad(engine::Runtime& runtime, std::shared_ptr<LoadState> state) {
+    *state->processDataDone = false;
+    if (!state->record)
+        state->record = vexor::SaveData::New(CharacterList::Builtin().ids(), engine::DateTime::Zero().ToStoredText(),
+                                             engine::DateTime::Zero().ToStoredText());
+    runtime.routines().Start(ProcessLoadData(state), nullptr, "ProcessLoadData");
+    while (!*state->playerData) co_await engine::NextFrame{};
+    co_await engine::WaitUntil([&state] { return *state->processDataDone; });
+    DvNotificationCenter::instance().PostNotification(DvMessageCenter::DATA_INIT_READY, state->sender);
+    *state->processDataDone = false;
+}
+
+engine::Routine GameMaster::ProcessLoadData(std::shared_ptr<LoadState> state) {
+    co_await engine::NextFrame{};
+    auto player = std::make_shared<PlayerData>(PlayerDataFromSave(*state->record, &state->runtime->log()));
+    player->SetLog(&state->runtime->log());
+    *state->playerData = std::move(player);
+    *state->processDataDone = true;
+}
+
+void GameMaster::SavePlayerData() {
+    if (dravimoorMode) return;
+    if (!playerData || !saveManager) {
+        runtime().log().Error("cannot save: the progress is not loaded or there is no save manager");
+        return;
+    }
+    vexor::SaveData record = ProcessedSaveData(*playerData, &runtime().log());
+    saveManager->SaveData(record);
+}
+
+void GameMaster::TryDownloadSaveFromGPG() {
+    if (saveManager) saveManager->DownloadSaveDataFromGPG();
+}
+
+void GameMaster::TryLoadSaveGPGYoga() {
+    if (saveManager) saveManager->LoadOpenSaveData();
+}
+
+void GameMaster::OnSceneLoaded(const engine::SceneInfo& scene) {
+    if (scene.name != "Loading_Scene") {
+        currSceneName = scene.name;
+        nextSceneName.clear();
+    } else {
+        prevSceneName = currSceneName;
+    }
+    if (scene.name == "MainMenu_Scene") {
+        if (characterDatasLoaded)
+            DvNotificationCenter::instance().PostNotification(DvMessageCenter::DATA_GAMEDATA_READY, this);
+        else
+            StartRoutine(GameDataLoad(), "GameDataLoad");
+    }
+}
+
+engine::Routine GameMaster::GameDataLoad() {
+    runtime().log().Info("Loading Game data");
+    const engine::Asset* asset = GetLoadedObject("GameData");
+    const GameDataSO* gameData = asset ? asset->As<GameDataSO>() : nullptr;
+    if (!gameData) {
+        runtime().log().Error("content error: the data asset GameData is not loaded; the game data is not ready");
+        co_return;
+    }
+    // The asset stays alive while the routine waits, even if the registry is cleared meanwhile.
+    const std::shared_ptr<const GameDataSO> data = asset->Share<GameDataSO>();
+    expTreshold.assign(data->expTreshold.size(), 0);
+    playerStatMultiplier.assign(data->playerStatMultiplier.size(), 0);
+    enemyStatMultiplier.assign(data->enemyStatMultiplier.size(), 0);
+    characterDatas.clear();
+    co_await engine::NextFrame{};
+    expTreshold = data->expTreshold;
+    playerStatMultiplier = data->playerStatMultiplier;
+    enemyStatMultiplier = data->enemyStatMultiplier;
+    for (const CharacterData& character : data->characterDatas) characterDatas.emplace(character.charCID, character);
+    characterDatasLoaded = true;
+    DvNotificationCenter::instance().PostNotification(DvMessageCenter::DATA_GAMEDATA_READY, this);
+}
+
+const CharacterData* GameMaster::GetCharData(std::string_view cid) const {
+    const auto it = characterDatas.find(cid);
+    if (it != characterDatas.end()) return &it->second;
+    runtime().log().Error("content error: no character data for \"" + std::string(cid) + "\"");
+    return nullptr;
+}
+
+const CharacterData* GameMaster::GetSelectedCharData() const { return GetCharData(selectedCID); }
+
+bool GameMaster::CharHasMultiPose(std::string_view cid) const {
+    const CharacterData* data = GetCharData(cid);
+    return data && data->charPackagePose > 1;
+}
+
+int GameMaster::GetPoseCount(std::string_view label) const {
+    const CharacterData* data = GetCharData(label);
+    return data ? data->charPackagePose : 0;
+}
+
+const engine::Asset* GameMaster::GetLoadedObject(std::string_view objectID) const {
+    const auto it = loadedObjects.find(objectID);
+    if (it != loadedObjects.end()) return &it->second;
+    runtime().log().Error("content error: no loaded asset \"" + std::string(objectID) + "\"");
+    return nullptr;
+}
+
+const engine::Asset* GameMaster::GetSelectedPlayerObject() const { return GetLoadedObject(selectedCID); }
+
+std::optional<engine::Sprite> GameMaster::GetSprite(std::string_view label, float pixelsPerUnit) const {
+    const engine::Asset* asset = GetLoadedObject(label);
+    auto texture = asset ? asset->Share<engine::Texture>() : nullptr;
+    if (!texture) {
+        if (asset) runtime().log().Error("content error: the asset \"" + std::string(label) + "\" is not a texture");
+        return std::nullopt;
+    }
+    engine::Sprite sprite;
+    sprite.width = static_cast<float>(texture->width);
+    sprite.height = static_cast<float>(texture->height);
+    sprite.texture = std::move(texture);
+    sprite.pivot = {0, 0};
+    sprite.pixelsPerUnit = pixelsPerUnit;
+    return sprite;
+}
+
+void GameMaster::SaveBossStar(std::string_view bossCID, int starCount) {
+    if (playerData) playerData->MapSetBossStar(GetCoreMapDataIndex(), GetBosAreaID(bossCID), starCount);
+}
+
+void GameMaster::SaveMiniGameStar(int starCount) {
+    if (playerData) playerData->MapSetMiniGameStar(GetCoreMapDataIndex(), starCount);
+}
+
+void GameMaster::SaveGymStar(int starCount) {
+    if (playerData) playerData->MapSetGymStar(GetCoreMapDataIndex(), starCount);
+}
+
+int GameMaster::GetCoreMapDataIndex() const { return GetCoreMapDataIndex(runtime().activeScene().name); }
+
+int GameMaster::GetCoreMapDataIndex(std::string_view sceneName) {
+    static const std::pair<std::string_view, int> kSlots[] = {
+        {"VexorCoreGame_Level1", 0},        {"VexorCoreGame_Level2", 1},
+        {"VexorCoreGame_Level3", 2},        {"VexorMiniGame_CityRace", 1},
+        {"VexorMiniGame_AcrobaticRace", 3}, {"VexorMiniGame_Colloseum", 2},
+        {"BrivantaGym_VexorDance", 2},      {"BrivantaGym_VexorPumpUp", 2},
+        {"BrivantaGym_VexorChainReaction", 2},
+    };
+    for (const auto& [scene, slot] : kSlots)
+        if (scene == sceneName) return slot;
+    return -1;
+}
+
+int GameMaster::GetBosAreaID(std::string_view bossCID) const { return BossTable::Builtin().GetBosAreaID(bossCID); }
+
+void GameMaster::OpenLinkUrl(const std::string& url) {
+    if (auto* device = runtime().FindService<engine::Device>())
+        device->OpenURL(url);
+    else
+        runtime().log().Error("cannot open " + url + ": the runtime has no device");
+}
+
+}  // namespace vexor

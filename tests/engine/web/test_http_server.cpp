@@ -276,12 +276,22 @@ void TestHttpServer::Serve(int fd) {
     close(fd);
 }
 
+void TestHttpServer::SetResponder(Responder responder) {
+    std::lock_guard lock(mutex_);
+    responder_ = std::move(responder);
+}
+
 void TestHttpServer::Respond(Connection& connection, const ReceivedRequest& request) {
     auto reply = [&](int status, const std::string& body) {
         connection.Write("HTTP/1.1 " + std::to_string(status) + " " + StatusText(status) +
                          "\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
                          std::to_string(body.size()) + "\r\n\r\n" + body);
     };
+    {
+        std::lock_guard lock(mutex_);
+        if (responder_)
+            if (auto answer = responder_(request)) return reply(answer->first, answer->second);
+    }
     if (request.path == "/echo") return reply(200, request.body);
     if (request.path == "/close") return;
     if (request.path.rfind("/hang", 0) == 0) {

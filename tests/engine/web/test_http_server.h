@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -53,6 +54,10 @@ public:
     std::string Url(std::string_view path) const;
 
     void Answer(std::string path, int status, std::string body);
+    /// Answers every request for which `responder` gives a (status, body), before the paths above; it runs on the
+    /// server's threads, one request at a time.
+    using Responder = std::function<std::optional<std::pair<int, std::string>>(const ReceivedRequest&)>;
+    void SetResponder(Responder responder);
     void SetTogetherCount(int count);
     /// Every request read so far, in arrival order.
     std::vector<ReceivedRequest> Requests() const;
@@ -79,6 +84,7 @@ private:
     std::condition_variable changed_;
     bool stopping_ = false;
     std::map<std::string, Reply> replies_;
+    Responder responder_;
     std::vector<ReceivedRequest> requests_;
     std::vector<int> openFds_;
     std::vector<std::thread> workers_;

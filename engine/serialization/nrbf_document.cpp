@@ -1,6 +1,7 @@
 #include "engine/serialization/nrbf_document.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <stdexcept>
 
@@ -17,6 +18,56 @@ PrimitiveType TypeOf(const Primitive& value) {
     return kTypes[value.index()];
 }
 
+Primitive DecodeFixed(PrimitiveType type, const std::uint8_t* bytes) {
+    std::uint64_t raw = 0;
+    const std::size_t size = FixedSize(type);
+    for (std::size_t i = 0; i < size; ++i)
+        raw |= std::uint64_t{bytes[i]} << (8 * i);
+    switch (type) {
+        case PrimitiveType::Boolean:
+            return raw != 0;
+        case PrimitiveType::Byte:
+            return static_cast<std::uint8_t>(raw);
+        case PrimitiveType::SByte:
+            return static_cast<std::int8_t>(raw);
+        case PrimitiveType::Int16:
+            return static_cast<std::int16_t>(raw);
+        case PrimitiveType::UInt16:
+            return static_cast<std::uint16_t>(raw);
+        case PrimitiveType::Int32:
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(raw));
+        case PrimitiveType::UInt32:
+            return static_cast<std::uint32_t>(raw);
+        case PrimitiveType::Int64:
+            return static_cast<std::int64_t>(raw);
+        case PrimitiveType::UInt64:
+            return raw;
+        case PrimitiveType::Single:
+            return std::bit_cast<float>(static_cast<std::uint32_t>(raw));
+        case PrimitiveType::Double:
+            return std::bit_cast<double>(raw);
+        case PrimitiveType::TimeSpan:
+            return TimeSpan{static_cast<std::int64_t>(raw)};
+        case PrimitiveType::DateTime:
+            return DateTime{raw};
+        default:
+            throw std::invalid_argument("nrbf: primitive type without a fixed size");
+    }
+}
+
+std::size_t ArrayObject::Size() const {
+    if (!elements.empty() || packed.empty()) return elements.size();
+    const std::size_t size = FixedSize(elementType.primitiveType);
+    return size == 0 ? 0 : packed.size() / size;
+}
+
+Value ArrayObject::At(std::size_t index) const {
+    if (!elements.empty() || packed.empty()) return elements.at(index);
+    const std::size_t size = FixedSize(elementType.primitiveType);
+    if (size == 0 || index >= packed.size() / size) throw std::out_of_range("nrbf array element");
+    return DecodeFixed(elementType.primitiveType, reinterpret_cast<const std::uint8_t*>(packed.data()) + index * size);
+}
+
 const Member* ClassObject::Find(std::string_view name) const {
     for (const Member& member : members) {
         if (member.name == name) return &member;
@@ -29,17 +80,12 @@ const Member* ClassObject::Find(std::string_view name, std::size_t hint) const {
     return Find(name);
 }
 
-std::string_view Document::Keep(std::string_view text) {
-    // A deque never moves its elements, so views into earlier texts stay valid.
-    return kept_.emplace_back(text);
-}
-
 std::int32_t Document::Add(Object object) {
     if (maxId_ == std::numeric_limits<std::int32_t>::max())
         throw std::length_error("nrbf document: object ids exhausted");
     const std::int32_t id = maxId_ + 1;
     const auto position = static_cast<std::uint32_t>(entries_.size());
-    entries_.push_back(Entry{id, std::move(object)});
+    entries_.push_back(Entry{id, 0, std::move(object)});
     maxId_ = id;
     if (useDense_) {
         dense_.resize(static_cast<std::size_t>(id) + 1, 0);

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -42,6 +44,9 @@ using Primitive =
                  std::int64_t, std::uint64_t, float, double, Char, Decimal, DateTime, TimeSpan>;
 
 PrimitiveType TypeOf(const Primitive& value);
+/// The value of a fixed-size primitive type from its little-endian encoding of FixedSize(type) bytes at `bytes`.
+/// `type` must have a fixed size.
+Primitive DecodeFixed(PrimitiveType type, const std::uint8_t* bytes);
 
 struct Null {
     bool operator==(const Null&) const = default;
@@ -108,26 +113,40 @@ struct ArrayObject {
     /// own element type otherwise.
     MemberType elementType;
     BinaryArrayType shape = BinaryArrayType::Single;
-    /// One length per dimension. Empty for a single dimension of `elements.size()` with lower bound 0.
+    /// One length per dimension. Empty for a single dimension of Size() elements with lower bound 0.
     std::vector<std::int32_t> lengths;
     /// One lower bound per dimension, for the offset shapes; empty means all zero.
     std::vector<std::int32_t> lowerBounds;
-    /// All elements, row-major for rectangular arrays.
+    /// All elements, row-major for rectangular arrays; empty when `packed` holds them.
     std::vector<Value> elements;
+    /// For an array of a fixed-size primitive type (every one but Char and Decimal): the elements as the stream
+    /// encodes them, FixedSize() bytes each, little-endian. The reader fills this instead of `elements`; a document
+    /// built by hand may use either.
+    std::string_view packed;
 
     std::size_t Rank() const { return lengths.empty() ? 1 : lengths.size(); }
+    /// Number of elements, packed or not.
+    std::size_t Size() const;
+    /// Element `index` (< Size()), decoded when packed.
+    Value At(std::size_t index) const;
+    /// Copies the elements into `out` when every one is a primitive of type T (std::int32_t for Int32, bool for
+    /// Boolean, ...); answers false, leaving `out` unspecified, otherwise.
+    template <class T>
+    bool CopyTo(std::vector<T>& out) const;
 };
 
 using Object = std::variant<ClassObject, StringObject, ArrayObject>;
 
 struct Entry {
     std::int32_t id = 0;
+    /// Where the object's record starts in the stream it was read from; 0 for an object added by hand.
+    std::size_t offset = 0;
     Object object;
 };
 
-/// A whole stream's objects. Names and texts are views into storage the document keeps: the bytes it was read from,
-/// texts handed to `Keep`, or, for a document a caller builds, storage that caller keeps alive for the document's life.
-/// Move-only, because the views point into storage it owns.
+/// A whole stream's objects. Names, texts and packed elements are views: into the copy of the stream the document
+/// keeps when it was read, or, for a document a caller builds, into storage that caller keeps alive for the document's
+/// life. Move-only, because the views may point into storage it owns.
 class Document {
 public:
     Document() = default;
@@ -135,9 +154,6 @@ public:
     Document& operator=(const Document&) = delete;
     Document(Document&&) noexcept = default;
     Document& operator=(Document&&) noexcept = default;
-
-    /// Copies `text` into the document and returns a view that lives as long as the document.
-    std::string_view Keep(std::string_view text);
 
     /// Adds an object under the next free id (one past the largest so far) and returns that id.
     std::int32_t Add(Object object);
@@ -181,7 +197,34 @@ private:
     std::vector<std::pair<std::int32_t, std::uint32_t>> sparse_;
     bool useDense_ = true;
     std::unique_ptr<std::uint8_t[]> bytes_;
-    std::deque<std::string> kept_;
 };
+
+template <class T>
+bool ArrayObject::CopyTo(std::vector<T>& out) const {
+    const std::size_t count = Size();
+    out.resize(count);
+    if (packed.empty() || count == 0) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto* primitive = std::get_if<Primitive>(&elements[i]);
+            const auto* value = primitive != nullptr ? std::get_if<T>(primitive) : nullptr;
+            if (value == nullptr) return false;
+            out[i] = *value;
+        }
+        return true;
+    }
+    if (elementType.primitiveType != TypeOf(Primitive{T{}})) return false;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(packed.data());
+    if constexpr (std::is_same_v<T, bool>) {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = bytes[i] != 0;
+    } else if constexpr (std::is_arithmetic_v<T> && std::endian::native == std::endian::little) {
+        std::memcpy(out.data(), bytes, count * sizeof(T));
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            out[i] = std::get<T>(DecodeFixed(elementType.primitiveType, bytes + i * sizeof(T)));
+        }
+    }
+    return true;
+}
 
 }  // namespace engine::nrbf

@@ -50,6 +50,11 @@ std::size_t DecodeUtf8(const std::uint8_t* p, std::size_t n, char32_t& code) {
 /// Position of the first byte that does not start a valid UTF-8 sequence, or `n`.
 std::size_t FirstInvalidUtf8(const std::uint8_t* p, std::size_t n) {
     std::size_t i = 0;
+    // Eight ASCII bytes at a time first: most texts are plain ASCII.
+    for (std::uint64_t word = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&word, p + i, 8);
+        if ((word & 0x8080808080808080ull) != 0) break;
+    }
     while (i < n) {
         if (p[i] < 0x80) {
             ++i;
@@ -83,6 +88,9 @@ public:
         document.bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(bytes.size());
         if (!bytes.empty()) std::memcpy(document.bytes_.get(), bytes.data(), bytes.size());
         data_ = document.bytes_.get();
+        // Rough counts for this size of stream, so that the lists seldom grow while reading.
+        document.entries_.reserve(std::min<std::size_t>(bytes.size() / 24 + 4, 1 << 14));
+        references_.reserve(std::min<std::size_t>(bytes.size() / 16 + 4, 1 << 14));
     }
 
     void Read() {
@@ -134,18 +142,26 @@ private:
     std::size_t Left() const { return size_ - pos_; }
 
     void Need(std::size_t count, const char* what) const {
-        if (Left() < count) {
-            Fail(std::string("truncated ") + what + ": needs " + std::to_string(count) + " bytes, " +
-                     std::to_string(Left()) + " left",
-                 pos_);
-        }
+        if (Left() < count) [[unlikely]]
+            Truncated(count, what);
+    }
+
+    /// Kept out of line so that the checks stay small enough to inline.
+    [[noreturn]] __attribute__((noinline, cold)) void Truncated(std::size_t count, const char* what) const {
+        Fail(std::string("truncated ") + what + ": needs " + std::to_string(count) + " bytes, " +
+                 std::to_string(Left()) + " left",
+             pos_);
     }
 
     std::uint64_t Fixed(std::size_t count, const char* what) {
         Need(count, what);
         std::uint64_t value = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            value |= std::uint64_t{data_[pos_ + i]} << (8 * i);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&value, data_ + pos_, count);
+        } else {
+            for (std::size_t i = 0; i < count; ++i)
+                value |= std::uint64_t{data_[pos_ + i]} << (8 * i);
+        }
         pos_ += count;
         return value;
     }
@@ -175,11 +191,15 @@ private:
     std::string_view String(const char* what) {
         const std::size_t at = pos_;
         std::uint32_t length = 0;
-        for (int i = 0;; ++i) {
-            const std::uint8_t b = U8(what);
-            if (i == 4 && b > 0x07) Fail(std::string("length of ") + what + " is larger than 2^31-1", at);
-            length |= std::uint32_t{b & 0x7Fu} << (7 * i);
-            if ((b & 0x80) == 0) break;
+        if (pos_ < size_ && data_[pos_] < 0x80) {
+            length = data_[pos_++];  // the usual one-byte length
+        } else {
+            for (int i = 0;; ++i) {
+                const std::uint8_t b = U8(what);
+                if (i == 4 && b > 0x07) Fail(std::string("length of ") + what + " is larger than 2^31-1", at);
+                length |= std::uint32_t{b & 0x7Fu} << (7 * i);
+                if ((b & 0x80) == 0) break;
+            }
         }
         Need(length, what);
         const std::size_t bad = FirstInvalidUtf8(data_ + pos_, length);
@@ -225,46 +245,21 @@ private:
     }
 
     Primitive ReadPrimitive(PrimitiveType type, const char* what) {
-        switch (type) {
-            case PrimitiveType::Boolean:
-                return U8(what) != 0;
-            case PrimitiveType::Byte:
-                return U8(what);
-            case PrimitiveType::SByte:
-                return static_cast<std::int8_t>(U8(what));
-            case PrimitiveType::Int16:
-                return static_cast<std::int16_t>(Fixed(2, what));
-            case PrimitiveType::UInt16:
-                return static_cast<std::uint16_t>(Fixed(2, what));
-            case PrimitiveType::Int32:
-                return static_cast<std::int32_t>(static_cast<std::uint32_t>(Fixed(4, what)));
-            case PrimitiveType::UInt32:
-                return static_cast<std::uint32_t>(Fixed(4, what));
-            case PrimitiveType::Int64:
-                return static_cast<std::int64_t>(Fixed(8, what));
-            case PrimitiveType::UInt64:
-                return Fixed(8, what);
-            case PrimitiveType::Single:
-                return std::bit_cast<float>(static_cast<std::uint32_t>(Fixed(4, what)));
-            case PrimitiveType::Double:
-                return std::bit_cast<double>(Fixed(8, what));
-            case PrimitiveType::TimeSpan:
-                return TimeSpan{static_cast<std::int64_t>(Fixed(8, what))};
-            case PrimitiveType::DateTime:
-                return DateTime{Fixed(8, what)};
-            case PrimitiveType::Decimal:
-                return Decimal{String(what)};
-            case PrimitiveType::Char: {
-                Need(1, what);
-                char32_t code = 0;
-                const std::size_t length = DecodeUtf8(data_ + pos_, Left(), code);
-                if (length == 0) Fail(std::string(what) + ": Char is not valid UTF-8", pos_);
-                pos_ += length;
-                return Char{code};
-            }
-            default:
-                Fail("invalid primitive type " + std::to_string(static_cast<int>(type)) + " for " + what, pos_);
+        if (type == PrimitiveType::Decimal) return Decimal{String(what)};
+        if (type == PrimitiveType::Char) {
+            Need(1, what);
+            char32_t code = 0;
+            const std::size_t length = DecodeUtf8(data_ + pos_, Left(), code);
+            if (length == 0) Fail(std::string(what) + ": Char is not valid UTF-8", pos_);
+            pos_ += length;
+            return Char{code};
         }
+        const std::size_t size = FixedSize(type);
+        if (size == 0) Fail("invalid primitive type " + std::to_string(static_cast<int>(type)) + " for " + what, pos_);
+        Need(size, what);
+        const Primitive value = DecodeFixed(type, data_ + pos_);
+        pos_ += size;
+        return value;
     }
 
     void TakeImpliedNulls(std::size_t count, std::size_t at) {
@@ -321,9 +316,8 @@ private:
         }
     }
 
-    std::int32_t AddEntry(std::int32_t id, std::size_t at, Object object) {
-        doc_.entries_.push_back(Entry{id, std::move(object)});
-        entryOffsets_.push_back(at);
+    std::int32_t AddEntry(std::int32_t id, std::size_t at, Object&& object) {
+        doc_.entries_.push_back(Entry{id, at, std::move(object)});
         return id;
     }
 
@@ -475,26 +469,18 @@ private:
             const std::size_t size = FixedSize(type);
             if (size != 0) {
                 Need(count * size, "array elements");
-            } else if (count > Left()) {
+                array.packed = std::string_view(reinterpret_cast<const char*>(data_ + pos_), count * size);
+                pos_ += count * size;
+                return;
+            }
+            if (count > Left()) {
                 Fail("array of " + std::to_string(count) + " elements is longer than the " + std::to_string(Left()) +
                          " bytes left",
                      pos_);
             }
             elements.reserve(count);
-            if (type == PrimitiveType::Int32) {
-                for (std::size_t i = 0; i < count; ++i, pos_ += 4) {
-                    std::uint32_t raw = 0;
-                    std::memcpy(&raw, data_ + pos_, 4);
-                    if constexpr (std::endian::native == std::endian::big) raw = __builtin_bswap32(raw);
-                    elements.emplace_back(Primitive{static_cast<std::int32_t>(raw)});
-                }
-            } else if (type == PrimitiveType::Boolean) {
-                for (std::size_t i = 0; i < count; ++i)
-                    elements.emplace_back(Primitive{data_[pos_++] != 0});
-            } else {
-                for (std::size_t i = 0; i < count; ++i)
-                    elements.emplace_back(ReadPrimitive(type, "array element"));
-            }
+            for (std::size_t i = 0; i < count; ++i)
+                elements.emplace_back(ReadPrimitive(type, "array element"));
             return;
         }
         elements.reserve(std::min(count, Left()));
@@ -531,23 +517,56 @@ private:
         }
     }
 
-    std::string_view LibraryName(const std::vector<std::pair<std::int32_t, std::string_view>>& sorted, std::int32_t id,
-                                 std::string_view what, std::size_t at) const {
-        const auto it = std::lower_bound(sorted.begin(), sorted.end(), id,
-                                         [](const auto& entry, std::int32_t value) { return entry.first < value; });
-        if (it == sorted.end() || it->first != id) {
-            Fail(std::string(what) + " names library id " + std::to_string(id) +
-                     ", which no BinaryLibrary record defines",
-                 at);
+    /// The name of library `id`, which `subject` (with `name`, if any) names.
+    std::string_view LibraryName(std::int32_t id, std::string_view subject, std::string_view name,
+                                 std::size_t at) const {
+        if (sortedLibraries_.empty()) {
+            for (const auto& [known, name] : doc_.libraries_) {
+                if (known == id) return name;
+            }
+        } else {
+            const auto it = std::lower_bound(sortedLibraries_.begin(), sortedLibraries_.end(), id,
+                                             [](const auto& entry, std::int32_t value) { return entry.first < value; });
+            if (it != sortedLibraries_.end() && it->first == id) return it->second;
         }
-        return it->second;
+        std::string what(subject);
+        if (!name.empty()) what += " '" + std::string(name) + "'";
+        Fail(what + " names library id " + std::to_string(id) + ", which no BinaryLibrary record defines", at);
+    }
+
+    /// Fails on a library id defined twice; sorts the libraries for lookups when there are many.
+    void CheckLibraries() {
+        const auto& libraries = doc_.libraries_;
+        if (libraries.size() <= 8) {
+            for (std::size_t i = 1; i < libraries.size(); ++i) {
+                for (std::size_t j = 0; j < i; ++j) {
+                    if (libraries[i].first == libraries[j].first) LibraryTwice(i);
+                }
+            }
+            return;
+        }
+        std::vector<std::size_t> order(libraries.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return libraries[a].first < libraries[b].first; });
+        sortedLibraries_.reserve(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && libraries[order[i]].first == libraries[order[i - 1]].first) LibraryTwice(order[i]);
+            sortedLibraries_.push_back(libraries[order[i]]);
+        }
+    }
+
+    [[noreturn]] void LibraryTwice(std::size_t index) const {
+        Fail("library id " + std::to_string(doc_.libraries_[index].first) + " is defined twice",
+             libraryOffsets_[index]);
     }
 
     void Finish() {
         const std::ptrdiff_t duplicate = doc_.RebuildIndex();
         if (duplicate >= 0) {
-            const auto index = static_cast<std::size_t>(duplicate);
-            Fail("object id " + std::to_string(doc_.entries_[index].id) + " is defined twice", entryOffsets_[index]);
+            const Entry& entry = doc_.entries_[static_cast<std::size_t>(duplicate)];
+            Fail("object id " + std::to_string(entry.id) + " is defined twice", entry.offset);
         }
         if (doc_.Find(doc_.rootId_) == nullptr)
             Fail("root object id " + std::to_string(doc_.rootId_) + " is missing", 1);
@@ -556,40 +575,22 @@ private:
                 Fail("reference to missing object id " + std::to_string(reference.id), reference.offset);
             }
         }
-
-        std::vector<std::pair<std::int32_t, std::string_view>> libraries = doc_.libraries_;
-        std::vector<std::size_t> order(libraries.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return libraries[a].first < libraries[b].first; });
-        std::vector<std::pair<std::int32_t, std::string_view>> sorted;
-        sorted.reserve(order.size());
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            if (i > 0 && libraries[order[i]].first == libraries[order[i - 1]].first) {
-                Fail("library id " + std::to_string(libraries[order[i]].first) + " is defined twice",
-                     libraryOffsets_[order[i]]);
-            }
-            sorted.push_back(libraries[order[i]]);
-        }
-
-        for (std::size_t i = 0; i < doc_.entries_.size(); ++i) {
-            Object& object = doc_.entries_[i].object;
-            const std::size_t at = entryOffsets_[i];
-            if (auto* cls = std::get_if<ClassObject>(&object)) {
-                if (!cls->system)
-                    cls->libraryName =
-                        LibraryName(sorted, cls->libraryId, "class '" + std::string(cls->name) + "'", at);
+        CheckLibraries();
+        for (Entry& entry : doc_.entries_) {
+            if (auto* cls = std::get_if<ClassObject>(&entry.object)) {
+                if (!cls->system) {
+                    cls->libraryName = LibraryName(cls->libraryId, "class", cls->name, entry.offset);
+                }
                 for (Member& member : cls->members) {
                     if (member.type.binaryType == BinaryType::Class) {
-                        member.type.libraryName = LibraryName(
-                            sorted, member.type.libraryId, "the type of member '" + std::string(member.name) + "'", at);
+                        member.type.libraryName =
+                            LibraryName(member.type.libraryId, "the type of member", member.name, entry.offset);
                     }
                 }
-            } else if (auto* array = std::get_if<ArrayObject>(&object)) {
+            } else if (auto* array = std::get_if<ArrayObject>(&entry.object)) {
                 if (array->elementType.binaryType == BinaryType::Class) {
                     array->elementType.libraryName =
-                        LibraryName(sorted, array->elementType.libraryId, "an array's element type", at);
+                        LibraryName(array->elementType.libraryId, "an array's element type", {}, entry.offset);
                 }
             }
         }
@@ -604,7 +605,7 @@ private:
     std::size_t depth_ = 0;
     std::string_view contextClass_;
     std::string_view contextMember_;
-    std::vector<std::size_t> entryOffsets_;
+    std::vector<std::pair<std::int32_t, std::string_view>> sortedLibraries_;
     std::vector<std::size_t> libraryOffsets_;
     std::vector<PendingReference> references_;
     /// Object id of each class record -> its position in the entries, for ClassWithId.

@@ -229,6 +229,10 @@ private:
 
     void WriteElements(const ArrayObject& array) {
         const std::vector<Value>& elements = array.elements;
+        if (!array.packed.empty()) {
+            out_.Raw(array.packed);
+            return;
+        }
         if (array.elementType.binaryType == BinaryType::Primitive) {
             for (const Value& element : elements)
                 WritePrimitive(element, array.elementType.primitiveType, "an element");
@@ -256,9 +260,17 @@ private:
             product *= static_cast<std::uint64_t>(length);
             if (product > elementsLimit_) Invalid("array too large");
         }
-        if (!array.lengths.empty() && product != array.elements.size()) {
-            Invalid("array lengths give " + std::to_string(product) + " elements, it holds " +
-                    std::to_string(array.elements.size()));
+        if (!array.packed.empty()) {
+            const std::size_t size = FixedSize(type.primitiveType);
+            if (type.binaryType != BinaryType::Primitive || size == 0 || array.packed.size() % size != 0 ||
+                !array.elements.empty()) {
+                Invalid("packed elements need a fixed-size primitive element type, whole elements and no others");
+            }
+        }
+        const std::size_t count = array.Size();
+        if (count > elementsLimit_) Invalid("array too large");
+        if (!array.lengths.empty() && product != count) {
+            Invalid("array lengths give " + std::to_string(product) + " elements, it holds " + std::to_string(count));
         }
         if (!array.lowerBounds.empty() && array.lowerBounds.size() != array.Rank()) {
             Invalid("array has " + std::to_string(array.lowerBounds.size()) + " lower bounds for rank " +
@@ -268,7 +280,7 @@ private:
         for (std::int32_t bound : array.lowerBounds)
             zeroBased = zeroBased && bound == 0;
         const bool single = array.shape == BinaryArrayType::Single && zeroBased && array.Rank() == 1;
-        const auto length = static_cast<std::int32_t>(array.elements.size());
+        const auto length = static_cast<std::int32_t>(count);
         if (single && type.binaryType == BinaryType::Primitive) {
             out_.Record(RecordType::ArraySinglePrimitive);
             out_.I32(id);

@@ -1,5 +1,6 @@
 #include "game/progress/save_data.h"
 
+#include <bit>
 #include <unordered_map>
 #include <variant>
 
@@ -83,12 +84,25 @@ private:
     std::unordered_map<std::string_view, std::int32_t> ids_;
 };
 
-template <class T>
-nrbf::Reference AddPrimitiveArray(nrbf::Document& doc, const std::vector<T>& values, nrbf::PrimitiveType type) {
+nrbf::Reference AddInt32Array(nrbf::Document& doc, const std::vector<std::int32_t>& values) {
     nrbf::ArrayObject array;
-    array.elementType = nrbf::MemberType::Of(nrbf::BinaryType::Primitive, type);
+    array.elementType = nrbf::MemberType::Of(nrbf::BinaryType::Primitive, nrbf::PrimitiveType::Int32);
+    if constexpr (std::endian::native == std::endian::little) {
+        // The vector's own bytes are already the stream's encoding.
+        array.packed =
+            std::string_view(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(std::int32_t));
+    } else {
+        for (std::int32_t value : values)
+            array.elements.emplace_back(nrbf::Primitive{value});
+    }
+    return nrbf::Reference{doc.Add(std::move(array))};
+}
+
+nrbf::Reference AddBooleanArray(nrbf::Document& doc, const std::vector<bool>& values) {
+    nrbf::ArrayObject array;
+    array.elementType = nrbf::MemberType::Of(nrbf::BinaryType::Primitive, nrbf::PrimitiveType::Boolean);
     array.elements.reserve(values.size());
-    for (T value : values)
+    for (bool value : values)
         array.elements.emplace_back(nrbf::Primitive{value});
     return nrbf::Reference{doc.Add(std::move(array))};
 }
@@ -208,14 +222,8 @@ private:
             array->elementType.primitiveType != type) {
             return ArrayError(name, value, std::string(nrbf::ToString(type)) + "[]");
         }
-        out.resize(array->elements.size());
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            const auto* primitive = std::get_if<nrbf::Primitive>(&array->elements[i]);
-            const auto* element = primitive != nullptr ? std::get_if<T>(primitive) : nullptr;
-            if (element == nullptr)
-                return "member " + std::string(name) + " element " + std::to_string(i) + " is not a " +
-                       nrbf::ToString(type);
-            out[i] = *element;
+        if (!array->CopyTo(out)) {
+            return "member " + std::string(name) + " holds elements that are not " + nrbf::ToString(type);
         }
         return {};
     }
@@ -300,11 +308,11 @@ nrbf::Document SaveDataDocument(const SaveData& data, std::string_view libraryNa
                        },
                        [&](std::vector<std::int32_t> SaveData::*p) {
                            member.type = kInt32Array;
-                           member.value = AddPrimitiveArray(doc, data.*p, nrbf::PrimitiveType::Int32);
+                           member.value = AddInt32Array(doc, data.*p);
                        },
                        [&](std::vector<bool> SaveData::*p) {
                            member.type = kBooleanArray;
-                           member.value = AddPrimitiveArray(doc, data.*p, nrbf::PrimitiveType::Boolean);
+                           member.value = AddBooleanArray(doc, data.*p);
                        },
                        [&](std::vector<std::string> SaveData::*p) {
                            nrbf::ArrayObject array;

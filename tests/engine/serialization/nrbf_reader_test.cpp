@@ -409,7 +409,9 @@ TEST(Reader, ResolvesReferencesToObjectsWrittenLater) {
     EXPECT_EQ(root.libraryName, "Lib");
     const auto* array = result.document->FindAs<ArrayObject>(std::get<Reference>(root.members[0].value).id);
     ASSERT_NE(array, nullptr);
-    EXPECT_EQ(array->elements, (std::vector<Value>{Primitive{-1}, Primitive{42}}));
+    std::vector<std::int32_t> values;
+    ASSERT_TRUE(array->CopyTo(values));
+    EXPECT_EQ(values, (std::vector<std::int32_t>{-1, 42}));
 }
 
 TEST(Reader, NullsAsMembersAndInArrays) {

@@ -203,7 +203,7 @@ TEST(Writer, RoundTripKeepsEveryKindOfObject) {
     const auto& grid = std::get<ArrayObject>(*object("grid"));
     EXPECT_EQ(grid.shape, BinaryArrayType::Rectangular);
     EXPECT_EQ(grid.lengths, (std::vector<std::int32_t>{2, 3}));
-    EXPECT_EQ(grid.elements[5], Value{Primitive{2.5}});
+    EXPECT_EQ(grid.At(5), Value{Primitive{2.5}});
     const auto& offset = std::get<ArrayObject>(*object("offset"));
     EXPECT_EQ(offset.lowerBounds, (std::vector<std::int32_t>{5}));
     const auto& jagged = std::get<ArrayObject>(*object("jagged"));

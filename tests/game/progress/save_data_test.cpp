@@ -190,10 +190,10 @@ const BadRecord kBadRecords[] = {
      "member _gID has type Int32[], expected String"},
     {"Int64Array",
      [](nrbf::Document& doc) {
+         static const std::string kLongs(55 * 8, '\0');
          auto& array = ArrayOf(doc, "_vexorEnergy");
          array.elementType.primitiveType = nrbf::PrimitiveType::Int64;
-         for (auto& element : array.elements)
-             element = nrbf::Primitive{std::int64_t{1}};
+         array.packed = kLongs;
      },
      "member _vexorEnergy has type Int64[], expected Int32[]"},
     {"ObjectArrayOfIds",
@@ -216,12 +216,12 @@ const BadRecord kBadRecords[] = {
          ArrayOf(doc, "_lastScanned").elements[2] = ints;
      },
      "member _lastScanned element 2 has type Int32[], expected String"},
-    {"ShortPerCharacterArray", [](nrbf::Document& doc) { ArrayOf(doc, "_vexorEXP").elements.pop_back(); },
+    {"ShortPerCharacterArray", [](nrbf::Document& doc) { ArrayOf(doc, "_vexorEXP").packed.remove_suffix(4); },
      "member _vexorEXP has 54 elements, _kivetsID has 55"},
     {"LongPerCharacterArray",
      [](nrbf::Document& doc) { ArrayOf(doc, "_sendedKivets").elements.emplace_back(nrbf::Primitive{true}); },
      "member _sendedKivets has 56 elements, _kivetsID has 55"},
-    {"PerMapArrayOfThree", [](nrbf::Document& doc) { ArrayOf(doc, "_vexorGymStar").elements.pop_back(); },
+    {"PerMapArrayOfThree", [](nrbf::Document& doc) { ArrayOf(doc, "_vexorGymStar").packed.remove_suffix(4); },
      "member _vexorGymStar has 3 elements, expected 4"},
 };
 

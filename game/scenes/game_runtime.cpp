@@ -1,0 +1,48 @@
+#include "game/scenes/game_runtime.h"
+
+#include "engine/core/random.h"
+#include "engine/core/runtime.h"
+#include "engine/platform/calendar.h"
+#include "engine/platform/data_folders.h"
+#include "engine/platform/device.h"
+#include "engine/platform/prefs.h"
+#include "engine/services/game_services.h"
+#include "engine/ui/tween.h"
+#include "engine/web/http_client.h"
+#include "game/core/dv_notification_center.h"
+#include "game/online/server_api.h"
+#include "game/scenes/game_scenes.h"
+
+namespace vexor {
+
+void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& options) {
+    DvNotificationCenter::instance().SetLog(&runtime.log());
+    auto& folders = runtime.AddService<engine::DataFolders>("vexor-nebula", options.packagedFolder);
+    if (!options.dataFolder.empty()) folders.SetPrivateFolder(options.dataFolder);
+    std::string error;
+    if (!folders.EnsurePrivateFolder(&error)) runtime.log().Error("private data folder: " + error);
+    auto& calendar = runtime.AddService<engine::Calendar>(runtime.clock());
+    if (options.now) calendar.SetNow(*options.now);
+    runtime.AddService<engine::Prefs>(folders.PrivateFolder() / "prefs.json", runtime.log(), calendar);
+    runtime.AddService<engine::Device>();
+    runtime.AddService<engine::Random>(options.seed);
+
+    engine::GameServicesSettings services;
+    services.dataFolder = folders.PrivateFolder();
+    services.defaultAccount = engine::ServiceAccount{options.accountId, options.accountEmail, options.accountName};
+    services.tokenSecret = options.tokenSecret;
+    runtime.AddService<engine::GameServices>(runtime, services);
+
+    // The server's requests carry their own timeouts and limits from its settings.
+    auto& client = runtime.AddService<engine::HttpClient>(runtime);
+    runtime.AddService<ServerApi>(client, options.server);
+    runtime.AddService<engine::Tweens>(runtime);
+
+    RegisterGameScenes(runtime);
+}
+
+void UninstallGameRuntime(engine::Runtime& runtime) {
+    if (DvNotificationCenter::instance().GetLog() == &runtime.log()) DvNotificationCenter::instance().SetLog(nullptr);
+}
+
+}  // namespace vexor

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/platform/date_time.h"
+#include "game/online/server_settings.h"
+
+namespace engine {
+class Runtime;
+}
+
+namespace vexor {
+
+/// How a run of the game is set up: where its data lives, which server it talks to, the local clock at launch and
+/// the random seed. Everything a session depends on from outside comes in here, so a run can be replayed.
+struct GameRuntimeOptions {
+    /// The app's private data folder (save file, prefs, cloud slots, download cache).
+    std::filesystem::path dataFolder;
+    /// Read-only content shipped with the build.
+    std::filesystem::path packagedFolder;
+    ServerSettings server = ServerSettings::Builtin();
+    /// The game services' account of this device, and the secret its ID tokens are signed with (shared with the
+    /// server). An empty secret issues no tokens.
+    std::string accountId = "player-1";
+    std::string accountEmail = "player@example.com";
+    std::string accountName = "Pemain";
+    std::string tokenSecret;
+    /// The local clock at launch; unset: the machine's.
+    std::optional<engine::DateTime> now;
+    std::uint64_t seed = 1;
+};
+
+/// Adds the services of the engine modules the game uses to a fresh runtime (data folders, calendar, prefs, device,
+/// random, game services, HTTP, the server API, tweens), attaches the runtime's log to the bus, and registers every
+/// scene of the game with its build index.
+void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& options);
+
+/// Detaches the bus from the runtime's log; call before the runtime goes.
+void UninstallGameRuntime(engine::Runtime& runtime);
+
+}  // namespace vexor

@@ -10,6 +10,7 @@
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_center.h"
 #include "game/core/game_data_so.h"
+#include "game/core/master_volume_controller.h"
 #include "game/progress/character_list.h"
 #include "game/progress/save_conversion.h"
 #include "game/progress/save_data_manager.h"
@@ -137,6 +138,7 @@ void GameMaster::OnSceneLoaded(const engine::SceneInfo& scene) {
     if (scene.name != "Loading_Scene") {
         currSceneName = scene.name;
         nextSceneName.clear();
+        if (musicFXController) musicFXController->SceenChangedTo(scene.buildIndex);
     } else {
         prevSceneName = currSceneName;
     }

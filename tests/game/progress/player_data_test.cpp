@@ -50,7 +50,8 @@ TEST(PlayerData, KivetsEnumerateInInsertionOrder) {
     PlayerData player = FreshPlayer();
     const auto& ids = CharacterList::Builtin().ids();
     ASSERT_EQ(player.kivetsDatas.size(), ids.size());
-    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(player.kivetsDatas[i].first, ids[i]);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(player.kivetsDatas[i].first, ids[i]);
     EXPECT_FALSE(player.kivetsDatas.Add("VXR_UNIT_A"));
 }
 

@@ -82,7 +82,8 @@ TEST(ProgressRules, DailyRefillFillsEverySlotAndCharacter) {
         EXPECT_EQ(player.MapGetGymEnergy(map), 3);
         EXPECT_EQ(player.MapGetMiniGameEnergy(map), 3);
     }
-    for (const auto& [cid, data] : player.kivetsDatas) EXPECT_EQ(data.gymEnergy, 3) << cid;
+    for (const auto& [cid, data] : player.kivetsDatas)
+        EXPECT_EQ(data.gymEnergy, 3) << cid;
 }
 
 TEST(ProgressRules, MapsUnlockOnTwoStrongBossStarsAndAMiniGameStar) {
@@ -91,8 +92,8 @@ TEST(ProgressRules, MapsUnlockOnTwoStrongBossStarsAndAMiniGameStar) {
         int miniGame;
         bool unlocks;
     };
-    for (const Case c : {Case{{2, 2, 0}, 2, true}, Case{{3, 0, 3}, 3, true}, Case{{2, 1, 1}, 2, false},
-                         Case{{2, 2, 2}, 1, false}}) {
+    for (const Case c :
+         {Case{{2, 2, 0}, 2, true}, Case{{3, 0, 3}, 3, true}, Case{{2, 1, 1}, 2, false}, Case{{2, 2, 2}, 1, false}}) {
         PlayerData player = FreshPlayer();
         auto& map = player.mainMapData[1];
         map.bosBattleStar01 = c.boss[0];

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "engine/platform/file_io.h"
 #include "game/progress/character_list.h"
@@ -33,7 +33,8 @@ TEST_F(SaveFixture, FirstStartCreatesANewRecordWithThreeStarters) {
     ASSERT_TRUE(std::filesystem::exists(SavePath()));
     const PlayerData player = PlayerDataFromSave(*record, &rt.log());
     int withEnergy = 0;
-    for (const auto& [cid, data] : player.kivetsDatas) withEnergy += data.energy;
+    for (const auto& [cid, data] : player.kivetsDatas)
+        withEnergy += data.energy;
     EXPECT_EQ(withEnergy, 3);
     EXPECT_EQ(player.VexorGetEnergy("VXR_UNIT_A"), 1);
     EXPECT_TRUE(player.mainMapData[0].mapUnlocked);
@@ -94,12 +95,14 @@ TEST_F(SaveFixture, SignedOutSavesOnlyTheLocalFile) {
 TEST_F(SaveFixture, SignedInSaveUploadsAndPlayedTimeGrowsOnlyBySinceTheLastCommit) {
     SignIn();
     SaveData save = *manager->LoadOrCreateData();
-    for (int i = 0; i < 60; ++i) rt.Step(1.0);  // A minute of play.
+    for (int i = 0; i < 60; ++i)
+        rt.Step(1.0);  // A minute of play.
     manager->SaveData(save);
     Frames();
     EXPECT_TRUE(rt.log().Contains("gpg save done"));
     EXPECT_TRUE(rt.log().Contains("GPG SAVE SUCCESS"));
-    for (int i = 0; i < 30; ++i) rt.Step(1.0);
+    for (int i = 0; i < 30; ++i)
+        rt.Step(1.0);
     manager->SaveData(save);
     Frames();
     engine::SlotMetadata slot;
@@ -163,7 +166,8 @@ TEST(SaveConversion, VersionRulesForContestantFlagAndGymPlays) {
                                       engine::DateTime::Zero().ToStoredText());
         save._saveVersion = c.version;
         save._registerAsContestant = true;
-        for (auto& g : save._vexorGYM) g = 1;
+        for (auto& g : save._vexorGYM)
+            g = 1;
         const PlayerData player = PlayerDataFromSave(save, nullptr);
         EXPECT_EQ(player.registerAsContestant, c.contestant) << "version " << c.version;
         EXPECT_EQ(player.VexorGetGymEnergy("VXR_ECHO"), c.gymEnergy) << "version " << c.version;

@@ -51,7 +51,8 @@ protected:
         gpgDone.push_back(value ? *value : -1);
     }
     void Frames(int n = 3) {
-        for (int i = 0; i < n; ++i) rt.Step(1.0 / 60);
+        for (int i = 0; i < n; ++i)
+            rt.Step(1.0 / 60);
     }
     void SignIn() {
         services->SignIn([](bool) {});

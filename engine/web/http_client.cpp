@@ -70,6 +70,9 @@ long Milliseconds(double seconds) {
 }  // namespace
 
 struct HttpClient::Impl {
+    std::vector<std::pair<int, Callback>> observers;
+    int nextObserver = 1;
+
     /// One request in flight, or one that failed before it could start and completes at the next poll.
     struct Transfer {
         std::shared_ptr<HttpOperation> operation;
@@ -140,7 +143,7 @@ struct HttpClient::Impl {
 
     std::shared_ptr<HttpOperation> Start(HttpRequest request, Callback callback) {
         auto transfer = std::make_unique<Transfer>();
-        transfer->operation = std::make_shared<HttpOperation>(request.method, request.url);
+        transfer->operation = std::make_shared<HttpOperation>(request.method, request.url, request.label);
         transfer->callback = std::move(callback);
         auto operation = transfer->operation;
         const HttpSettings& limits = request.settings ? *request.settings : settings;
@@ -218,6 +221,14 @@ struct HttpClient::Impl {
 
         // Every operation of this poll is done before the first callback runs, so a callback sees a settled state.
         for (auto& transfer : finished) {
+            const auto current = observers;  // An observer may add or remove observers.
+            for (const auto& [id, observer] : current) {
+                try {
+                    observer(*transfer->operation);
+                } catch (...) {
+                    runtime.log().Error("HTTP completion observer failed");
+                }
+            }
             if (!transfer->callback) continue;
             try {
                 transfer->callback(*transfer->operation);
@@ -262,6 +273,16 @@ HttpClient::~HttpClient() {
     impl_->runtime.RemoveFrameHook(impl_->hookId);
     impl_->CancelAll();
     curl_multi_cleanup(impl_->multi);
+}
+
+int HttpClient::AddCompletionObserver(Callback observer) {
+    const int id = impl_->nextObserver++;
+    impl_->observers.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void HttpClient::RemoveCompletionObserver(int id) {
+    std::erase_if(impl_->observers, [id](const auto& entry) { return entry.first == id; });
 }
 
 std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request, Callback callback) {

@@ -37,6 +37,8 @@ struct HttpRequest {
     FormFields form;
     /// These requests' own limits and trust; none: the client's.
     std::optional<HttpSettings> settings;
+    /// A name for transcripts and observers (never a secret: it may be printed).
+    std::string label;
 };
 
 /// HTTP and HTTPS requests that never block the frame.
@@ -74,6 +76,11 @@ public:
     const HttpSettings& settings() const;
     /// Requests started and not done yet.
     std::size_t PendingCount() const;
+
+    /// Observers of every completed request (after its operation is done, before its callback), e.g. a transcript;
+    /// they see the operation, whose body may hold credentials: an observer prints only what it must.
+    int AddCompletionObserver(Callback observer);
+    void RemoveCompletionObserver(int id);
 
     /// Moves the transfers on and completes the finished ones; the frame hook calls it each frame.
     void Poll();

@@ -25,7 +25,8 @@ const char* ToString(HttpResult result);
 /// (cancelled; no callback then).
 class HttpOperation {
 public:
-    HttpOperation(HttpMethod method, std::string url) : method_(method), url_(std::move(url)) {}
+    HttpOperation(HttpMethod method, std::string url, std::string label = {})
+        : method_(method), url_(std::move(url)), label_(std::move(label)) {}
 
     bool IsDone() const { return result_ != HttpResult::InProgress; }
     bool IsCancelled() const { return result_ == HttpResult::Cancelled; }
@@ -35,6 +36,8 @@ public:
 
     HttpMethod method() const { return method_; }
     const std::string& url() const { return url_; }
+    /// What the caller called the request (e.g. "cid 20002"), for transcripts; never a secret.
+    const std::string& label() const { return label_; }
     /// The answer's status code; 0 when no complete answer came (connection error, timeout, cancelled).
     int statusCode() const { return statusCode_; }
     /// Why the request failed ("HTTP 404" for an error status, the transport's reason otherwise); empty on success.
@@ -53,6 +56,7 @@ private:
 
     HttpMethod method_;
     std::string url_;
+    std::string label_;
     HttpResult result_ = HttpResult::InProgress;
     int statusCode_ = 0;
     std::string error_;

@@ -11,6 +11,7 @@
 #include "game/core/dv_notification_center.h"
 #include "game/core/game_data_so.h"
 #include "game/core/master_volume_controller.h"
+#include "game/online/emak_emak_behaviour.h"
 #include "game/progress/character_list.h"
 #include "game/progress/save_conversion.h"
 #include "game/progress/save_data_manager.h"
@@ -139,6 +140,7 @@ void GameMaster::OnSceneLoaded(const engine::SceneInfo& scene) {
         currSceneName = scene.name;
         nextSceneName.clear();
         if (musicFXController) musicFXController->SceenChangedTo(scene.buildIndex);
+        if (emakManager) emakManager->SceneChanged();
     } else {
         prevSceneName = currSceneName;
     }

@@ -86,12 +86,14 @@ ServerApi::ServerApi(engine::HttpClient& http, ServerSettings settings) : http_(
 }
 
 std::shared_ptr<engine::HttpOperation> ServerApi::Post(engine::FormFields form, engine::HttpClient::Callback callback) {
-    return http_.Send({engine::HttpMethod::Post, ApiUrl(), std::move(form), settings_.ToHttpSettings()},
+    std::string label = !form.empty() && form.front().name == "cid" ? "cid " + form.front().value : "API";
+    return http_.Send({engine::HttpMethod::Post, ApiUrl(), std::move(form), settings_.ToHttpSettings(), std::move(label)},
                       std::move(callback));
 }
 
 std::shared_ptr<engine::HttpOperation> ServerApi::GetVersion(engine::HttpClient::Callback callback) {
-    return http_.Send({engine::HttpMethod::Get, VersionUrl(), {}, settings_.ToHttpSettings()}, std::move(callback));
+    return http_.Send({engine::HttpMethod::Get, VersionUrl(), {}, settings_.ToHttpSettings(), "version file"},
+                      std::move(callback));
 }
 
 engine::FormFields ServerApi::ProgressSummary(std::string_view userName, std::string_view levelId) const {

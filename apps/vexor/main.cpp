@@ -3,6 +3,7 @@
 
 #include "apps/vexor/demo_command.h"
 #include "apps/vexor/save_command.h"
+#include "apps/vexor/server_command.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"vexor: the game's headless runner and tools"};
@@ -25,6 +26,18 @@ int main(int argc, char** argv) {
     CLI::App* fresh = saveCommand->add_subcommand("new", "Write a new player's record");
     fresh->add_option("FILE", newPath, "The save file to write")->required();
     fresh->callback([&] { exitCode = vexor::app::RunSaveNew(newPath, std::cout, std::cerr); });
+
+    vexor::app::ServerCommandOptions server;
+    CLI::App* serverCommand = app.add_subcommand("server", "Run the reference promoter server on 127.0.0.1");
+    serverCommand->add_option("--port", server.port, "The port; 0 takes a free one")
+        ->required()
+        ->check(CLI::Range(0, 65535));
+    serverCommand->add_option("--db", server.database, "The SQLite file that keeps every record")->required();
+    serverCommand->add_option("--tls-cert", server.tlsCertificate, "Serve HTTPS with this certificate (PEM)");
+    serverCommand->add_option("--tls-key", server.tlsKey, "The private key of the certificate (PEM)");
+    serverCommand->add_option("--settings", server.settings, "A JSON settings file");
+    serverCommand->add_option("--content", server.content, "The folder served under /content/");
+    serverCommand->callback([&] { exitCode = vexor::app::RunServer(server, std::cout, std::cerr); });
 
     CLI11_PARSE(app, argc, argv);
     return exitCode;

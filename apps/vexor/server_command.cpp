@@ -1,0 +1,86 @@
+#include "apps/vexor/server_command.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <ctime>
+#include <optional>
+#include <stdexcept>
+
+#include "server/promoter_server.h"
+#include "server/server_clock.h"
+#include "server/server_settings.h"
+
+namespace vexor::app {
+namespace {
+
+/// Where the game data lives in a checkout, for a server started from its root.
+constexpr char kDefaultGameData[] = "content/data/game_data.json";
+
+/// Blocks SIGINT and SIGTERM in this thread and in every thread it starts from now on, so that only `WaitForStop`
+/// takes them; the old mask comes back on destruction.
+class StopSignals {
+public:
+    StopSignals() {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGINT);
+        sigaddset(&set_, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &set_, &previous_);
+    }
+    ~StopSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+    /// The signal that asked to stop.
+    int WaitForStop() const {
+        while (true) {
+            const timespec wait{0, 250'000'000};
+            const int signal = sigtimedwait(&set_, nullptr, &wait);
+            if (signal > 0) return signal;
+        }
+    }
+
+private:
+    sigset_t set_{};
+    sigset_t previous_{};
+};
+
+}  // namespace
+
+int RunServer(const ServerCommandOptions& options, std::ostream& out, std::ostream& err) {
+    auto fail = [&](const std::string& reason) {
+        err << "vexor server: " << reason << std::endl;
+        return 1;
+    };
+    if (options.tlsCertificate.empty() != options.tlsKey.empty()) return fail("--tls-cert and --tls-key go together");
+    std::optional<std::filesystem::path> settingsFile;
+    if (!options.settings.empty()) settingsFile = options.settings;
+    server::SettingsLoad load = server::LoadServerSettings(settingsFile, kDefaultGameData);
+    if (!load.settings) return fail(load.error);
+    for (const std::string& note : load.notes)
+        err << "vexor server: " << note << std::endl;
+
+    server::ServerOptions serverOptions;
+    serverOptions.settings = std::move(*load.settings);
+    serverOptions.databaseFile = options.database;
+    if (!options.content.empty()) serverOptions.contentFolder = options.content;
+    if (!options.tlsCertificate.empty()) serverOptions.tls = server::TlsFiles{options.tlsCertificate, options.tlsKey};
+
+    const StopSignals signals;
+    const server::MachineServerClock clock;
+    std::optional<server::PromoterServer> promoter;
+    try {
+        promoter.emplace(std::move(serverOptions), clock, [&err](std::string_view line) { err << line << std::endl; });
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    std::string error;
+    if (!promoter->Start(options.port, &error)) return fail(error);
+    out << "listening on " << promoter->BaseAddress() << std::endl;
+
+    const int signal = signals.WaitForStop();
+    promoter->Stop();
+    err << "vexor server: stopped on " << (signal == SIGINT ? "SIGINT" : "SIGTERM") << std::endl;
+    return 0;
+}
+
+}  // namespace vexor::app

@@ -1,0 +1,203 @@
+// The promoter server answering score posts (command 20002) from many loopback clients at once, each on its own
+// keep-alive connection, with every post written to the database before it is answered.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/services/id_token.h"
+#include "server/promoter_server.h"
+#include "server/server_clock.h"
+
+namespace {
+
+using namespace vexor::server;
+
+constexpr char kSecret[] = "bench-secret-of-the-game-services";
+constexpr std::int64_t kUnixNow = 1'728'993'600;
+
+/// A minimal HTTP/1.1 client on one keep-alive connection: form posts, answers with a Content-Length.
+class LoopbackClient {
+public:
+    explicit LoopbackClient(int port) : port_(port) {}
+    ~LoopbackClient() { Close(); }
+
+    /// The status of the answer to a form post of `body` to "/API", with the answer's body in `answer`.
+    int Post(const std::string& body, std::string* answer = nullptr) {
+        const std::string request =
+            "POST /API HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n" + body;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (fd_ < 0) Connect();
+            const int status = Exchange(request, answer);
+            if (status > 0) return status;
+            Close();  // the server ended the kept-alive connection: once more on a fresh one
+        }
+        return 0;
+    }
+
+private:
+    void Connect() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port_));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) Close();
+    }
+
+    void Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        buffer_.clear();
+    }
+
+    int Exchange(const std::string& request, std::string* answer) {
+        if (fd_ < 0 ||
+            ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+            return 0;
+        std::size_t headerEnd;
+        while ((headerEnd = buffer_.find("\r\n\r\n")) == std::string::npos)
+            if (!Receive()) return 0;
+        const std::string head = buffer_.substr(0, headerEnd);
+        const auto lengthAt = head.find("Content-Length: ");
+        const std::size_t length = lengthAt == std::string::npos ? 0 : std::stoul(head.substr(lengthAt + 16));
+        while (buffer_.size() < headerEnd + 4 + length)
+            if (!Receive()) return 0;
+        if (answer) *answer = buffer_.substr(headerEnd + 4, length);
+        buffer_.erase(0, headerEnd + 4 + length);
+        const int status = head.size() > 12 ? std::atoi(head.c_str() + 9) : 0;
+        if (head.find("Connection: close") != std::string::npos) Close();
+        return status;
+    }
+
+    bool Receive() {
+        char chunk[4096];
+        const auto n = ::recv(fd_, chunk, sizeof chunk, 0);
+        if (n <= 0) return false;
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    int port_;
+    int fd_ = -1;
+    std::string buffer_;
+};
+
+std::string Field(const std::string& json, const std::string& name) {
+    const auto at = json.find("\"" + name + "\":\"");
+    if (at == std::string::npos) throw std::runtime_error("no " + name + " in " + json);
+    const auto start = at + name.size() + 4;
+    return json.substr(start, json.find('"', start) - start);
+}
+
+struct Contestant {
+    std::string accountId;
+    std::string accessToken;
+};
+
+/// A server over a fresh database with one contestant per client.
+struct ScoreServer {
+    ScoreServer(int clients) : clock(engine::DateTime(2024, 10, 15, 12, 0), kUnixNow) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vexor-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        folder = pattern;
+        ServerOptions options;
+        options.settings.apiKey = std::string(64, 'b');
+        options.settings.idTokenSecret = kSecret;
+        options.settings.workerThreads = clients + 8;
+        options.databaseFile = folder / "promoter.db";
+        server = std::make_unique<PromoterServer>(options, clock, nullptr);
+        std::string error;
+        if (!server->Start(0, &error)) throw std::runtime_error(error);
+
+        LoopbackClient client(server->Port());
+        for (int i = 0; i < clients; ++i) {
+            const std::string name = "player" + std::to_string(i);
+            const std::string account = "g-" + std::to_string(1000 + i);
+            const std::string token =
+                engine::IssueIdToken({account, name + "@x.org", kUnixNow, kUnixNow + 3600}, kSecret);
+            client.Post("cid=10001&user_name=" + name);
+            std::string answer;
+            const int status = client.Post("cid=10001&user_gids=" + account + "&user_name=" + name +
+                                               "&user_token=" + token + "&user_born=2013-05-01&app_version=7",
+                                           &answer);
+            if (status != 200) throw std::runtime_error("competition entry failed: " + answer);
+            contestants.push_back({account, Field(answer, "access_token")});
+        }
+    }
+    ~ScoreServer() {
+        server.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    std::filesystem::path folder;
+    SettableServerClock clock;
+    std::unique_ptr<PromoterServer> server;
+    std::vector<Contestant> contestants;
+};
+
+void BM_ServerScorePosts(benchmark::State& state) {
+    const auto posts = static_cast<int>(state.range(0));
+    const auto clients = static_cast<int>(state.range(1));
+    ScoreServer fixture(clients);
+    std::vector<double> latenciesMs;
+    double seconds = 0;
+    long failures = 0;
+
+    for (auto _ : state) {
+        std::vector<std::vector<double>> perClient(clients);
+        std::vector<long> failed(clients, 0);
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::thread> threads;
+        for (int c = 0; c < clients; ++c) {
+            threads.emplace_back([&, c] {
+                LoopbackClient client(fixture.server->Port());
+                const Contestant& me = fixture.contestants[c];
+                const std::string prefix = "cid=20002&user_gids=" + me.accountId + "&user_token=" + me.accessToken;
+                for (int i = c; i < posts; i += clients) {
+                    const std::string body = prefix + "&game_id=" + std::to_string(1 + i % 15) +
+                                             "&user_score=" + std::to_string(i) + "&app_version=7";
+                    const auto sent = std::chrono::steady_clock::now();
+                    if (client.Post(body) != 200) ++failed[c];
+                    perClient[c].push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
+                }
+            });
+        }
+        for (auto& t : threads)
+            t.join();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (int c = 0; c < clients; ++c) {
+            latenciesMs.insert(latenciesMs.end(), perClient[c].begin(), perClient[c].end());
+            failures += failed[c];
+        }
+    }
+
+    std::sort(latenciesMs.begin(), latenciesMs.end());
+    const auto p99 = latenciesMs.empty() ? 0.0 : latenciesMs[latenciesMs.size() * 99 / 100];
+    state.counters["requests_per_second"] = benchmark::Counter(static_cast<double>(latenciesMs.size()) / seconds);
+    state.counters["p99_ms"] = p99;
+    state.counters["p50_ms"] = latenciesMs.empty() ? 0.0 : latenciesMs[latenciesMs.size() / 2];
+    state.counters["failures"] = static_cast<double>(failures);
+    if (failures > 0) state.SkipWithError("some score posts were not answered 200");
+}
+
+BENCHMARK(BM_ServerScorePosts)->Args({10000, 32})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

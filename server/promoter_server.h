@@ -1,0 +1,70 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "server/server_clock.h"
+#include "server/server_settings.h"
+
+namespace vexor::server {
+
+struct TlsFiles {
+    std::filesystem::path certificate;
+    std::filesystem::path privateKey;
+};
+
+struct ServerOptions {
+    ServerSettings settings;
+    /// The SQLite file that keeps everything; created when missing.
+    std::filesystem::path databaseFile;
+    /// The folder served under "/content/"; without it that path answers 404.
+    std::optional<std::filesystem::path> contentFolder;
+    /// With both files the server speaks HTTPS only.
+    std::optional<TlsFiles> tls;
+};
+
+/// Receives one line per request ("POST /API cid=20002 200 3ms": method, path, command, status, milliseconds, and
+/// never a field value or a credential) and the server's own failures. Called from worker threads, one call at a
+/// time.
+using ServerLogSink = std::function<void(std::string_view line)>;
+
+/// The promoter's server on the loopback interface:
+/// - POST "/API": the commands of `ApiHandler`, from a form body of at most `maxRequestBytes` (413 past it, 415 for
+///   another body type);
+/// - GET "/version.txt": the newest app version as a plain integer;
+/// - GET and HEAD "/content/<path>": the files of the content folder, with their length;
+/// - anything else: 404 (405 for another method on a known path), with a short plain-text reason.
+/// Requests run on a pool of `workerThreads` threads over a pool of database connections.
+class PromoterServer {
+public:
+    /// Opens the database, the game data and the content folder, and prepares TLS. Throws std::runtime_error with
+    /// a one-line reason when one of them cannot be had. `clock` must outlive the server.
+    PromoterServer(ServerOptions options, const ServerClock& clock, ServerLogSink log);
+    PromoterServer(const PromoterServer&) = delete;
+    PromoterServer& operator=(const PromoterServer&) = delete;
+    /// Stops first.
+    ~PromoterServer();
+
+    /// Binds 127.0.0.1:`port` (0: a free port) and answers on background threads from the moment it returns true.
+    /// False, with the reason in `error`, when the port cannot be bound or the server was started before.
+    bool Start(int port, std::string* error = nullptr);
+    /// Stops accepting, lets the requests in progress finish and returns once every worker is done. Safe from any
+    /// thread and more than once.
+    void Stop();
+
+    /// The bound port; 0 before `Start`.
+    int Port() const;
+    bool UsesTls() const;
+    /// "http://127.0.0.1:PORT" or "https://...".
+    std::string BaseAddress() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vexor::server

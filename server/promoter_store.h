@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/platform/date_time.h"
+
+namespace vexor::server {
+
+class ConnectionPool;
+
+/// A registered user name and, once it entered the competition, the game-services account that holds it.
+struct UserRecord {
+    std::int64_t id = 0;
+    std::string userName;
+    std::int64_t appVersion = 0;
+    /// Empty until the name entered the competition.
+    std::string accountId;
+    std::string email;
+
+    bool IsContestant() const { return !accountId.empty(); }
+};
+
+/// The credentials of one log-in, in the clear only on their way to the client.
+struct SessionKeys {
+    std::string userKey;
+    /// Empty when the log-in did not prove the game-services account.
+    std::string accessToken;
+};
+
+enum class EntryOutcome { Entered, UnknownName, NameHeldByOtherAccount, AccountHoldsOtherName };
+
+struct EntryResult {
+    EntryOutcome outcome = EntryOutcome::UnknownName;
+    UserRecord user;
+    SessionKeys keys;
+};
+
+/// What one contestant has on a board: the sum of the best score per game id in the period, whether any score
+/// counted, and the distinct Kivets registered.
+struct ContestantTotals {
+    std::int64_t userId = 0;
+    std::string userName;
+    std::int64_t gameScore = 0;
+    bool hasScores = false;
+    std::vector<std::string> kivets;
+};
+
+/// The board periods: a calendar month as "yyyy-MM", or everything.
+inline constexpr std::string_view kOverallPeriod = "all";
+std::string MonthPeriod(engine::DateTime localNow);
+
+/// The promoter's records in one SQLite file: users, log-ins, Kivets, scores and progress reports. Safe to call from
+/// any number of threads; every change is one transaction, kept once the call returns. Only digests of user keys and
+/// access tokens are stored. Throws StoreError when the database fails.
+class PromoterStore {
+public:
+    /// Opens (creating when new) the database with `connections` connections.
+    PromoterStore(const std::filesystem::path& file, std::size_t connections);
+    ~PromoterStore();
+
+    /// Nothing when the name is already registered (exactly one of any number of concurrent callers wins).
+    std::optional<UserRecord> RegisterUserName(std::string_view userName, std::int64_t appVersion,
+                                               engine::DateTime now);
+    std::optional<UserRecord> FindUser(std::string_view userName);
+
+    /// Enters a registered name into the competition for `accountId` (again for the same account: the birth date
+    /// and e-mail are updated) and opens a log-in with an access token. One account holds one name.
+    EntryResult EnterCompetition(std::string_view userName, std::string_view accountId, std::string_view email,
+                                 std::string_view birthDate, std::int64_t appVersion, engine::DateTime now);
+
+    /// A new log-in for the user: a fresh user key and, when asked, an access token. The newest few log-ins of a
+    /// user stay valid (a player on two devices), older ones lapse.
+    SessionKeys OpenSession(std::int64_t userId, bool withAccessToken, std::optional<std::int64_t> appVersion,
+                            engine::DateTime now);
+    std::optional<UserRecord> UserOfKey(std::string_view userKey);
+    std::optional<UserRecord> UserOfAccessToken(std::string_view accessToken);
+
+    /// True when the Kivet is new for the user; a repeated scan changes nothing.
+    bool AddKivet(std::int64_t userId, std::string_view cid, engine::DateTime now);
+    /// Logs the score and keeps it as the best of its game id for the month of `now` and overall when higher.
+    void AddScore(std::int64_t userId, std::int64_t gameId, std::int64_t score, engine::DateTime now);
+    /// Keeps the newest progress summary of a user; false for an unknown name.
+    bool SaveProgress(std::string_view userName, std::string_view summary, engine::DateTime now);
+
+    /// Every contestant with its totals for `period`.
+    std::vector<ContestantTotals> Contestants(std::string_view period);
+
+private:
+    std::unique_ptr<ConnectionPool> pool_;
+};
+
+}  // namespace vexor::server

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "server/promoter_server.h"
+#include "server/server_clock.h"
+
+namespace vexor::server::testing {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+/// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct Reply {
+    int status = 0;
+    std::string body;
+    nlohmann::json Json() const { return nlohmann::json::parse(body, nullptr, false); }
+};
+
+/// The form encoding a client sends: unreserved characters as they are, everything else as %XX.
+std::string EncodeForm(const Fields& fields);
+
+inline constexpr char kIdTokenSecret[] = "secret-shared-with-the-game-services";
+/// 2024-10-15 12:00 local, and the matching Unix second for token expiry.
+inline constexpr std::int64_t kUnixNoon = 1'728'993'600;
+
+/// A promoter server on a random loopback port over a database in a fresh folder, with a settable clock, a small
+/// game data fixture (VXR_ASTRA 100, VXR_BOLT 250, BOS_MORDAK_A 500, BOS_MORDAK_B 0, ENY_DRONE without a value)
+/// and every log line kept.
+class ServerTest : public ::testing::Test {
+protected:
+    ServerTest();
+    ~ServerTest() override;
+
+    /// (Re)starts the server on the same database and settings.
+    void StartServer();
+    void StopServer();
+
+    Reply Post(const Fields& fields) const;
+    Reply PostBody(const std::string& body, const std::string& contentType) const;
+    Reply Get(const std::string& path) const;
+
+    /// Sets the local time of the clock (the Unix second moves with it from `kUnixNoon`).
+    void SetLocalTime(const engine::DateTime& local);
+    std::string IdToken(const std::string& accountId, const std::string& email, std::int64_t lifetime = 3600) const;
+
+    /// Registers `name`, enters it for `accountId` and answers the entry's `data` object.
+    nlohmann::json AddContestant(const std::string& name, const std::string& accountId);
+    Reply PostScore(const nlohmann::json& contestant, int gameId, long long score) const;
+    Reply PostKivet(const std::string& userKey, const std::string& cid) const;
+
+    std::vector<std::string> LogLines() const;
+
+    TempFolder folder_;
+    ServerOptions options_;
+    SettableServerClock clock_;
+    std::unique_ptr<PromoterServer> server_;
+    int port_ = 0;
+
+private:
+    mutable std::mutex logMutex_;
+    std::vector<std::string> log_;
+};
+
+}  // namespace vexor::server::testing

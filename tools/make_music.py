@@ -147,8 +147,8 @@ def main():
     parser.add_argument("--out", default=str(Path(__file__).resolve().parent.parent / "content" / "audio"))
     out = Path(parser.parse_args().out)
     out.mkdir(parents=True, exist_ok=True)
-    for name, spec in TUNES.items():
-        write_wav(out / f"{name}.wav", tune(*spec))
+    for name, melody in TUNES.items():
+        write_wav(out / f"{name}.wav", tune(*melody))
     write_wav(out / "click.wav", click())
     table = {
         "defaultVolume": DEFAULT_VOLUME,

@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "apps/vexor/content_command.h"
 #include "apps/vexor/demo_command.h"
 #include "apps/vexor/save_command.h"
 #include "apps/vexor/server_command.h"
@@ -38,6 +39,15 @@ int main(int argc, char** argv) {
     serverCommand->add_option("--settings", server.settings, "A JSON settings file");
     serverCommand->add_option("--content", server.content, "The folder served under /content/");
     serverCommand->callback([&] { exitCode = vexor::app::RunServer(server, std::cout, std::cerr); });
+
+    vexor::app::ContentBuildCommandOptions content;
+    CLI::App* contentCommand = app.add_subcommand("content", "Build the content catalogue");
+    contentCommand->require_subcommand(1);
+    CLI::App* contentBuild = contentCommand->add_subcommand("build", "Build the catalogue and its files into a folder");
+    contentBuild->add_option("--source", content.source, "The content folder holding catalogue.json")
+        ->capture_default_str();
+    contentBuild->add_option("--out", content.out, "The folder the built catalogue goes to")->required();
+    contentBuild->callback([&] { exitCode = vexor::app::RunContentBuild(content, std::cout, std::cerr); });
 
     CLI11_PARSE(app, argc, argv);
     return exitCode;

@@ -34,6 +34,19 @@ struct ObjectTemplate {
     std::string data;  ///< Optional JSON the template's builder reads.
 };
 
+/// A data asset whose type has no decoder registered with the catalogue: its JSON text, checked to parse, and the
+/// type name the catalogue gives it ("GameDataSO", ...).
+struct DataAsset {
+    std::string typeName;
+    std::string json;
+};
+
+/// A sound as an asset: the WAV file in the local cache, checked against its content hash when it was loaded.
+struct AudioFile {
+    std::string name;
+    std::string path;
+};
+
 /// One loaded asset: what kind it is and a shared, typed value. Copies share the value.
 class Asset {
 public:

@@ -166,11 +166,15 @@ engine::Routine GameMaster::GameDataLoad() {
     playerStatMultiplier.assign(data->playerStatMultiplier.size(), 0);
     enemyStatMultiplier.assign(data->enemyStatMultiplier.size(), 0);
     characterDatas.clear();
+    characterOrder.clear();
     co_await engine::NextFrame{};
     expTreshold = data->expTreshold;
     playerStatMultiplier = data->playerStatMultiplier;
     enemyStatMultiplier = data->enemyStatMultiplier;
-    for (const CharacterData& character : data->characterDatas) characterDatas.emplace(character.charCID, character);
+    for (const CharacterData& character : data->characterDatas) {
+        characterDatas.emplace(character.charCID, character);
+        characterOrder.push_back(character.charCID);
+    }
     characterDatasLoaded = true;
     DvNotificationCenter::instance().PostNotification(DvMessageCenter::DATA_GAMEDATA_READY, this);
 }

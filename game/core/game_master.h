@@ -61,6 +61,9 @@ public:
     std::map<std::string, engine::Asset, std::less<>> loadedObjects;
     /// The character table by character id; empty until the game data is loaded (see `characterDatasLoaded`).
     std::map<std::string, CharacterData, std::less<>> characterDatas;
+    /// The ids of `characterDatas` in the order of the game-data table, which the map itself does not keep: lists
+    /// built from the table (selection panels, deck) follow it.
+    std::vector<std::string> characterOrder;
     bool characterDatasLoaded = false;
     std::map<std::string, engine::GameObject*, std::less<>> SceneObjects;
     /// The player's progress; null until the first load is done, then replaced whole by each load.

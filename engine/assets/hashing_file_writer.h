@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "engine/assets/sha256.h"
+
+namespace engine {
+
+/// Writes a file chunk by chunk into a hidden temporary file of its folder while hashing it, so a file of any size
+/// passes through in constant memory, and puts it in place only once it is whole and checked.
+///
+/// `Commit` flushes the file to disk and renames it over the final name (then syncs the folder), so the final name
+/// holds either its old content or the complete new one. A writer that is destroyed or `Discard`ed without a
+/// commit removes its temporary file. Temporary files are named ".<final name>.part-XXXXXX".
+class HashingFileWriter {
+public:
+    HashingFileWriter() = default;
+    ~HashingFileWriter();
+    HashingFileWriter(const HashingFileWriter&) = delete;
+    HashingFileWriter& operator=(const HashingFileWriter&) = delete;
+
+    /// Creates the temporary file for `finalName` in `folder` (which must exist). False, with `error()`, on failure.
+    bool Open(const std::filesystem::path& folder, const std::string& finalName);
+    bool IsOpen() const { return fd_ >= 0; }
+    /// Appends the bytes. False, with `error()`, when the write fails.
+    bool Write(std::span<const std::uint8_t> bytes);
+    std::uint64_t BytesWritten() const { return written_; }
+    /// The hash of everything written so far; only once, right before `Commit` or `Discard`.
+    std::string FinishHash() { return hash_.FinishHex(); }
+    /// Puts the file in place under the final name. False, with `error()`, on failure (the temporary file is gone).
+    bool Commit();
+    /// The same under another final name in the same folder, for a name known only once the content is hashed.
+    bool CommitAs(const std::string& finalName);
+    void Discard();
+    const std::string& error() const { return error_; }
+
+    /// True for the names this writer gives its temporary files.
+    static bool IsTemporaryName(const std::string& fileName);
+
+private:
+    int fd_ = -1;
+    std::filesystem::path folder_;
+    std::filesystem::path finalPath_;
+    std::string tempPath_;
+    std::uint64_t written_ = 0;
+    Sha256 hash_;
+    std::string error_;
+};
+
+}  // namespace engine

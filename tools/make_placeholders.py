@@ -1,0 +1,343 @@
+#!/usr/bin/env python3
+"""Writes the content catalogue's source list and the placeholder assets it needs.
+
+Outputs, under the content folder:
+  catalogue.json            the labelled asset groups that `vexor content build` turns into a catalogue
+  placeholders/textures/    small PNG pictures: frame, detail, power-up, combiner cards and mask icons, each in a
+                            colour of its own with its key drawn on it
+  placeholders/templates/   the JSON data of object templates (models, poses, cars, tracks, buildings, props)
+  placeholders/data/        data assets nobody has written yet: server messages and the city map layouts
+
+Real content is referenced where it exists (content/data/game_data.json, content/audio/*.wav) and never copied.
+The character list comes from the game data (content/data/game_data.json), or from the fixed character order
+(content/data/kivet_order.json) when the game data is missing. Output is deterministic: running it twice writes the
+same bytes, so the built catalogue's hashes only change when content does.
+
+Usage: tools/make_placeholders.py [--content DIR]
+"""
+
+import argparse
+import hashlib
+import json
+import os
+import struct
+import sys
+import zlib
+
+# A 3x5 pixel font for the keys drawn on the pictures.
+FONT = {
+    "A": ["111", "101", "111", "101", "101"], "B": ["110", "101", "110", "101", "110"],
+    "C": ["111", "100", "100", "100", "111"], "D": ["110", "101", "101", "101", "110"],
+    "E": ["111", "100", "110", "100", "111"], "F": ["111", "100", "110", "100", "100"],
+    "G": ["111", "100", "101", "101", "111"], "H": ["101", "101", "111", "101", "101"],
+    "I": ["111", "010", "010", "010", "111"], "J": ["001", "001", "001", "101", "111"],
+    "K": ["101", "101", "110", "101", "101"], "L": ["100", "100", "100", "100", "111"],
+    "M": ["101", "111", "111", "101", "101"], "N": ["110", "101", "101", "101", "101"],
+    "O": ["111", "101", "101", "101", "111"], "P": ["111", "101", "111", "100", "100"],
+    "Q": ["111", "101", "101", "111", "001"], "R": ["111", "101", "110", "101", "101"],
+    "S": ["111", "100", "111", "001", "111"], "T": ["111", "010", "010", "010", "010"],
+    "U": ["101", "101", "101", "101", "111"], "V": ["101", "101", "101", "101", "010"],
+    "W": ["101", "101", "111", "111", "101"], "X": ["101", "101", "010", "101", "101"],
+    "Y": ["101", "101", "010", "010", "010"], "Z": ["111", "001", "010", "100", "111"],
+    "0": ["111", "101", "101", "101", "111"], "1": ["010", "110", "010", "010", "111"],
+    "2": ["111", "001", "111", "100", "111"], "3": ["111", "001", "011", "001", "111"],
+    "4": ["101", "101", "111", "001", "001"], "5": ["111", "100", "111", "001", "111"],
+    "6": ["111", "100", "111", "101", "111"], "7": ["111", "001", "001", "001", "001"],
+    "8": ["111", "101", "111", "101", "111"], "9": ["111", "101", "111", "001", "111"],
+    "_": ["000", "000", "000", "000", "111"], " ": ["000", "000", "000", "000", "000"],
+}
+
+LEVELS = ["VexorCoreGame_Level1", "VexorCoreGame_Level2", "VexorCoreGame_Level3"]
+LEVEL_MUSIC = {"VexorCoreGame_Level1": "city_theme", "VexorCoreGame_Level2": "village_theme",
+               "VexorCoreGame_Level3": "desert_theme"}
+ENEMIES = ["ENY_SCRAPPER", "ENY_HUSK", "ENY_CRAWLER"]
+RIVAL_CARS = ["ENY_UNIT_A_CAR", "ENY_UNIT_B_CAR"]
+FACES = ["VXR_UNIT_A", "VXR_UNIT_B", "VXR_BLAZE", "BOS_KRAGG", "CHR_SARI"]
+FINAL_BOSS = "BOS_APEX"
+
+
+def colour_of(key):
+    digest = hashlib.sha256(key.encode()).digest()
+    # Bright enough for dark text to read.
+    return tuple(96 + b % 160 for b in digest[:3])
+
+
+def png(width, height, pixels):
+    """An 8-bit RGBA PNG of rows of (r, g, b, a) tuples."""
+    raw = b"".join(b"\x00" + b"".join(bytes(p) for p in row) for row in pixels)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
+            chunk(b"IEND", b""))
+
+
+def picture(key, width, height):
+    """A card in the key's colour with a dark border and the key written across it, wrapped at '_'."""
+    background = colour_of(key) + (255,)
+    ink = (24, 24, 32, 255)
+    rows = [[background for _ in range(width)] for _ in range(height)]
+    for x in range(width):
+        rows[0][x] = rows[height - 1][x] = ink
+    for y in range(height):
+        rows[y][0] = rows[y][width - 1] = ink
+    scale = max(1, width // 64)
+    per_line = max(1, (width - 4) // (4 * scale))
+    lines = []
+    for word in key.upper().replace(" ", "_").split("_"):
+        word = "".join(c for c in word if c in FONT)[:per_line]
+        if lines and len(lines[-1]) + 1 + len(word) <= per_line:
+            lines[-1] += " " + word
+        elif word:
+            lines.append(word)
+    top = 3
+    for line in lines:
+        if top + 5 * scale > height - 2:
+            break
+        for i, c in enumerate(line):
+            glyph = FONT.get(c, FONT[" "])
+            for gy, bits in enumerate(glyph):
+                for gx, bit in enumerate(bits):
+                    if bit != "1":
+                        continue
+                    for sy in range(scale):
+                        for sx in range(scale):
+                            x = 3 + (i * 4 + gx) * scale + sx
+                            y = top + gy * scale + sy
+                            if 0 < x < width - 1 and 0 < y < height - 1:
+                                rows[y][x] = ink
+        top += 6 * scale
+    return png(width, height, rows)
+
+
+class Writer:
+    """Writes files under the content folder, only when their bytes change, and remembers what it wrote."""
+
+    def __init__(self, content):
+        self.content = content
+        self.written = 0
+        self.kept = 0
+
+    def write(self, relative, data):
+        if isinstance(data, str):
+            data = data.encode()
+        path = os.path.join(self.content, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                if f.read() == data:
+                    self.kept += 1
+                    return relative
+        tmp = path + ".tmp"
+        with open(tmp, "wb") as f:
+            f.write(data)
+        os.replace(tmp, path)
+        self.written += 1
+        return relative
+
+
+def load_characters(content):
+    """(id, charType, charPackagePose, charR_SPD) of every character, in the game data's order."""
+    game_data = os.path.join(content, "data", "game_data.json")
+    if os.path.exists(game_data):
+        with open(game_data) as f:
+            records = json.load(f)["characterDatas"]
+        return [(r["charCID"], r["charType"], r["charPackagePose"], r["charR_SPD"]) for r in records], True
+    with open(os.path.join(content, "data", "kivet_order.json")) as f:
+        order = json.load(f)
+    chars = [(cid, 1, 1, 40.0) for cid in order["robots"]]
+    chars += [(cid, 4, 1, 0.0) for cid in order["bosses"]]
+    chars += [(cid, 5, 1, 0.0) for cid in order["humans"]]
+    return chars, False
+
+
+def load_level_bosses(content, bosses):
+    """The boss models each city level needs: its bosses from the boss table (the villain as its two forms)."""
+    table = os.path.join(content, "data", "boss_table.json")
+    per_level = {level: [] for level in LEVELS}
+    if os.path.exists(table):
+        with open(table) as f:
+            for row in json.load(f)["bosses"]:
+                cids = [row["cid"] + "_A", row["cid"] + "_B"] if row["cid"] == "BOS_MORDAK" else [row["cid"]]
+                per_level[LEVELS[row["mapIndex"]]] += cids
+    else:
+        for level in LEVELS:
+            per_level[level] = list(bosses)
+    return per_level
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser.add_argument("--content", default=os.path.join(here, "..", "content"))
+    args = parser.parse_args()
+    content = os.path.abspath(args.content)
+    out = Writer(content)
+
+    chars, from_game_data = load_characters(content)
+    by_id = {c[0]: c for c in chars}
+    robots = [c for c in chars if c[0].startswith("VXR_")]
+    fighting_bosses = [c[0] for c in chars if c[0].startswith("BOS_") and c[0] != "BOS_MORDAK"]
+    carded = [c for c in chars if not c[0].startswith("SPC_")]
+
+    def texture(key, width, height):
+        return {"name": key, "kind": "texture",
+                "file": out.write(f"placeholders/textures/{key}.png", picture(key, width, height))}
+
+    def template(key, template_name, form, cid=None, **extra):
+        data = {"key": key, "form": form, "placeholder": True, "colour": "#%02x%02x%02x" % colour_of(key)}
+        if cid:
+            data["cid"] = cid
+        data.update(extra)
+        file = out.write(f"placeholders/templates/{key}.json", json.dumps(data, indent=2, sort_keys=True) + "\n")
+        return {"name": key, "kind": "template", "template": template_name, "file": file}
+
+    def audio(name):
+        return {"name": name, "kind": "audio", "file": f"audio/{name}.wav"}
+
+    def frame_keys(cid, poses):
+        """The frame pictures of a character: "FRAME_<id>" always (the boss bar and the single-pose cards), and
+        "FRAME_<id>_<n>" for each pose of a character with several."""
+        keys = [f"FRAME_{cid}"]
+        if poses > 1:
+            keys += [f"FRAME_{cid}_{n}" for n in range(poses)]
+        return keys
+
+    def selection_frame(cid):
+        return f"FRAME_{cid}_0" if by_id[cid][2] > 1 else f"FRAME_{cid}"
+
+    frames = [texture(key, 64, 64) for c in carded for key in frame_keys(c[0], c[2])]
+    details = [texture(f"DETAIL_{c[0]}", 128, 128) for c in carded]
+    combiners = [texture(f"COMB_{c[0]}", 96, 64) for c in robots if c[1] == 2]
+    powers = [texture(f"POWER_{c[0]}", 64, 96) for c in chars if c[0].startswith("CHR_")]
+    poses = [template(f"{cid}_POSE", "PoseModel", "pose", cid) for cid in [c[0] for c in robots] + fighting_bosses]
+    holo = template("Holo Console", "HoloConsole", "console")
+    cars = [c for c in robots if c[3] > 0]
+
+    message = {
+        "showServerMessage": False, "messageDate": "2026-01-01", "hasImg": False,
+        "serverInfoText": "", "serverInfoTextPos": [0, 0, 0], "serverInfoTextSize": [600, 300, 0],
+        "serverInfoImgPos": [0, 0, 0], "serverInfoImgSize": [0, 0, 0],
+    }
+    server_message = out.write("placeholders/data/ServerMessageData.json", json.dumps(message, indent=2) + "\n")
+    leaderboard_message = out.write("placeholders/data/LeaderboardMessageData.json", json.dumps(message, indent=2) + "\n")
+
+    buildings = {
+        "BossAltar": template("Boss Altar", "BossAltarBuilding", "building"),
+        "MiniGameAltar": template("Mini Game Altar", "MiniGameAltarBuilding", "building"),
+        "GymBuilding": template("Gym Building", "GymBuilding", "building"),
+        "Spawn": template("Spawn Point", "SpawnPoint", "marker"),
+    }
+    scenery = [template(name, "Scenery", "prop") for name in ["City Block", "Tree Cluster", "Rock Pile"]]
+    arrows = [template(name, "GuideArrow", "arrow") for name in ["Arrow Boss", "Arrow Gym", "Arrow MiniGame"]]
+    hotspot = template("Enemy Hotspot", "EnemyHotspot", "marker")
+
+    def layout(scene, altars):
+        """A map layout: the player's start, enemy spawn points, boss altar spots, the mini-game altar, the gym and
+        some scenery, on a grid derived from the scene's name so it is the same on every run."""
+        seed = hashlib.sha256(scene.encode()).digest()
+        items = []
+
+        def add(key, name, x, z, ry=0.0, scale=1.0, boss=-1, oid=0):
+            items.append({
+                "templateKey": key, "objectName": name, "scale": [scale, scale, scale],
+                "position": [float(x), 0.0, float(z)], "rotation": [0.0, float(ry), 0.0],
+                "bosSpawnPos": [float(x), 0.0, float(z + 6)] if name == "BossAltar" else [0.0, 0.0, 0.0],
+                "playerSpawnPos": [float(x), 0.0, float(z - 6)] if name == "BossAltar" else [0.0, 0.0, 0.0],
+                "bossSelection": boss, "objectID": oid,
+            })
+
+        add("Spawn Point", "PlayerSpawn", 0, 0)
+        for i in range(6):
+            add("Spawn Point", "EnemySpawn", (seed[i] % 80) - 40, (seed[i + 6] % 80) - 40, oid=i)
+        for i in range(altars):
+            add("Boss Altar", "BossAltar", [60, -60, 60, -60, 0][i], [60, 60, -60, -60, 90][i], ry=45.0 * i,
+                boss=i % 3, oid=i)
+        add("Mini Game Altar", "MiniGameAltar", 0, -90, oid=3)
+        add("Gym Building", "GymBuilding", 90, 0, ry=270.0, oid=4)
+        for i in range(9):
+            key = ["City Block", "Tree Cluster", "Rock Pile"][i % 3]
+            add(key, key, (seed[12 + i] % 160) - 80, (seed[21 + i] % 160) - 80, ry=float(seed[i] % 4) * 90.0,
+                scale=1.0 + (seed[30 - i] % 3) * 0.5, oid=100 + i)
+        return {"stageMap": items}
+
+    per_level_bosses = load_level_bosses(content, fighting_bosses)
+    boss_models = {cid: template(cid, "CharacterModel", "boss", cid) for cid in fighting_bosses}
+    enemy_models = [template(cid, "CharacterModel", "enemy", cid) for cid in ENEMIES]
+    level_groups = []
+    for level in LEVELS:
+        map_file = out.write(f"placeholders/data/{level}_MapData.json", json.dumps(layout(level, 5), indent=2) + "\n")
+        assets = [{"name": f"{level}_MapData", "kind": "data", "type": "MapDataSO", "file": map_file}]
+        assets += [buildings[k] for k in ["Spawn", "BossAltar", "MiniGameAltar", "GymBuilding"]] + scenery
+        assets += arrows + [hotspot, holo] + enemy_models
+        bosses = per_level_bosses[level]
+        assets += [boss_models[cid] for cid in bosses if cid in boss_models]
+        assets += [f for f in frames if f["name"] in {f"FRAME_{cid}" for cid in bosses}]
+        assets.append(audio(LEVEL_MUSIC[level]))
+        level_groups.append({"label": level, "assets": assets})
+
+    colosseum_map = out.write("placeholders/data/VexorMiniGame_Colloseum_MapData.json",
+                              json.dumps(layout("VexorMiniGame_Colloseum", 4), indent=2) + "\n")
+
+    game_data = ({"name": "GameData", "kind": "data", "type": "GameDataSO", "file": "data/game_data.json"}
+                 if from_game_data else None)
+    labels = [
+        {"label": "MainMenu_Scene", "assets": ([game_data] if game_data else []) + [
+            {"name": "ServerMessageData", "kind": "data", "type": "ServerMessageDataSO", "file": server_message},
+            {"name": "LeaderboardMessageData", "kind": "data", "type": "ServerMessageDataSO",
+             "file": leaderboard_message},
+        ] + frames + details + combiners + [audio("menu_theme")]},
+        {"label": "Vexor3D_Pose", "assets": poses},
+        {"label": "ScanKivets_Scene", "assets": poses + powers + [audio("scan_theme")]},
+        {"label": "FunZone_Scene", "assets": [template(f"{face}_MASK", "FaceMask", "mask", face) for face in FACES] +
+                                             [texture(f"{face}_MASKICON", 32, 32) for face in FACES] +
+                                             [audio("funzone_theme")]},
+        {"label": "ScanPoster_Scene", "assets": [holo] + [p for p in poses if p["name"].startswith("VXR_")] +
+                                                [audio("scan_theme")]},
+    ] + level_groups + [
+        {"label": "Vexor3D_RacingCar", "assets": [template(f"{c[0]}_CAR", "CarModel", "car", c[0]) for c in cars] +
+                                                 [template(key, "CarModel", "car", key[:-4]) for key in RIVAL_CARS]},
+        {"label": "VexorMiniGame_CityRace", "assets": [template("City Racing Track", "RaceTrack", "track"),
+                                                       audio("race_theme")]},
+        {"label": "VexorMiniGame_Colloseum", "assets": [
+            {"name": "VexorMiniGame_Colloseum_MapData", "kind": "data", "type": "MapDataSO", "file": colosseum_map},
+            template("Arena Stage", "ArenaStage", "arena"), buildings["Spawn"], buildings["BossAltar"],
+            buildings["MiniGameAltar"], buildings["GymBuilding"], hotspot, *scenery, *arrows,
+            boss_models.get(FINAL_BOSS) or template(FINAL_BOSS, "CharacterModel", "boss", FINAL_BOSS),
+            *[f for f in frames if f["name"] == f"FRAME_{FINAL_BOSS}"], audio("arena_theme")]},
+        {"label": "VexorMiniGame_AcrobaticRace", "assets": [template(f"{c[0]}_HILL", "HillCarModel", "hill", c[0])
+                                                            for c in cars] +
+                                                           [template("Hill Race Track", "RaceTrack", "track"),
+                                                            audio("race_theme")]},
+        {"label": "Vexor_Frames", "assets": frames},
+    ]
+    # The groups a selected robot brings: its model, its pose, its frame picture and its large picture, each a
+    # label of its own named like the one asset it holds.
+    details_by_key = {d["name"]: d for d in details}
+    frames_by_key = {f["name"]: f for f in frames}
+    poses_by_key = {p["name"]: p for p in poses}
+    for cid, _, _, _ in robots:
+        labels.append({"label": cid, "assets": [template(cid, "CharacterModel", "robot", cid)]})
+        labels.append({"label": f"{cid}_POSE", "assets": [poses_by_key[f"{cid}_POSE"]]})
+        labels.append({"label": selection_frame(cid), "assets": [frames_by_key[selection_frame(cid)]]})
+        labels.append({"label": f"DETAIL_{cid}", "assets": [details_by_key[f"DETAIL_{cid}"]]})
+
+    for label in labels:
+        missing = [a["file"] for a in label["assets"] if not os.path.exists(os.path.join(content, a["file"]))]
+        if missing:
+            print(f"warning: {label['label']} refers to missing files: {', '.join(missing)}", file=sys.stderr)
+
+    source = {
+        "description": "The labelled asset groups of the content catalogue, built by `vexor content build`. "
+                       "Generated by tools/make_placeholders.py; edit the generator, not this file.",
+        "labels": labels,
+    }
+    out.write("catalogue.json", json.dumps(source, indent=2) + "\n")
+    assets = sum(len(label["assets"]) for label in labels)
+    print(f"{len(labels)} labels, {assets} assets; {out.written} files written, {out.kept} unchanged")
+
+
+if __name__ == "__main__":
+    main()

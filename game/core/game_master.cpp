@@ -12,6 +12,7 @@
 #include "game/core/game_data_so.h"
 #include "game/core/master_volume_controller.h"
 #include "game/online/emak_emak_behaviour.h"
+#include "game/online/server_api.h"
 #include "game/progress/character_list.h"
 #include "game/progress/save_conversion.h"
 #include "game/progress/save_data_manager.h"
@@ -57,6 +58,8 @@ void GameMaster::Awake() {
     }
     instance = this;
     runtime().DontDestroyOnLoad(&gameObject());
+    // The build's version is a setting of the server connection.
+    if (const auto* api = runtime().FindService<ServerApi>()) appVersion = api->settings().appVersion;
     LoadPlayerData();
 }
 

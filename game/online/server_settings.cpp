@@ -17,7 +17,8 @@ namespace vexor {
 namespace {
 
 constexpr const char* kKeys[] = {"description",     "base_url",           "api_key", "connect_timeout_seconds",
-                                 "timeout_seconds", "max_response_bytes", "ca_file"};
+                                 "timeout_seconds", "max_response_bytes", "ca_file",
+                                 "app_version"};
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -79,6 +80,7 @@ std::string ServerSettings::Validate() const {
         return "api_key must be exactly 64 letters and digits (it has " + std::to_string(api_key.size()) +
                " characters)";
     if (std::string bad = engine::ValidateHttpSettings(ToHttpSettings()); !bad.empty()) return bad;
+    if (appVersion < 0) return "app_version must not be negative";
     std::error_code error;
     if (!caFile.empty() && !std::filesystem::is_regular_file(caFile, error))
         return "the ca_file " + caFile + " is not a readable file";
@@ -117,6 +119,7 @@ ParseResult<ServerSettings> ParseSettings(std::string_view json, const ServerSet
     fields.Read(*object, "", "timeout_seconds", settings.timeoutSeconds);
     fields.Read(*object, "", "max_response_bytes", maxBytes);
     fields.Read(*object, "", "ca_file", caFile);
+    fields.Read(*object, "", "app_version", settings.appVersion);
     if (!fields.ok()) return Result::Fail("server settings: " + fields.error());
     if (maxBytes <= 0) return Result::Fail("server settings: max_response_bytes must be positive");
     settings.maxResponseBytes = static_cast<std::size_t>(maxBytes);

@@ -23,13 +23,15 @@ struct ServerSettings {
     double connectTimeoutSeconds = 10;
     double timeoutSeconds = 20;
     std::size_t maxResponseBytes = 1024 * 1024;
+    /// This build's version, compared with the server's version file and sent with registrations and log-ins.
+    int appVersion = 1;
     /// PEM file of the authorities that sign the server's certificate; empty: the system's store.
     std::string caFile;
 
     /// The built-in settings.
     static const ServerSettings& Builtin();
     /// The settings of a JSON object text over `defaults`: keys "base_url", "api_key", "connect_timeout_seconds",
-    /// "timeout_seconds", "max_response_bytes", "ca_file" (and a free "description"). An unknown key, a value of
+    /// "timeout_seconds", "max_response_bytes", "ca_file", "app_version" (and a free "description"). An unknown key, a value of
     /// the wrong type, or a result that `Validate` refuses fails the whole text.
     static ParseResult<ServerSettings> FromJson(std::string_view json, const ServerSettings& defaults = Builtin());
     /// The same from a file; a relative "ca_file" is taken from the file's folder.

@@ -20,13 +20,14 @@ TEST(ServerSettingsTest, TheBuiltInSettingsAreUsable) {
 
 TEST(ServerSettingsTest, AFileOverridesTheKeysItGives) {
     const auto parsed = ServerSettings::FromJson(R"({"base_url": "https://promo.example/game", "api_key": ")" + kKey +
-                                                 R"(", "timeout_seconds": 5})");
+                                                 R"(", "timeout_seconds": 5, "app_version": 3})");
     ASSERT_TRUE(parsed) << parsed.error();
     EXPECT_EQ(parsed->baseUrl, "https://promo.example/game");
     EXPECT_EQ(parsed->api_key, kKey);
     EXPECT_EQ(parsed->timeoutSeconds, 5);
     EXPECT_EQ(parsed->connectTimeoutSeconds, ServerSettings::Builtin().connectTimeoutSeconds);
     EXPECT_EQ(parsed->ToHttpSettings().totalTimeoutSeconds, 5);
+    EXPECT_EQ(parsed->appVersion, 3);
 }
 
 TEST(ServerSettingsTest, RefusesBadKeysWithoutQuotingThem) {
@@ -70,6 +71,8 @@ TEST(ServerSettingsTest, RefusesBadAddressesAndValues) {
         {R"({"max_response_bytes": 0})", "max_response_bytes must be positive"},
         {R"({"timeout_seconds": "20"})", "timeout_seconds is not a number"},
         {R"({"apikey": "x"})", "unknown key \"apikey\""},
+        {R"({"app_version": -1})", "app_version must not be negative"},
+        {R"({"app_version": 1.5})", "app_version"},
         {"not json", "not valid JSON"},
     };
     for (const auto& c : cases) {

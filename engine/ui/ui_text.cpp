@@ -6,8 +6,8 @@
 namespace engine {
 namespace {
 
-constexpr std::array<std::string_view, 13> kTags = {"b",    "i",    "u",        "s",   "color", "size", "alpha",
-                                                    "mark", "font", "material", "sup", "sub",   "align"};
+constexpr std::array<std::string_view, 14> kTags = {"b",    "i",    "u",        "s",   "color", "size",  "alpha",
+                                                    "mark", "font", "material", "sup", "sub",   "align", "link"};
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -26,7 +26,7 @@ private:
 };
 
 /// Removes the rich-text tags the front end understands: b, i, u, s, color, size, alpha, mark, font, material,
-/// sup, sub, align, as `<name>`, `<name=value>` or `</name>` (names in either case). Anything else in angle
+/// sup, sub, align, link, as `<name>`, `<name=value>` or `</name>` (names in either case). Anything else in angle
 /// brackets, like "a < b" or "<3", stays as written. A `<noparse>` ... `</noparse>` span keeps its content verbatim.
 std::string StripRichText(std::string_view text);
 

@@ -20,6 +20,7 @@ vexor_library(game_buttons
         maker_sequence.cpp
         master_panel_control.cpp
         option_master_control.cpp
+        option_master_control_build.cpp
         sprite_atlass_changer.cpp
         text_link_behaviour.cpp
         toggle_button.cpp

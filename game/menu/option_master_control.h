@@ -10,6 +10,7 @@
 
 namespace engine {
 class GameObject;
+class Runtime;
 class UIButton;
 class UIText;
 }  // namespace engine
@@ -64,6 +65,15 @@ public:
     void OpenMasterPanel();
     void CloseInfoWindow();
     void OpenWebsite();
+
+    /// Builds the standard options tree under `parent` (null: a root) and answers its behaviour, wired to its parts
+    /// (each button bound to its operation):
+    /// "Options" holding "RegisterButton", "RegisterWindow" (hidden) with "Text" and "Close", "WebsiteButton",
+    /// "MagicButtons" with "Up", "Down", "Left", "Right" and "Done", "MakerPanel" with "OpenMasterPanel", and
+    /// "MasterPanel" with "Tabs/Kivets" and "Tabs/Maps" (toggles of tab pages 0 and 1), "Close", and the pages
+    /// "Kivets" ("UnlockAll", "RefillEnergy", "ResetAll") and "Maps" ("UnlockAll", "UnlockAllGym", "ResetEnergy",
+    /// "ResetAll").
+    static OptionMasterControl* Build(engine::Runtime& runtime, engine::GameObject* parent, std::string websiteUrl);
 
     /// The registration text for an e-mail and a user name.
     static std::string RegisterInfoText(const std::string& email, const std::string& userName);

@@ -10,6 +10,7 @@
 #include "engine/platform/data_folders.h"
 #include "engine/platform/device.h"
 #include "engine/ui/ui_button.h"
+#include "engine/ui/ui_query.h"
 #include "engine/ui/ui_text.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_center.h"
@@ -281,6 +282,35 @@ TEST_F(OptionsTest, MasterPanelTabsAndProgressOperations) {
     }
     m->CloseMasterPanel();
     EXPECT_FALSE(root->activeSelf());
+}
+
+TEST_F(OptionsTest, TheStandardPanelIsWiredToTheBuildsSequenceAndTheMasterPanel) {
+    OptionMasterControl::Build(rt, nullptr, "https://promo.example");
+    Frames(1);
+    ASSERT_TRUE(MakerSequence::Builtin());
+    EXPECT_FALSE(engine::UIQuery::IsShown(rt, "Options/MasterPanel"));
+    const char* paths[] = {"Options/MagicButtons/Up", "Options/MagicButtons/Down", "Options/MagicButtons/Left",
+                           "Options/MagicButtons/Right", "Options/MagicButtons/Done"};
+    for (P p : MakerSequence::Builtin()->presses) {
+        ASSERT_TRUE(engine::UIQuery::Press(rt, paths[static_cast<int>(p)]));
+        Wait(0.5);
+    }
+    EXPECT_TRUE(Maker());
+    EXPECT_FALSE(engine::UIQuery::IsShown(rt, "Options/MagicButtons"));
+
+    ASSERT_TRUE(engine::UIQuery::Press(rt, "Options/MakerPanel/OpenMasterPanel"));
+    EXPECT_TRUE(engine::UIQuery::IsShown(rt, "Options/MasterPanel/Kivets"));
+    ASSERT_TRUE(engine::UIQuery::Press(rt, "Options/MasterPanel/Tabs/Maps"));
+    EXPECT_FALSE(engine::UIQuery::IsShown(rt, "Options/MasterPanel/Kivets"));
+    ASSERT_TRUE(engine::UIQuery::Press(rt, "Options/MasterPanel/Maps/UnlockAll"));
+    EXPECT_TRUE(GameMaster::instance->playerData->mainMapData[3].mapUnlocked);
+    ASSERT_TRUE(engine::UIQuery::Press(rt, "Options/MasterPanel/Close"));
+    EXPECT_FALSE(engine::UIQuery::IsShown(rt, "Options/MasterPanel"));
+
+    ASSERT_TRUE(engine::UIQuery::Press(rt, "Options/WebsiteButton"));
+    EXPECT_EQ(device->OpenedURLs(), std::vector<std::string>{"https://promo.example"});
+    ASSERT_TRUE(engine::UIQuery::Press(rt, "Options/RegisterButton"));
+    EXPECT_EQ(paramPosts.size(), 1u);
 }
 
 }  // namespace

@@ -53,12 +53,16 @@ void ApplyDailyGymRefill(PlayerData& player) {
         data.gymEnergy = 3;
 }
 
+bool MapMeetsUnlockRule(const PlayerMainMapData& map) {
+    const int strong = (map.bosBattleStar01 >= 2) + (map.bosBattleStar02 >= 2) + (map.bosBattleStar03 >= 2);
+    return strong >= 2 && map.vexorMiniGameStar >= 2;
+}
+
 bool UnlockMapsByStars(PlayerData& player) {
     bool changed = false;
     for (auto& map : player.mainMapData) {
         if (map.mapUnlocked) continue;
-        const int strong = (map.bosBattleStar01 >= 2) + (map.bosBattleStar02 >= 2) + (map.bosBattleStar03 >= 2);
-        if (strong >= 2 && map.vexorMiniGameStar >= 2) {
+        if (MapMeetsUnlockRule(map)) {
             map.mapUnlocked = true;
             changed = true;
         }

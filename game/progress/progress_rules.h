@@ -34,8 +34,9 @@ bool IsDailyRefillDue(std::string_view storedDate, engine::DateTime today);
 /// Every map slot's gym and mini-game energy := 3, every character's gym plays := 3.
 void ApplyDailyGymRefill(PlayerData& player);
 
-/// Unlocks every locked map slot with at least two of its three boss stars at 2 or more and a mini-game star of
-/// 2 or more; answers whether any slot changed.
+/// At least two of the slot's three boss stars at 2 or more and a mini-game star of 2 or more.
+bool MapMeetsUnlockRule(const PlayerMainMapData& map);
+/// Unlocks every locked map slot that meets `MapMeetsUnlockRule`; answers whether any slot changed.
 bool UnlockMapsByStars(PlayerData& player);
 
 /// What the level-up leaves as experience: the city and gym games start the new level at 0, the races keep the

@@ -11,6 +11,7 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_text.h"
 #include "game/core/game_master.h"
+#include "game/scenes/main_menu_scene.h"
 #include "game/scenes/scene_names.h"
 
 namespace vexor {
@@ -34,7 +35,9 @@ void BuildStandInScene(engine::Runtime& runtime, std::string_view sceneName) {
 
 void RegisterGameScenes(engine::Runtime& runtime) {
     // Scenes with their own builders; the others stand in until their components exist.
-    const std::map<std::string_view, std::function<void(engine::Runtime&)>> builders = {};
+    const std::map<std::string_view, std::function<void(engine::Runtime&)>> builders = {
+        {"MainMenu_Scene", BuildMainMenuScene},
+    };
     for (const SceneEntry& scene : kGameScenes) {
         const auto it = builders.find(scene.name);
         const std::string name(scene.name);

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace engine {
+class Runtime;
+}
+
+namespace vexor {
+
+/// "MainMenu_Scene": the menu controller with its eight panels under "Canvas", the selection panels' controllers,
+/// the information window and the announcement window. Every control has a stable path, e.g.
+/// "Canvas/MainPanel/Play", "Canvas/MapPanel/Map1", "Canvas/PowerUpPanel/Skip", "Canvas/CharacterPanel/Play".
+void BuildMainMenuScene(engine::Runtime& runtime);
+
+}  // namespace vexor

@@ -13,6 +13,6 @@ vexor_library(game_menu
         ${CMAKE_CURRENT_LIST_DIR}/select_map_master_controller.cpp
         ${CMAKE_CURRENT_LIST_DIR}/select_power_up_behaviour.cpp
         ${CMAKE_CURRENT_LIST_DIR}/server_message_data_so.cpp
-    DEPS game_core game_net game_progress engine_ui engine_platform engine_web engine_assets
+    DEPS game_buttons game_core game_net game_progress engine_ui engine_platform engine_web engine_assets
     PRIVATE_DEPS nlohmann_json::nlohmann_json)
 vexor_embed_text(game_menu menu_settings_json ${PROJECT_SOURCE_DIR}/content/data/menu_settings.json)

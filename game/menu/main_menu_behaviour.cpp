@@ -249,7 +249,9 @@ void MainMenuBehaviour::OnBack(DvSender, const DvPayload&) {
 
 void MainMenuBehaviour::OnGameParam(DvSender, const DvPayload& e) {
     const std::int32_t* p = e.TryGet<std::int32_t>();
-    if (!p) {
+    // The leaderboard and option panels do the same whatever the parameter; the registration button sends none.
+    const bool anyParameter = panelState == MenuPanelTypes::LEADER_BOARD || panelState == MenuPanelTypes::OPTIONS;
+    if (!p && !anyParameter) {
         runtime().log().Warning("main menu: UIBUTTON_GAMEPARAM_SELECT without an integer parameter");
         return;
     }
@@ -258,7 +260,7 @@ void MainMenuBehaviour::OnGameParam(DvSender, const DvPayload& e) {
         runtime().log().Error("main menu: a choice without a game master or player data");
         return;
     }
-    Choose(*master, *p);
+    Choose(*master, p ? *p : 0);
 }
 
 void MainMenuBehaviour::Choose(GameMaster& master, int p) {

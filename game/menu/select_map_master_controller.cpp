@@ -2,13 +2,13 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
-#include "engine/ui/ui_button.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_text.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_center.h"
 #include "game/core/game_master.h"
+#include "game/menu/ui_button_behaviour.h"
 #include "game/progress/progress_rules.h"
 
 namespace vexor {
@@ -27,26 +27,6 @@ constexpr NoticeTexts kNotices[] = {
 };
 
 }  // namespace
-
-int SelectMapMasterController::ButtonParameter(std::size_t index) const {
-    if (index < parameters_.size()) return parameters_[index];
-    return index < lockedParameters.size() ? lockedParameters[index] : -static_cast<int>(index) - 1;
-}
-
-void SelectMapMasterController::Awake() {
-    parameters_.clear();
-    for (std::size_t i = 0; i < mapButtons.size(); ++i)
-        parameters_.push_back(ButtonParameter(i));
-    for (std::size_t i = 0; i < mapButtons.size(); ++i) {
-        auto* button = mapButtons[i] ? mapButtons[i]->GetComponent<engine::UIButton>() : nullptr;
-        if (!button) continue;
-        button->onClick.AddListener([this, i] {
-            DvNotificationCenter::instance().PostNotification(DvMessageCenter::UIBUTTON_GAMEPARAM_SELECT, this,
-                                                              DvPayload(ButtonParameter(i)));
-        });
-        if (auto* image = mapButtons[i]->GetComponent<engine::UIImage>()) image->SetGreyed(true);
-    }
-}
 
 void SelectMapMasterController::OnEnable() {
     DvNotificationCenter::instance().AddObserver(DvHandler::Of<&SelectMapMasterController::OnGameParam>(this),
@@ -79,9 +59,10 @@ void SelectMapMasterController::UnlockPass() {
     const auto& maps = master->playerData->mainMapData;
     for (std::size_t i = 0; i < mapButtons.size() && i < maps.size(); ++i) {
         if (!maps[i].mapUnlocked && !MapMeetsUnlockRule(maps[i])) continue;
-        parameters_[i] = static_cast<int>(i) + 1;
-        if (mapButtons[i])
-            if (auto* image = mapButtons[i]->GetComponent<engine::UIImage>()) image->SetGreyed(false);
+        if (!mapButtons[i]) continue;
+        if (auto* button = mapButtons[i]->GetComponent<UIButtonBehaviour>())
+            button->parameter = static_cast<int>(i) + 1;
+        if (auto* image = mapButtons[i]->GetComponent<engine::UIImage>()) image->SetGreyed(false);
     }
 }
 

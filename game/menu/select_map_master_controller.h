@@ -14,27 +14,22 @@ class UIText;
 
 namespace vexor {
 
-/// The map panel of the main menu. Each map button posts UIBUTTON_GAMEPARAM_SELECT with its parameter: i + 1 once
-/// map slot i is open (unlocked, or its stars meet the unlock rule), else the negative one set in the scene, for
-/// which the panel shows a hint of what opens that map, on the button it names (-p - 1).
+/// The map panel of the main menu. Each map button is a generic menu button posting UIBUTTON_GAMEPARAM_SELECT with
+/// its parameter: the panel makes it i + 1 once map slot i is open (unlocked, or its stars meet the unlock rule);
+/// a locked button keeps the negative one set in the scene, for which the panel shows a hint of what opens that
+/// map, on the button it names (-p - 1).
 class SelectMapMasterController : public engine::Component {
 public:
     // Configured.
-    /// Map buttons in order; each holds a UIButton and a UIImage.
+    /// Map buttons in order; each holds a UIButtonBehaviour and a UIImage.
     std::vector<engine::GameObject*> mapButtons;
-    /// The parameters of the locked buttons, by index (negative; -(i + 1) for a button without one).
-    std::vector<int> lockedParameters;
     engine::GameObject* notice = nullptr;
     engine::UIText* noticeText01 = nullptr;
     engine::UIText* noticeText02 = nullptr;
 
     bool isInit = false;
 
-    /// The parameter button `index` posts now.
-    int ButtonParameter(std::size_t index) const;
-
 protected:
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -43,8 +38,6 @@ private:
     void UnlockPass();
     void OnGameParam(DvSender sender, const DvPayload& e);
     void ShowNotice(int p);
-
-    std::vector<int> parameters_;
 };
 
 }  // namespace vexor

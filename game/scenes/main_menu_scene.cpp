@@ -11,16 +11,16 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_slider.h"
 #include "engine/ui/ui_text.h"
-#include "game/core/dv_message_center.h"
-#include "game/core/dv_notification_center.h"
 #include "game/core/information_window_behaviour.h"
 #include "game/menu/main_menu_behaviour.h"
 #include "game/menu/main_menu_server_info_behaviour.h"
 #include "game/menu/menu_settings.h"
+#include "game/menu/option_master_control.h"
 #include "game/menu/select_char_master_controller.h"
 #include "game/menu/select_gym_master_controll.h"
 #include "game/menu/select_map_master_controller.h"
 #include "game/menu/select_power_up_behaviour.h"
+#include "game/menu/ui_button_behaviour.h"
 
 namespace vexor {
 namespace {
@@ -40,30 +40,31 @@ engine::UIText* Label(Runtime& rt, GameObject* parent, const std::string& name, 
     return label;
 }
 
-/// A button that posts `note` with `parameter`, as the menu's generic buttons do.
+/// A button with a caption; with a kind other than NONE, a generic menu button posting its kind with `parameter`.
 GameObject* Button(Runtime& rt, GameObject* parent, const std::string& name, const std::string& caption,
-                   DvName note = {}, int parameter = 0) {
+                   UIButtonID kind = UIButtonID::NONE, int parameter = 0) {
     GameObject* object = Node(rt, parent, name);
     object->AddComponent<engine::UIImage>();
-    auto* button = object->AddComponent<engine::UIButton>();
+    object->AddComponent<engine::UIButton>();
     Label(rt, object, "Label", caption);
-    if (!note.IsEmpty())
-        button->onClick.AddListener([object, note, parameter] {
-            DvNotificationCenter::instance().PostNotification(note, object, DvPayload(parameter));
-        });
+    if (kind != UIButtonID::NONE) {
+        auto* generic = object->AddComponent<UIButtonBehaviour>();
+        generic->buttonID = kind;
+        generic->parameter = parameter;
+    }
     return object;
 }
 
 GameObject* BackButton(Runtime& rt, GameObject* panel) {
-    return Button(rt, panel, "Back", "Kembali", DvMessageCenter::UIBUTTON_BACK_BUTTON, 0);
+    return Button(rt, panel, "Back", "Kembali", UIButtonID::BACK_BUTTON);
 }
 
 const std::array<std::string, 4> kMilkGlasses = {"SUSU_GELAS_0", "SUSU_GELAS_1", "SUSU_GELAS_2", "SUSU_GELAS_3"};
 
 GameObject* BuildMainPanel(Runtime& rt, GameObject* canvas, MainMenuBehaviour& menu) {
     GameObject* panel = Node(rt, canvas, "MainPanel");
-    const auto& chPanel = DvMessageCenter::UIBUTTON_MAINMENU_CHPANEL;
-    const auto& param = DvMessageCenter::UIBUTTON_GAMEPARAM_SELECT;
+    const auto chPanel = UIButtonID::MAINMENU_CHPANEL;
+    const auto param = UIButtonID::GAMEPARAM_SELECT;
     Button(rt, panel, "Play", "Main", chPanel, static_cast<int>(MenuPanelTypes::SELECT_MAP));
     Button(rt, panel, "Gym", "Brivanta Gym", chPanel, static_cast<int>(MenuPanelTypes::VEXOR_GYM));
     Button(rt, panel, "Deck", "Koleksi Kivets", chPanel, static_cast<int>(MenuPanelTypes::KIVETS_DECK));
@@ -87,10 +88,12 @@ GameObject* BuildMapPanel(Runtime& rt, GameObject* canvas) {
     auto* controller = panel->AddComponent<SelectMapMasterController>();
     const char* names[] = {"CITY", "COUNTRY SIDE", "DESERT", "FINAL"};
     for (int i = 0; i < 4; ++i) {
-        GameObject* map = Button(rt, panel, "Map" + std::to_string(i + 1), names[i]);
+        // Locked until the panel opens it: -(i + 1) names the hint of this map.
+        GameObject* map =
+            Button(rt, panel, "Map" + std::to_string(i + 1), names[i], UIButtonID::GAMEPARAM_SELECT, -(i + 1));
         map->GetComponent<engine::UIRect>()->SetAnchoredPosition({-360.0f + 240.0f * static_cast<float>(i), 0});
+        map->GetComponent<engine::UIImage>()->SetGreyed(true);
         controller->mapButtons.push_back(map);
-        controller->lockedParameters.push_back(-(i + 1));
     }
     GameObject* notice = Node(rt, panel, "Notice");
     controller->notice = notice;
@@ -125,7 +128,7 @@ GameObject* BuildPowerUpPanel(Runtime& rt, GameObject* canvas) {
     controller->nameFrameSprites = {"POWERUP_NAME", "POWERUP_NAME_SPECIAL"};
     controller->detailFrameSprites = {"POWERUP_DETAIL", "POWERUP_DETAIL_SPECIAL"};
     controller->susuGelas = kMilkGlasses;
-    const auto& param = DvMessageCenter::UIBUTTON_GAMEPARAM_SELECT;
+    const auto param = UIButtonID::GAMEPARAM_SELECT;
     Button(rt, panel, "Skip", "Main tanpa Power Up", param, 1);
     Button(rt, panel, "Scan", "Scan Kivets", param, 2);
     BackButton(rt, panel);
@@ -142,7 +145,7 @@ GameObject* BuildCharacterPanel(Runtime& rt, GameObject* canvas) {
     controller->expBar = Node(rt, panel, "ExpBar")->AddComponent<engine::UISlider>();
     controller->expBar->SetRange(0, 100);
     controller->modelContainer = rt.CreateGameObject("PoseContainer", panel);
-    const auto& param = DvMessageCenter::UIBUTTON_GAMEPARAM_SELECT;
+    const auto param = UIButtonID::GAMEPARAM_SELECT;
     Button(rt, panel, "Play", "Mulai", param, 0);
     Button(rt, panel, "Scan", "Scan Kivets", param, 1);
     BackButton(rt, panel);
@@ -153,7 +156,7 @@ GameObject* BuildCharacterPanel(Runtime& rt, GameObject* canvas) {
 GameObject* ChoicePanel(Runtime& rt, GameObject* canvas, const std::string& name, const std::string& choice,
                         const std::string& caption) {
     GameObject* panel = Node(rt, canvas, name);
-    Button(rt, panel, choice, caption, DvMessageCenter::UIBUTTON_GAMEPARAM_SELECT, 0);
+    Button(rt, panel, choice, caption, UIButtonID::GAMEPARAM_SELECT, 0);
     BackButton(rt, panel);
     return panel;
 }
@@ -164,13 +167,20 @@ GameObject* BuildGymPanel(Runtime& rt, GameObject* canvas) {
     const char* names[] = {"Dance", "PumpUp", "ChainReaction"};
     const char* captions[] = {"Vexor Dance", "Vexor Pump Up", "Vexor Chain Reaction"};
     for (int i = 0; i < 3; ++i) {
-        GameObject* gym = Button(rt, panel, names[i], captions[i], DvMessageCenter::UIBUTTON_GAMEPARAM_SELECT, i);
+        GameObject* gym = Button(rt, panel, names[i], captions[i], UIButtonID::GAMEPARAM_SELECT, i);
         Node(rt, gym, "Lock")->AddComponent<engine::UIImage>()->SetSprite("GYM_LOCK");
         Label(rt, gym, "LockText", "Terkunci");
         gym->GetComponent<engine::UIImage>()->SetGreyed(true);
         gym->GetComponent<engine::UIButton>()->SetInteractable(false);
         controller->gymButtonImage.push_back(gym);
     }
+    BackButton(rt, panel);
+    return panel;
+}
+
+GameObject* BuildOptionsPanel(Runtime& rt, GameObject* canvas) {
+    GameObject* panel = Node(rt, canvas, "OptionsPanel");
+    OptionMasterControl::Build(rt, panel, MenuSettings::Builtin().promotionSiteUrl);
     BackButton(rt, panel);
     return panel;
 }
@@ -191,7 +201,7 @@ void BuildMainMenuScene(Runtime& runtime) {
             ChoicePanel(runtime, canvas, "DeckPanel", "Scan", "Scan Kivets"),
             BuildGymPanel(runtime, canvas),
             ChoicePanel(runtime, canvas, "LeaderboardPanel", "Site", "Info Kompetisi"),
-            ChoicePanel(runtime, canvas, "OptionsPanel", "Register", "Daftar Kompetisi"),
+            BuildOptionsPanel(runtime, canvas),
         };
         for (GameObject* panel : panels)
             panel->SetActive(false);

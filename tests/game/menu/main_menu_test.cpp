@@ -351,7 +351,7 @@ TEST_F(MainMenuTest, TheOptionsLeadToRegistrationAndTheDeckToTheScan) {
     EXPECT_EQ(PanelShown(), "DeckPanel");
     Press("Canvas/DeckPanel/Back");
     Press("Canvas/MainPanel/Options");
-    Press("Canvas/OptionsPanel/Register");
+    Press("Canvas/OptionsPanel/Options/RegisterButton");
     EXPECT_EQ(rt.activeScene().name, "Loading_Scene");
     EXPECT_EQ(master->nextSceneName, "Login_Scene");
     EXPECT_EQ(master->prevSceneName, "MainMenu_Scene");

@@ -6,6 +6,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include "engine/serialization/nrbf_utf8.h"
+
 namespace engine::nrbf {
 
 namespace {
@@ -18,54 +20,6 @@ struct Failure {
 std::string RecordName(std::uint8_t type) {
     const char* name = ToString(static_cast<RecordType>(type));
     return "record type " + std::to_string(type) + " (" + (name != nullptr ? name : "unknown") + ")";
-}
-
-/// Decodes one UTF-8 sequence at `p` (with `n` bytes available); returns its length, or 0 when it is not valid
-/// (truncated, overlong, a surrogate, or past U+10FFFF).
-std::size_t DecodeUtf8(const std::uint8_t* p, std::size_t n, char32_t& code) {
-    const std::uint8_t lead = p[0];
-    std::size_t length = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, min = 0x80, code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, min = 0x800, code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, min = 0x10000, code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (n < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (p[i] & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
-}
-
-/// Position of the first byte that does not start a valid UTF-8 sequence, or `n`.
-std::size_t FirstInvalidUtf8(const std::uint8_t* p, std::size_t n) {
-    std::size_t i = 0;
-    // Eight ASCII bytes at a time first: most texts are plain ASCII.
-    for (std::uint64_t word = 0; i + 8 <= n; i += 8) {
-        std::memcpy(&word, p + i, 8);
-        if ((word & 0x8080808080808080ull) != 0) break;
-    }
-    while (i < n) {
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        char32_t code = 0;
-        const std::size_t length = DecodeUtf8(p + i, n - i, code);
-        if (length == 0) return i;
-        i += length;
-    }
-    return n;
 }
 
 bool IsClassRecord(std::uint8_t type) {
@@ -202,8 +156,10 @@ private:
             }
         }
         Need(length, what);
-        const std::size_t bad = FirstInvalidUtf8(data_ + pos_, length);
-        if (bad != length) Fail(std::string(what) + " is not valid UTF-8", pos_ + bad);
+        if (!IsAscii(data_ + pos_, length)) {
+            const std::size_t bad = FirstInvalidUtf8(data_ + pos_, length);
+            if (bad != length) Fail(std::string(what) + " is not valid UTF-8", pos_ + bad);
+        }
         std::string_view text(reinterpret_cast<const char*>(data_ + pos_), length);
         pos_ += length;
         return text;

@@ -2,11 +2,12 @@
 //
 // Any input must read to a document or to an error inside the input, never crash or read out of bounds; a document
 // that reads must write, and what is written must read back and write the same bytes again. The save decoder runs on
-// every input too. Built with VEXOR_NRBF_SEED_WRITER, the file is instead a program that writes a seed corpus from our
-// own encoder into the folder it is given.
+// every input too, both ways, which must agree. Built with VEXOR_NRBF_SEED_WRITER, the file is instead a program that
+// writes a seed corpus from our own encoder into the folder it is given.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -25,7 +26,12 @@ namespace {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    vexor::DecodeSaveData(bytes);
+    // The save decoder's direct path decodes only what its document path decodes, and to the same record.
+    const vexor::SaveDataResult decoded = vexor::DecodeSaveDataByDocument(bytes);
+    if (const std::optional<vexor::SaveDataView> direct = vexor::DecodeSaveDataDirect(bytes)) {
+        if (!decoded) Broken("the direct save decode accepts a stream the document path refuses");
+        if (direct->ToSaveData() != *decoded.record) Broken("the direct save decode gives another record");
+    }
 
     const engine::nrbf::ReadResult read = engine::nrbf::ReadDocument(bytes);
     if (!read) {

@@ -5,7 +5,8 @@
 //   nrbf_peer write-nulls FILE   the same with 300 characters and runs of null ids (ObjectNull, ObjectNullMultiple256,
 //                                ObjectNullMultiple); prints it as JSON
 //   nrbf_peer dump FILE          reads a SaveData and prints it as JSON
-//   nrbf_peer time N FILE        reads FILE N times and prints the mean microseconds per read
+//   nrbf_peer time N FILE        reads FILE N times in each of 7 rounds, after a warm-up, and prints the median of the
+//                                rounds' mean microseconds per read
 //
 // Exit codes: 0 success, 1 the file could not be read as a SaveData, 2 usage.
 using System;
@@ -103,10 +104,16 @@ static class Program {
         byte[] bytes = File.ReadAllBytes(path);
         BinaryFormatter f = Formatter();
         for (int i = 0; i < Math.Min(n, 200); ++i) f.Deserialize(new MemoryStream(bytes));  // warm the JIT first
-        var watch = Stopwatch.StartNew();
-        for (int i = 0; i < n; ++i) f.Deserialize(new MemoryStream(bytes));
-        watch.Stop();
-        double micros = watch.Elapsed.TotalMilliseconds * 1000.0 / n;
+        // The median round, so that one round slowed by the rest of the machine does not skew the figure.
+        var rounds = new double[7];
+        for (int r = 0; r < rounds.Length; ++r) {
+            var watch = Stopwatch.StartNew();
+            for (int i = 0; i < n; ++i) f.Deserialize(new MemoryStream(bytes));
+            watch.Stop();
+            rounds[r] = watch.Elapsed.TotalMilliseconds * 1000.0 / n;
+        }
+        Array.Sort(rounds);
+        double micros = rounds[rounds.Length / 2];
         Console.Out.WriteLine(micros.ToString("F3", System.Globalization.CultureInfo.InvariantCulture));
         return 0;
     }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,15 @@ TEST(Interop, BinaryFormatterReadsOurRecordUnderAnyLibraryName) {
     ExpectSameFields(ToJson(NewRecord()), ParsePeerJson(Peer("dump " + Quoted(file))));
 }
 
+/// BinaryFormatter's layout is the one the direct path reads, and it reads it as the general reader does.
+void ExpectDirectPath(const std::vector<std::uint8_t>& bytes) {
+    const std::optional<SaveDataView> direct = DecodeSaveDataDirect(bytes);
+    ASSERT_TRUE(direct) << "BinaryFormatter's stream did not take the direct path";
+    const SaveDataResult reference = DecodeSaveDataByDocument(bytes);
+    ASSERT_TRUE(reference) << reference.error;
+    EXPECT_EQ(direct->ToSaveData(), *reference.record);
+}
+
 TEST(Interop, WeReadWhatBinaryFormatterWrites) {
     const fs::path file = InteropFile("theirs.nrbf");
     const json theirs = ParsePeerJson(Peer("write " + Quoted(file)));
@@ -140,6 +150,7 @@ TEST(Interop, WeReadWhatBinaryFormatterWrites) {
     const SaveDataResult decoded = DecodeSaveData(bytes);
     ASSERT_TRUE(decoded) << decoded.error;
     ExpectSameFields(ToJson(*decoded.record), theirs);
+    ExpectDirectPath(bytes);
 
     // Its own library name, its references to repeated strings: written back the same way, byte for byte.
     const engine::nrbf::ReadResult read = engine::nrbf::ReadDocument(bytes);
@@ -159,6 +170,7 @@ TEST(Interop, WeReadBinaryFormatterNullRuns) {
         if (id.is_null()) id = "";
     }
     ExpectSameFields(ToJson(*decoded.record), theirs);
+    ExpectDirectPath(bytes);
 
     const engine::nrbf::ReadResult read = engine::nrbf::ReadDocument(bytes);
     ASSERT_TRUE(read) << read.error.Text();

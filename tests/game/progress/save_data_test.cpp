@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,85 @@ TEST(SaveData, BytesAfterTheMessageEndAreIgnored) {
     const SaveDataResult decoded = DecodeSaveData(bytes);
     ASSERT_TRUE(decoded) << decoded.error;
     EXPECT_EQ(*decoded.record, FullSaveData());
+}
+
+/// The direct path and the document path on one stream: the direct path decodes only what the document path
+/// decodes, to the same record, and DecodeSaveData answers exactly what the document path answers.
+void ExpectSameDecode(std::span<const std::uint8_t> bytes, const std::string& label) {
+    const SaveDataResult reference = DecodeSaveDataByDocument(bytes);
+    const std::optional<SaveDataView> direct = DecodeSaveDataDirect(bytes);
+    if (direct) {
+        ASSERT_TRUE(reference) << label << ": decoded directly, refused by the document path: " << reference.error;
+        ASSERT_EQ(direct->ToSaveData(), *reference.record) << label;
+    }
+    const SaveDataResult decoded = DecodeSaveData(bytes);
+    ASSERT_EQ(decoded.record, reference.record) << label;
+    ASSERT_EQ(decoded.error, reference.error) << label;
+}
+
+TEST(SaveData, UsualLayoutsTakeTheDirectPath) {
+    const SaveData full = FullSaveData();
+    nrbf::Document withNulls = SaveDataDocument(full);
+    MemberOf(withNulls, "_gID").value = nrbf::Null{};
+    ArrayOf(withNulls, "_lastScanned").elements[3] = nrbf::Null{};
+    ArrayOf(withNulls, "_kivetsID").elements[20] = nrbf::Null{};
+    ArrayOf(withNulls, "_kivetsID").elements[21] = nrbf::Null{};
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } kStreams[] = {
+        {"full record", EncodeSaveData(full)},
+        {"other library", EncodeSaveData(full, "Other, Version=2.1.0.0")},
+        {"new record", EncodeSaveData(SaveData::New(testing::SampleCharacterIds(), "2031-01-01 00:00:00", kZeroDate))},
+        {"null texts and a null run", nrbf::WriteDocument(withNulls)},
+        {"no characters", EncodeSaveData(SaveData::New({}, "", ""))},
+    };
+    for (const auto& stream : kStreams) {
+        std::optional<SaveDataView> direct = DecodeSaveDataDirect(stream.bytes);
+        ASSERT_TRUE(direct) << stream.name;
+        const SaveDataView moved = std::move(*direct);  // its string arrays still view their texts
+        EXPECT_EQ(moved.ToSaveData(), *DecodeSaveDataByDocument(stream.bytes).record) << stream.name;
+    }
+}
+
+TEST(SaveData, DirectPathAgreesWithTheDocumentPathOnDamagedStreams) {
+    const std::vector<std::uint8_t> bytes = EncodeSaveData(FullSaveData());
+    for (std::size_t size = 0; size <= bytes.size(); ++size)
+        ExpectSameDecode(std::span(bytes.data(), size), "prefix of " + std::to_string(size));
+    // Every byte changed, in turn a little, a lot and entirely: record types, ids, counts, lengths, texts, values.
+    const std::uint8_t kFlips[] = {0x01, 0x80, 0xFF};
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const std::uint8_t flip = kFlips[at % std::size(kFlips)];
+        std::vector<std::uint8_t> changed = bytes;
+        changed[at] ^= flip;
+        ExpectSameDecode(changed, "byte " + std::to_string(at) + " ^ " + std::to_string(flip));
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(SaveData, OtherLayoutsFallBackToTheDocumentPath) {
+    const SaveData data = FullSaveData();
+    nrbf::Document reordered = SaveDataDocument(data);
+    std::swap(Root(reordered).members[2], Root(reordered).members[3]);
+    nrbf::Document sharedArray = SaveDataDocument(data);
+    MemberOf(sharedArray, "_vexorGYM").value = MemberOf(sharedArray, "_vexorEnergy").value;
+    SaveData shared = data;
+    shared._vexorGYM = shared._vexorEnergy;
+    const struct {
+        const char* name;
+        nrbf::Document document;
+        SaveData expected;
+    } kCases[] = {
+        {"members in another order", std::move(reordered), data},
+        {"two members sharing one array", std::move(sharedArray), shared},
+    };
+    for (const auto& each : kCases) {
+        const std::vector<std::uint8_t> bytes = nrbf::WriteDocument(each.document);
+        EXPECT_FALSE(DecodeSaveDataDirect(bytes)) << each.name;
+        const SaveDataResult decoded = DecodeSaveData(bytes);
+        ASSERT_TRUE(decoded) << each.name << ": " << decoded.error;
+        EXPECT_EQ(*decoded.record, each.expected) << each.name;
+    }
 }
 
 TEST(SaveData, TruncatedAtEveryByteGivesAnError) {

@@ -11,8 +11,10 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_text.h"
 #include "game/core/game_master.h"
+#include "game/scenes/login_scene.h"
 #include "game/scenes/main_menu_scene.h"
 #include "game/scenes/scene_names.h"
+#include "game/scenes/start_up_scene.h"
 
 namespace vexor {
 
@@ -37,6 +39,8 @@ void RegisterGameScenes(engine::Runtime& runtime) {
     // Scenes with their own builders; the others stand in until their components exist.
     const std::map<std::string_view, std::function<void(engine::Runtime&)>> builders = {
         {"MainMenu_Scene", BuildMainMenuScene},
+        {"StartUp_Scene", BuildStartUpScene},
+        {"Login_Scene", BuildLoginScene},
     };
     for (const SceneEntry& scene : kGameScenes) {
         const auto it = builders.find(scene.name);

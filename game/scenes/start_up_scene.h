@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "engine/platform/time_span.h"
+
+namespace engine {
+class Runtime;
+}
+
+namespace vexor {
+
+/// The play-time guard's settings, as a run configures them in the start-up scene. A run that wants other values
+/// adds this as a runtime service before the scene loads; without it the defaults hold. (The app's version is a
+/// setting of the server connection, which the game master reads.)
+struct StartUpSceneSettings {
+    /// The play-time guard: night warnings from 22:00, the good night (the app stops) at 23:00, open from 06:00.
+    std::array<engine::TimeSpan, 6> warningTimes{
+        engine::TimeSpan(22, 0, 0),  engine::TimeSpan(22, 30, 0), engine::TimeSpan(22, 40, 0),
+        engine::TimeSpan(22, 50, 0), engine::TimeSpan(22, 55, 0), engine::TimeSpan(23, 0, 0),
+    };
+    engine::TimeSpan openingTime{6, 0, 0};
+    float reminderSeconds = 3600.0f;
+    bool guardBypass = false;
+};
+
+/// "StartUp_Scene": the run's persistent "GameMaster" object (save manager, game master, play-time guard), the
+/// scene's information window, a title and the "StartUpManager".
+void BuildStartUpScene(engine::Runtime& runtime);
+
+}  // namespace vexor

@@ -395,6 +395,8 @@ std::shared_ptr<CatalogueOperation> AssetCatalogue::LoadCatalogue(std::string lo
 
 bool AssetCatalogue::IsInitialized() const { return impl_->cache != nullptr; }
 
+bool AssetCatalogue::IsLoadingCatalogue() const { return !impl_->pendingSources.empty(); }
+
 std::shared_ptr<DownloadSizeOperation> AssetCatalogue::GetDownloadSize(std::string label) {
     auto op = std::make_shared<DownloadSizeOperation>();
     return impl_->AddJob(op, [this, op, label = std::move(label)](Impl::Job& job, std::size_t&) {

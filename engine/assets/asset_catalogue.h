@@ -73,6 +73,8 @@ public:
     /// brought before, in place. A catalogue that cannot be read or fails its checks changes nothing.
     std::shared_ptr<CatalogueOperation> LoadCatalogue(std::string location);
     bool IsInitialized() const;
+    /// Some catalogue asked for by `Initialize` or `LoadCatalogue` is still being read.
+    bool IsLoadingCatalogue() const;
 
     /// The bytes `label` still needs to download (its files missing from the cache, each counted once): 0 when all
     /// are cached. Fails for a label no loaded catalogue has.

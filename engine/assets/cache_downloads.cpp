@@ -44,6 +44,8 @@ void CacheDownloads::StartQueued() {
             state.done = true;
             continue;
         }
+        // Every cached file is checked against its hash when it is used, so it need not wait for the disk.
+        job->writer.SetDurable(false);
         if (!job->writer.Open(cache_.folder(), state.entry.file)) {
             state.error = "cannot download \"" + state.entry.name + "\": " + job->writer.error();
             state.done = true;

@@ -53,6 +53,9 @@ public:
 struct ContentSourceSettings {
     /// Bytes a folder source reads per frame, over all its transfers.
     std::size_t folderBytesPerFrame = 32 * 1024 * 1024;
+    /// Bytes an HTTP source takes in per frame, over all its transfers (at least one network read a frame): a fast
+    /// connection never stalls a frame for long, the rest waits in the transfers until the next frame.
+    std::size_t httpBytesPerFrame = 8 * 1024 * 1024;
     /// HTTP: longest wait for a connection; a transfer that moves no byte for `stallTimeoutSeconds` fails.
     double connectTimeoutSeconds = 10;
     double stallTimeoutSeconds = 30;

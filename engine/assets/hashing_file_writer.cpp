@@ -58,12 +58,13 @@ bool HashingFileWriter::Commit() {
         Discard();
         return false;
     };
-    if (::fsync(fd_) != 0) return fail("cannot flush");
+    if (durable_ && ::fsync(fd_) != 0) return fail("cannot flush");
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0) return fail("cannot close");
     if (::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) return fail("cannot put in place");
     tempPath_.clear();
+    if (!durable_) return true;
     const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);  // some file systems cannot sync a folder; the file is in place all the same

@@ -13,7 +13,7 @@ namespace engine {
 /// passes through in constant memory, and puts it in place only once it is whole and checked.
 ///
 /// `Commit` flushes the file to disk and renames it over the final name (then syncs the folder), so the final name
-/// holds either its old content or the complete new one. A writer that is destroyed or `Discard`ed without a
+/// holds either its old content or the complete new one, even after a crash (see `SetDurable`). A writer that is destroyed or `Discard`ed without a
 /// commit removes its temporary file. Temporary files are named ".<final name>.part-XXXXXX".
 class HashingFileWriter {
 public:
@@ -21,6 +21,11 @@ public:
     ~HashingFileWriter();
     HashingFileWriter(const HashingFileWriter&) = delete;
     HashingFileWriter& operator=(const HashingFileWriter&) = delete;
+
+    /// Whether `Commit` flushes the file and its folder to disk first (the default). A cache whose files are checked
+    /// against their hash on every use can do without: a file a crash left short fails its check and is fetched
+    /// again, and skipping the flush keeps a download from waiting on the disk.
+    void SetDurable(bool durable) { durable_ = durable; }
 
     /// Creates the temporary file for `finalName` in `folder` (which must exist). False, with `error()`, on failure.
     bool Open(const std::filesystem::path& folder, const std::string& finalName);
@@ -42,6 +47,7 @@ public:
 
 private:
     int fd_ = -1;
+    bool durable_ = true;
     std::filesystem::path folder_;
     std::filesystem::path finalPath_;
     std::string tempPath_;

@@ -27,7 +27,9 @@ long Milliseconds(double seconds) { return static_cast<long>(std::ceil(seconds *
 
 struct HttpContentSource::Impl {
     struct Transfer {
+        Impl* owner = nullptr;
         std::shared_ptr<SourceTransfer> state;
+        bool paused = false;
         ChunkSink sink;
         CURL* easy = nullptr;
         std::string url;
@@ -46,6 +48,12 @@ struct HttpContentSource::Impl {
         if (t.status == 0) curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.status);
         // An error answer's body is never taken for the file.
         if (t.status >= 300) return 0;
+        // Over this frame's budget: libcurl keeps the bytes and hands them over again once unpaused.
+        if (t.owner->budget == 0) {
+            t.paused = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
+        t.owner->budget -= std::min(t.owner->budget, bytes);
         t.state->received += bytes;
         t.sinkError = t.sink(std::span(reinterpret_cast<const std::uint8_t*>(data), bytes));
         return t.sinkError.empty() ? bytes : 0;
@@ -98,6 +106,12 @@ struct HttpContentSource::Impl {
                 t->state->done = true;
             }
         }
+        budget = std::max<std::size_t>(settings.httpBytesPerFrame, 1);
+        for (auto& t : transfers) {
+            if (!t->paused || t->state->done || !t->easy) continue;
+            t->paused = false;
+            curl_easy_pause(t->easy, CURLPAUSE_CONT);  // may hand over the kept bytes at once, within the budget
+        }
         if (std::any_of(transfers.begin(), transfers.end(), [](auto& t) { return !t->state->done; })) {
             int running = 0;
             curl_multi_perform(multi, &running);
@@ -130,6 +144,7 @@ struct HttpContentSource::Impl {
     CURLM* multi = nullptr;
     std::vector<std::unique_ptr<Transfer>> transfers;
     int pendingCatalogues = 0;
+    std::size_t budget = 0;  ///< Bytes the transfers may still take in this frame.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
@@ -177,6 +192,7 @@ void HttpContentSource::FetchCatalogue(TextCallback done) {
 
 std::shared_ptr<SourceTransfer> HttpContentSource::StartFile(const std::string& file, ChunkSink sink) {
     auto t = std::make_unique<Impl::Transfer>();
+    t->owner = impl_.get();
     t->state = std::make_shared<SourceTransfer>();
     t->state->file = file;
     t->sink = std::move(sink);

@@ -1,5 +1,6 @@
 #include "game/scenes/game_runtime.h"
 
+#include "engine/assets/asset_catalogue.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/calendar.h"
@@ -10,6 +11,8 @@
 #include "engine/ui/tween.h"
 #include "engine/web/http_client.h"
 #include "game/core/dv_notification_center.h"
+#include "game/loading/content_location.h"
+#include "game/loading/game_asset_decoders.h"
 #include "game/online/server_api.h"
 #include "game/scenes/game_scenes.h"
 
@@ -37,6 +40,19 @@ void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& opti
     auto& client = runtime.AddService<engine::HttpClient>(runtime);
     runtime.AddService<ServerApi>(client, options.server);
     runtime.AddService<engine::Tweens>(runtime);
+
+    // The content catalogue, its download cache in the private folder; the loading scene reads it again when this
+    // first read fails.
+    const std::string location =
+        options.content.empty() ? (folders.PackagedFolder() / "content").string() : options.content;
+    runtime.AddService<ContentLocation>(ContentLocation{location});
+    engine::AssetCatalogueSettings assets;
+    assets.cacheFolder = folders.PrivateFolder() / "asset_cache";
+    assets.sources.caFile = options.server.caFile;
+    assets.http.caFile = options.server.caFile;
+    auto& catalogue = runtime.AddService<engine::AssetCatalogue>(runtime, assets);
+    RegisterGameAssetDecoders(catalogue);
+    catalogue.Initialize(location);
 
     RegisterGameScenes(runtime);
 }

@@ -21,6 +21,10 @@ struct GameRuntimeOptions {
     std::filesystem::path dataFolder;
     /// Read-only content shipped with the build.
     std::filesystem::path packagedFolder;
+    /// Where the content catalogue is read from: a built content folder, or the HTTP(S) base address of a server
+    /// that serves one. Empty: the "content" folder of `packagedFolder`, where a build packs the output of
+    /// `vexor content build`. Downloads are cached under `dataFolder`.
+    std::string content;
     ServerSettings server = ServerSettings::Builtin();
     /// The game services' account of this device, and the secret its ID tokens are signed with (shared with the
     /// server). An empty secret issues no tokens.
@@ -34,8 +38,8 @@ struct GameRuntimeOptions {
 };
 
 /// Adds the services of the engine modules the game uses to a fresh runtime (data folders, calendar, prefs, device,
-/// random, game services, HTTP, the server API, tweens), attaches the runtime's log to the bus, and registers every
-/// scene of the game with its build index.
+/// random, game services, HTTP, the server API, tweens, the asset catalogue reading `content`), attaches the
+/// runtime's log to the bus, and registers every scene of the game with its build index.
 void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& options);
 
 /// Detaches the bus from the runtime's log; call before the runtime goes.

@@ -11,6 +11,7 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_text.h"
 #include "game/core/game_master.h"
+#include "game/scenes/loading_scene.h"
 #include "game/scenes/login_scene.h"
 #include "game/scenes/main_menu_scene.h"
 #include "game/scenes/scene_names.h"
@@ -38,6 +39,7 @@ void BuildStandInScene(engine::Runtime& runtime, std::string_view sceneName) {
 void RegisterGameScenes(engine::Runtime& runtime) {
     // Scenes with their own builders; the others stand in until their components exist.
     const std::map<std::string_view, std::function<void(engine::Runtime&)>> builders = {
+        {"Loading_Scene", BuildLoadingScene},
         {"MainMenu_Scene", BuildMainMenuScene},
         {"StartUp_Scene", BuildStartUpScene},
         {"Login_Scene", BuildLoginScene},

@@ -14,7 +14,8 @@ using testing::WriteText;
 
 /// The built content folder served as static files under "/content/" on a free loopback port.
 struct HttpCatalogueTest : CatalogueFixture {
-    HttpCatalogueTest() {
+    explicit HttpCatalogueTest(std::size_t soundBytes = 64, AssetCatalogueSettings settings = {})
+        : CatalogueFixture(soundBytes, std::move(settings)) {
         server.set_mount_point("/content", content.built.string());
         // One request per connection: a kept-alive connection would hold the server's stop for seconds.
         server.set_keep_alive_max_count(1);
@@ -95,6 +96,33 @@ TEST_F(HttpCatalogueTest, ACatalogueTheServerDoesNotHaveFailsToLoad) {
     ASSERT_TRUE(Run(broken));
     EXPECT_NE(broken->error().find("is not valid JSON"), std::string::npos) << broken->error();
     EXPECT_TRUE(catalogue->Labels().empty());
+}
+
+/// A server faster than the frame budget: the rest waits in the transfer for the next frames.
+struct ThrottledHttpCatalogueTest : HttpCatalogueTest {
+    static AssetCatalogueSettings Throttled() {
+        AssetCatalogueSettings settings;
+        settings.sources.httpBytesPerFrame = 64 * 1024;
+        return settings;
+    }
+    ThrottledHttpCatalogueTest() : HttpCatalogueTest(3 * 1024 * 1024, Throttled()) {}
+};
+
+TEST_F(ThrottledHttpCatalogueTest, AFrameTakesInAboutItsBudget) {
+    Open(Url());
+    auto download = catalogue->DownloadDependencies("Menu");
+    std::uint64_t last = 0;
+    int frames = 0;
+    for (; frames < 5000 && !download->IsDone(); ++frames) {
+        rt.Step(1.0 / 60);
+        // One network read may overshoot the budget; libcurl reads at most its buffer (512 KiB) at a time.
+        EXPECT_LE(download->downloadedBytes() - last, 64u * 1024 + 512 * 1024);
+        last = download->downloadedBytes();
+        if (!download->IsDone()) catalogue->WaitForActivity(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(download->Succeeded()) << download->error();
+    EXPECT_GE(frames, 6);
+    EXPECT_TRUE(std::filesystem::exists(CacheFile("Menu", "Beep")));
 }
 
 }  // namespace

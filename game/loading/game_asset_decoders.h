@@ -1,0 +1,13 @@
+#pragma once
+
+namespace engine {
+class AssetCatalogue;
+}
+
+namespace vexor {
+
+/// Teaches the catalogue the game's typed data assets: "GameDataSO" (the character table and its rules, checked as
+/// `GameDataSO::FromJson` does). Other data types stay JSON text (`engine::DataAsset`).
+void RegisterGameAssetDecoders(engine::AssetCatalogue& catalogue);
+
+}  // namespace vexor

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/asset_catalogue.h"
+#include "engine/core/runtime.h"
+#include "game/core/game_data_so.h"
+#include "game/loading/content_location.h"
+#include "game/scenes/game_runtime.h"
+#include "tests/game/loading/loading_fixture.h"
+
+namespace vexor::testing {
+namespace {
+
+TEST(GameRuntimeContent, TheCatalogueReadsTheContentAndDecodesTheGameData) {
+    engine::testing::TempFolder temp;
+    TestContent content(temp.path());
+    std::filesystem::create_directories(content.source / "data");
+    engine::testing::WriteText(content.source / "data" / "game_data.json", std::string(GameDataSO::ShippedJson()));
+    content.Label("MainMenu_Scene")
+        .push_back({{"name", "GameData"}, {"kind", "data"}, {"type", "GameDataSO"}, {"file", "data/game_data.json"}});
+    ASSERT_TRUE(content.Build().ok);
+
+    for (const bool packaged : {false, true}) {
+        SCOPED_TRACE(packaged ? "packaged" : "given");
+        engine::Runtime rt;
+        GameRuntimeOptions options;
+        options.dataFolder = temp / (packaged ? "data-packaged" : "data-given");
+        if (packaged) {
+            std::filesystem::create_directories(temp / "packaged");
+            std::filesystem::copy(content.built, temp / "packaged" / "content");
+            options.packagedFolder = temp / "packaged";
+        } else {
+            options.content = content.built.string();
+        }
+        InstallGameRuntime(rt, options);
+        auto* catalogue = rt.FindService<engine::AssetCatalogue>();
+        ASSERT_NE(catalogue, nullptr);
+        EXPECT_EQ(rt.Service<ContentLocation>().location,
+                  packaged ? (temp / "packaged" / "content").string() : content.built.string());
+        for (int i = 0; i < 5; ++i)
+            rt.Step(1.0 / 60);
+        ASSERT_TRUE(catalogue->HasLabel("MainMenu_Scene"));
+        auto load = catalogue->LoadAsset("GameData");
+        for (int i = 0; i < 5 && !load->IsDone(); ++i)
+            rt.Step(1.0 / 60);
+        ASSERT_TRUE(load->Succeeded()) << load->error();
+        EXPECT_NE(load->asset().As<GameDataSO>(), nullptr);
+        EXPECT_EQ(catalogue->cacheFolder(), options.dataFolder / "asset_cache");
+        UninstallGameRuntime(rt);
+    }
+}
+
+}  // namespace
+}  // namespace vexor::testing

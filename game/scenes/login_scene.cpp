@@ -11,6 +11,7 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_text.h"
 #include "game/core/information_window_behaviour.h"
+#include "game/loading/change_scene_closure_behaviour.h"
 #include "game/online/login_manager_behaviour.h"
 #include "game/online/register_info_panel_behaviour.h"
 
@@ -90,6 +91,8 @@ void BuildLoginScene(engine::Runtime& runtime) {
     panel->lockedGroup = formsGroup;
 
     InformationWindowBehaviour::Build(runtime, nullptr);
+    // Closed as the scene opens; the login opens it when it starts.
+    ChangeSceneClosureBehaviour::Build(runtime, nullptr);
 
     auto* login = runtime.CreateGameObject("LoginManager")->AddComponent<LoginManagerBehaviour>();
     login->registerUserNameWindow = userNameWindow;

@@ -7,7 +7,7 @@ class Runtime;
 namespace vexor {
 
 /// "Login_Scene": the user-name and birth-date forms with their OK and skip buttons, the question panel over
-/// them, the scene's information window and the "LoginManager". Paths a player (or a journey)
+/// them, the scene's information window and change-scene curtain, and the "LoginManager". Paths a player (or a journey)
 /// uses:
 /// - "Canvas/Forms/RegisterUserName/UserNameInput", "Canvas/Forms/RegisterAge/MonthInput",
 ///   "Canvas/Forms/RegisterAge/YearInput": the input fields;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/platform/file_io.h"
+#include "game/loading/curtain_animator.h"
 #include "game/online/login_manager_behaviour.h"
 #include "tests/game/online/online_scene_fixture.h"
 
@@ -80,6 +81,10 @@ TEST_F(Login, AFirstStartRegistersTheNameEntersTheCompetitionAndGoesToTheMenu) {
     ToLogin();
     EXPECT_TRUE(UserNameForm());
     EXPECT_TRUE(PanelHidden());
+    // The scene's curtain opens on the form.
+    auto* curtain = rt.FindObjectOfType<CurtainAnimator>();
+    ASSERT_NE(curtain, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return curtain->IsFullyOpen(); }));
     RegisterName("Budi");
     EXPECT_EQ(Player().playerName, "Budi");
     EXPECT_EQ(SavedRecord()._playerName, "Budi");

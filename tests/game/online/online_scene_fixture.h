@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/audio/audio.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/calendar.h"
 #include "engine/platform/data_folders.h"
@@ -102,6 +103,7 @@ protected:
         settings.timeoutSeconds = 5;
         rt.AddService<ServerApi>(*http, settings);
         rt.AddService<engine::Tweens>(rt);
+        if (withAudio) rt.AddService<engine::Audio>(rt);
         rt.AddService<StartUpSceneSettings>(startUpSettings);
         rt.RegisterScene("StartUp_Scene", 0, BuildStartUpScene);
         rt.RegisterScene("Login_Scene", 1, BuildLoginScene);
@@ -194,6 +196,7 @@ protected:
     int serverVersion = 1;
     bool serverDown = false;
     std::string tokenSecret = kTokenSecret;
+    bool withAudio = false;
     StartUpSceneSettings startUpSettings;
 
     std::filesystem::path folder;

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/audio/audio_source.h"
 #include "engine/platform/file_io.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/information_window_behaviour.h"
 #include "game/core/information_window_data.h"
+#include "game/core/master_volume_controller.h"
 #include "game/online/emak_emak_behaviour.h"
 #include "game/online/start_up_manager.h"
 #include "tests/game/online/online_scene_fixture.h"
@@ -40,6 +42,7 @@ TEST_F(StartUp, FirstStartFetchesTheCloudSaveReloadsOnceAndGoesOnToTheLogin) {
     EXPECT_EQ(LogCount("AFTER RELOAD SCENE"), 1u);
     EXPECT_EQ(LogCount("Start init"), 2u);
     EXPECT_EQ(rt.FindObjectsOfType<GameMaster>().size(), 1u);
+    EXPECT_EQ(rt.FindObjectsOfType<EmakEmakBehaviour>().size(), 1u);
     EXPECT_TRUE(gpg->configuration().savedGames && gpg->configuration().requestEmail &&
                 gpg->configuration().requestIdToken);
 }
@@ -172,6 +175,23 @@ TEST_F(StartUp, WithoutThePlayGamesAppItAsksToInstallItAndStops) {
     EXPECT_EQ(LogCount("Start init"), 0u);
     ASSERT_EQ(device->OpenedURLs().size(), 1u);
     EXPECT_EQ(device->OpenedURLs()[0], rt.FindObjectOfType<StartUpManager>()->playGamesStoreUrl);
+}
+
+TEST_F(StartUp, WithAudioTheMusicLivesWithTheGameMasterAcrossTheReload) {
+    firstTimeInstall.reset();
+    withAudio = true;
+    startUpSettings.audioFolder = std::filesystem::path(VEXOR_CONTENT_DIR) / "audio";
+    Launch();
+    ASSERT_TRUE(RunUntilScene("Login_Scene"));
+    Frames(5);
+    MasterVolumeController* controller = Master()->musicFXController;
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(&controller->gameObject(), &Master()->gameObject());
+    EXPECT_EQ(rt.FindObjectsOfType<MasterVolumeController>().size(), 1u);
+    ASSERT_GT(controller->BGM.size(), 1u);
+    EXPECT_NE(controller->BGM[1], nullptr);
+    EXPECT_EQ(controller->musicPlayer->clip(), controller->BGM[1]);
+    EXPECT_TRUE(controller->musicPlayer->isPlaying());
 }
 
 class StartUpGuard : public StartUp {

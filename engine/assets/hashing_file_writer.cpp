@@ -16,7 +16,7 @@ bool HashingFileWriter::Open(const std::filesystem::path& folder, const std::str
     finalPath_ = folder / finalName;
     tempPath_ = (folder / ("." + finalName + ".part-XXXXXX")).string();
     written_ = 0;
-    hash_ = Sha256();
+    hash_.Reset();
     fd_ = ::mkostemp(tempPath_.data(), O_CLOEXEC);
     if (fd_ < 0) {
         error_ = "cannot create a temporary file in " + folder.string() + ": " + std::strerror(errno);

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "engine/assets/sha256.h"
+#include "engine/assets/background_hasher.h"
 
 namespace engine {
 
@@ -52,7 +52,7 @@ private:
     std::filesystem::path finalPath_;
     std::string tempPath_;
     std::uint64_t written_ = 0;
-    Sha256 hash_;
+    BackgroundHasher hash_;
     std::string error_;
 };
 

@@ -152,6 +152,10 @@ protected:
         auto init = catalogue->Initialize(location);
         rt.LoadScene("StartUp_Scene");
         Frames(4);
+        for (int i = 0; i < 2000 && !init->IsDone(); ++i) {
+            catalogue->WaitForActivity(std::chrono::milliseconds(5));
+            Frames(1);
+        }
         ASSERT_TRUE(init->Succeeded()) << init->error();
         ASSERT_NE(GameMaster::instance, nullptr);
         master = GameMaster::instance;
@@ -183,6 +187,8 @@ protected:
     bool RunUntilSettled(const std::string& target, int maxFrames = 20000) {
         for (int i = 0; i < maxFrames; ++i) {
             rt.Step(1.0 / 60);
+            // Over the network, the frames wait for news the way a real frame's time would let transfers move.
+            if (catalogue && catalogue->HasPendingWork()) catalogue->WaitForActivity(std::chrono::milliseconds(1));
             if (rt.activeScene().name == target && !rt.IsLoadPending()) return true;
             if (DialogWaiting()) return false;
         }

@@ -2,15 +2,29 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 namespace vexor::app {
 
 struct DemoOptions {
-    int maxFrames = 600;
+    /// The promoter's server ("http://127.0.0.1:8080"); empty: the built-in reference server.
+    std::string server;
+    /// A built catalogue folder or an http(s) base address; empty: see `DemoEnvironmentOptions::content`.
+    std::string content;
+    /// The data folder; empty: a fresh one. A second run on the same folder plays a returning player.
+    std::string dataDir;
+    std::string userName = "Demo Pemain";
+    /// The local clock at launch, "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd"; empty: today at 09:00 of this machine,
+    /// a morning session that the play-time guard lets run.
+    std::string now;
+    std::uint64_t seed = 1;
     double frameSeconds = 1.0 / 60.0;
+    /// The content sources of this build.
+    std::string contentSource;
 };
 
-/// Runs the demo session headless on simulated time and writes its transcript; answers the process exit code.
-int RunDemo(const DemoOptions& options, std::ostream& out);
+/// Plays the demo session headless on simulated time and writes its transcript to `out`, reasons for a failure to
+/// `err`; answers the process exit code: 0 when the journey reached its end.
+int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace vexor::app

@@ -11,11 +11,17 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     vexor::app::DemoOptions demo;
-    CLI::App* demoCommand = app.add_subcommand("demo", "Play the demo session headless on simulated time");
-    demoCommand->add_option("--max-frames", demo.maxFrames, "Give up after this many frames")->check(CLI::PositiveNumber);
+    demo.contentSource = VEXOR_CONTENT_DIR;
+    CLI::App* demoCommand = app.add_subcommand("demo", "Play a session from launch to the main menu, headless on simulated time");
+    demoCommand->add_option("--server", demo.server, "The promoter's server; default: a built-in one on a free port");
+    demoCommand->add_option("--content", demo.content, "A built catalogue folder or http(s) address to download from");
+    demoCommand->add_option("--data-dir", demo.dataDir, "The data folder; default: a fresh one (again: returning player)");
+    demoCommand->add_option("--user-name", demo.userName, "The user name to register")->capture_default_str();
+    demoCommand->add_option("--now", demo.now, "The local clock at launch, \"yyyy-MM-dd HH:mm:ss\"; default: 09:00 today");
+    demoCommand->add_option("--seed", demo.seed, "The random seed")->capture_default_str();
 
     int exitCode = 0;
-    demoCommand->callback([&] { exitCode = vexor::app::RunDemo(demo, std::cout); });
+    demoCommand->callback([&] { exitCode = vexor::app::RunDemo(demo, std::cout, std::cerr); });
 
     CLI::App* saveCommand = app.add_subcommand("save", "Read or write save files");
     saveCommand->require_subcommand(1);

@@ -54,6 +54,15 @@ bool UIQuery::IsShown(const Runtime& runtime, std::string_view path) {
     return object && !object->IsDestroyed() && object->activeInHierarchy();
 }
 
+bool UIQuery::IsPressable(const Runtime& runtime, std::string_view path, std::string* reason) {
+    std::string why;
+    const bool pressable = Find<UIButton>(runtime, path) || !Find<UIToggle>(runtime, path)
+                               ? Usable<UIButton>(runtime, path, "button", why) != nullptr
+                               : Usable<UIToggle>(runtime, path, "toggle", why) != nullptr;
+    if (reason) *reason = std::move(why);
+    return pressable;
+}
+
 UIActionResult UIQuery::Press(const Runtime& runtime, std::string_view path) {
     std::string reason;
     if (Find<UIButton>(runtime, path) || !Find<UIToggle>(runtime, path)) {

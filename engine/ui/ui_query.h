@@ -38,6 +38,9 @@ public:
 
     static bool IsShown(const Runtime& runtime, std::string_view path);
 
+    /// True when `Press` on `path` would reach its button or toggle now (shown, enabled, interactable, unblocked).
+    /// Without, `reason` (when given) says why.
+    static bool IsPressable(const Runtime& runtime, std::string_view path, std::string* reason = nullptr);
     /// A player's press on the button (or, without a button, the toggle) at `path`.
     static UIActionResult Press(const Runtime& runtime, std::string_view path);
     /// A player's typing into the input field at `path` (see `UIInputField::Type`).

@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "engine/assets/asset_catalogue.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/calendar.h"
 #include "engine/ui/ui_button.h"
@@ -26,6 +27,8 @@ std::string Plain(const std::string& text) {
 }
 
 bool IsWindowPath(const std::string& path) { return path.find("InformationWindow/") != std::string::npos; }
+
+bool IsProgressPath(const std::string& path) { return path.ends_with("Curtain/Panel/Percentage"); }
 
 }  // namespace
 
@@ -64,6 +67,12 @@ JourneyRunner::~JourneyRunner() {
 }
 
 void JourneyRunner::Line(const std::string& text) {
+    if (statusRepeats_ > 0) {
+        const int repeats = statusRepeats_;
+        statusRepeats_ = 0;
+        Line("loading: ... and " + std::to_string(repeats) + " more \"" + statusWord_ + "\" lines");
+    }
+    statusWord_.clear();
     out_ << "[" << std::fixed << std::setprecision(2) << std::setw(7) << elapsed_ << "s] " << text << "\n";
 }
 
@@ -82,6 +91,8 @@ bool JourneyRunner::Fail(std::string reason) {
 void JourneyRunner::Frame() {
     if (auto* http = runtime_.FindService<engine::HttpClient>(); http && http->PendingCount() > 0)
         http->WaitForActivity(std::chrono::milliseconds(1));
+    if (auto* catalogue = runtime_.FindService<engine::AssetCatalogue>(); catalogue && catalogue->HasPendingWork())
+        catalogue->WaitForActivity(std::chrono::milliseconds(1));
     runtime_.Step(frameSeconds_);
     elapsed_ += frameSeconds_;
     WatchTexts();
@@ -90,7 +101,8 @@ void JourneyRunner::Frame() {
 void JourneyRunner::WatchTexts() {
     std::map<std::string, std::string> now;
     for (const auto& line : engine::UIQuery::VisibleTexts(runtime_)) {
-        if (IsWindowPath(line.path) || line.text.empty()) continue;
+        // Windows and the loading curtain's progress have lines of their own.
+        if (IsWindowPath(line.path) || IsProgressPath(line.path) || line.text.empty()) continue;
         now.emplace(line.path, line.text);
     }
     for (const auto& [path, text] : now) {
@@ -121,7 +133,18 @@ void JourneyRunner::OnWindowState(DvSender, const DvPayload& e) {
 }
 
 void JourneyRunner::OnLoadingStatus(DvSender, const DvPayload& e) {
-    if (const auto* status = e.TryGet<std::string>()) Line("loading: " + Plain(*status));
+    const auto* status = e.TryGet<std::string>();
+    if (!status) return;
+    // A run of per-asset lines ("Preparing <name>", ...) shows its first line and how many followed.
+    const std::string text = Plain(*status);
+    const std::size_t space = text.find(' ');
+    const std::string word = space == std::string::npos ? std::string() : text.substr(0, space);
+    if (!word.empty() && word == statusWord_) {
+        ++statusRepeats_;
+        return;
+    }
+    Line("loading: " + text);
+    statusWord_ = word;
 }
 
 void JourneyRunner::OnLoadingPercentage(DvSender, const DvPayload& e) {
@@ -180,10 +203,34 @@ bool JourneyRunner::WaitForWindow(std::string_view fragment, double maxSeconds) 
 
 bool JourneyRunner::Press(std::string_view path) {
     if (!ok()) return false;
-    const auto result = engine::UIQuery::Press(runtime_, path);
-    if (!result) return Fail("cannot press " + std::string(path) + ": " + result.reason);
+    if (!engine::UIQuery::IsPressable(runtime_, path)) {
+        const auto refused = engine::UIQuery::Press(runtime_, path);
+        return Fail("cannot press " + std::string(path) + ": " + refused.reason);
+    }
+    // The line comes first: what the press sets off is written after it.
     Line("press " + std::string(path));
+    engine::UIQuery::Press(runtime_, path);
     return true;
+}
+
+bool JourneyRunner::PressWhenReady(std::string_view path, double maxSeconds) {
+    if (!ok()) return false;
+    const std::string target(path);
+    std::string reason;
+    if (!WaitUntil([&] { return engine::UIQuery::IsPressable(runtime_, target, &reason); },
+                   target + " to be pressable", maxSeconds)) {
+        Line("(" + reason + ")");
+        return false;
+    }
+    // A player's press comes at the earliest one frame after the control appears, once its behaviours started.
+    Frame();
+    return Press(path);
+}
+
+bool JourneyRunner::WaitForShown(std::string_view path, bool shown, double maxSeconds) {
+    const std::string target(path);
+    return WaitUntil([&] { return engine::UIQuery::IsShown(runtime_, target) == shown; },
+                     target + (shown ? " to be shown" : " to be hidden"), maxSeconds);
 }
 
 bool JourneyRunner::AnswerWindow(int button) {

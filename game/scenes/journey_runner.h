@@ -44,8 +44,13 @@ public:
     bool WaitUntil(const std::function<bool()>& condition, std::string_view what, double maxSeconds = 60);
     /// Presses the button (or toggle) at `path` ("Canvas/Panel/OK").
     bool Press(std::string_view path);
+    /// Steps frames until the button (or toggle) at `path` can be pressed, then one more (as a player, who cannot
+    /// press a control in the frame it appears, before its behaviours have started), then presses it.
+    bool PressWhenReady(std::string_view path, double maxSeconds = 30);
     /// Answers the information window shown now: button 0 is A, 1 is B.
     bool AnswerWindow(int button);
+    /// Steps frames until `path` is shown (or, with `shown` false, hidden).
+    bool WaitForShown(std::string_view path, bool shown = true, double maxSeconds = 30);
     /// Types into the input field at `path`, then ends the edit.
     bool Type(std::string_view path, std::string_view text);
     /// Sets the local clock (the calendar then runs on with simulated time).
@@ -81,6 +86,9 @@ private:
     std::string lastWindowText_;
     std::map<std::string, std::string> shownTexts_;
     int lastPercentBucket_ = -1;
+    /// The first word of the last loading status shown, and how many lines with it were held back since.
+    std::string statusWord_;
+    int statusRepeats_ = 0;
 };
 
 }  // namespace vexor

@@ -1,0 +1,172 @@
+#include "apps/vexor/demo_journey.h"
+
+#include <initializer_list>
+#include <string>
+
+#include "engine/core/runtime.h"
+#include "engine/ui/ui_query.h"
+#include "game/core/game_master.h"
+#include "game/progress/player_data.h"
+#include "game/scenes/journey_runner.h"
+
+namespace vexor::app {
+namespace {
+
+constexpr const char* kUserNameInput = "Canvas/Forms/RegisterUserName/UserNameInput";
+constexpr const char* kMonthInput = "Canvas/Forms/RegisterAge/MonthInput";
+constexpr const char* kYearInput = "Canvas/Forms/RegisterAge/YearInput";
+constexpr const char* kFormOK = "Canvas/Forms/OK";
+constexpr const char* kPanel = "Canvas/InfoPanel/Panel";
+constexpr const char* kPanelOK = "Canvas/InfoPanel/Panel/OK";
+
+/// The selected robot's energy, or -1 when there is none.
+int SelectedEnergy() {
+    const GameMaster* master = GameMaster::instance;
+    if (!master || !master->playerData) return -1;
+    const PlayerVexorData* robot = master->playerData->kivetsDatas.Find(master->selectedCID);
+    return robot ? robot->energy : -1;
+}
+
+/// Leaves a scene that is not built yet through its way back to the main menu, which reopens the panel it was
+/// left from (the robot panel after a start, whose "Back" then leads to the main panel), then goes back panel by
+/// panel (`backs`: the panels whose "Back" is pressed, in order).
+void BackToMainMenu(JourneyRunner& runner, std::initializer_list<const char*> backs) {
+    runner.PressWhenReady("Canvas/Kembali");
+    runner.WaitForScene("MainMenu_Scene", 120);
+    for (const char* panel : backs) runner.PressWhenReady(std::string("Canvas/") + panel + "/Back");
+    runner.WaitForShown("Canvas/MainPanel/Play");
+}
+
+/// The robot panel's item of a robot that still has energy, or "" when none has.
+std::string RobotWithEnergy(const engine::Runtime& runtime) {
+    const GameMaster* master = GameMaster::instance;
+    if (!master || !master->playerData) return {};
+    for (const std::string& cid : master->characterOrder) {
+        const auto data = master->characterDatas.find(cid);
+        const PlayerVexorData* robot = master->playerData->kivetsDatas.Find(cid);
+        if (data == master->characterDatas.end() || !robot || robot->energy <= 0) continue;
+        for (int page = 0; page < 64; ++page) {
+            std::string path = "Canvas/CharacterPanel/Pages/Content/Page" + std::to_string(page) + "/" +
+                               data->second.charName;
+            if (engine::UIQuery::IsShown(runtime, path)) return path;
+        }
+    }
+    return {};
+}
+
+void PlayCity(JourneyRunner& runner, DemoJourneyResult& result, int before);
+void GymAndOptions(JourneyRunner& runner);
+
+/// From the main menu: the city with a robot and no power-up (a robot with energy left, or the refusal when none
+/// has), a gym game, and the options.
+void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, DemoJourneyResult& result) {
+    runner.Note("play the city: map, no power-up, a robot, start");
+    runner.PressWhenReady("Canvas/MainPanel/Play");
+    runner.PressWhenReady("Canvas/MapPanel/Map1");
+    runner.PressWhenReady("Canvas/PowerUpPanel/Skip");
+    runner.WaitForShown("Canvas/CharacterPanel/Play");
+    // The panel picks a first robot once its list is built.
+    runner.WaitUntil([] { return GameMaster::instance && !GameMaster::instance->selectedCID.empty(); },
+                     "a robot to be picked");
+    if (SelectedEnergy() <= 0) {
+        if (const std::string robot = RobotWithEnergy(runtime); !robot.empty()) runner.PressWhenReady(robot);
+    }
+    const int before = SelectedEnergy();
+    runner.PressWhenReady("Canvas/CharacterPanel/Play");
+    if (before <= 0) {
+        // Every robot has spent its energy: the start is refused and the robot panel stays.
+        runner.Note("no robot has energy left: the start is refused");
+        runner.WaitForWindow("Brivanta Energy untuk Vexor ini sudah habis");
+        runner.PressWhenReady("Canvas/InformationWindow/Window/Close");
+        runner.PressWhenReady("Canvas/CharacterPanel/Back");
+        runner.PressWhenReady("Canvas/PowerUpPanel/Back");
+        runner.PressWhenReady("Canvas/MapPanel/Back");
+        runner.WaitForShown("Canvas/MainPanel/Play");
+    } else {
+        PlayCity(runner, result, before);
+    }
+    GymAndOptions(runner);
+}
+
+/// The city level, entered with `before` energy, and the way back.
+void PlayCity(JourneyRunner& runner, DemoJourneyResult& result, int before) {
+    if (!runner.WaitForScene("VexorCoreGame_Level1", 120)) return;
+    const int after = SelectedEnergy();
+    runner.Note(GameMaster::instance->selectedCID + " energy " + std::to_string(before) + " -> " +
+                std::to_string(after));
+    if (after != before - 1) {
+        runner.Note("the start did not spend one energy");
+        result.energySpent = false;
+    }
+    BackToMainMenu(runner, {"CharacterPanel"});
+}
+
+/// A gym game on the gym path, then the options.
+void GymAndOptions(JourneyRunner& runner) {
+    runner.Note("a gym game");
+    runner.PressWhenReady("Canvas/MainPanel/Gym");
+    runner.PressWhenReady("Canvas/GymPanel/Dance");
+    runner.PressWhenReady("Canvas/CharacterPanel/Play");
+    if (!runner.WaitForScene("BrivantaGym_VexorDance", 120)) return;
+    BackToMainMenu(runner, {"CharacterPanel"});
+
+    runner.Note("the options");
+    runner.PressWhenReady("Canvas/MainPanel/Options");
+    runner.WaitForShown("Canvas/OptionsPanel/Options/RegisterButton");
+}
+
+bool HasUserName() {
+    const GameMaster* master = GameMaster::instance;
+    return master && master->playerData && !master->playerData->playerName.empty();
+}
+
+/// The login of a player without a user name: register it, then enter the competition with a birth date.
+void RegisterNewPlayer(JourneyRunner& runner, const DemoJourneyOptions& options) {
+    runner.Note("register the user name");
+    runner.WaitForText("Masukkan username kamu");
+    runner.Type(kUserNameInput, options.userName);
+    runner.PressWhenReady(kFormOK);
+    runner.WaitForText("telah Berhasil");
+    runner.PressWhenReady(kPanelOK);
+
+    runner.WaitForText("Masukkan bulan dan tahun lahir kamu");
+    runner.WaitForShown(kPanel, false);
+    if (!options.enterCompetition) {
+        runner.Note("skip the competition: this server cannot check the game services' ID tokens");
+        runner.PressWhenReady("Canvas/Forms/Lewati");
+        return;
+    }
+    runner.Note("enter the competition");
+    runner.Type(kMonthInput, std::to_string(options.birthMonth));
+    runner.Type(kYearInput, std::to_string(options.birthYear));
+    runner.PressWhenReady(kFormOK);
+    runner.WaitForText("Hubungkan sekarang?");
+    runner.PressWhenReady(kPanelOK);
+    runner.WaitForText("Registrasi kompetisi telah berhasil", 60);
+    runner.PressWhenReady(kPanelOK);
+}
+
+}  // namespace
+
+DemoJourneyResult PlayDemoJourney(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options) {
+    DemoJourneyResult result;
+    runner.Note("launch");
+    runtime.LoadScene("StartUp_Scene");
+    if (!runner.WaitForScene("Login_Scene", 120)) return result;
+
+    result.returning = HasUserName();
+    if (result.returning) {
+        runner.Note("returning player " + GameMaster::instance->playerData->playerName + ": log in");
+    } else {
+        RegisterNewPlayer(runner, options);
+    }
+    runner.Note("to the main menu");
+    if (!runner.WaitForScene("MainMenu_Scene", 300)) return result;
+    runner.WaitForShown("Canvas/MainPanel/Play");
+    PlayMainMenu(runtime, runner, result);
+    result.summary = result.returning ? "returning player logged in and played from the main menu"
+                                      : "first start registered, logged in and played from the main menu";
+    return result;
+}
+
+}  // namespace vexor::app

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/platform/date_time.h"
+
+namespace engine {
+class Runtime;
+}
+
+namespace vexor {
+class JourneyRunner;
+}
+
+namespace vexor::app {
+
+struct DemoJourneyOptions {
+    std::string userName = "Demo Pemain";
+    /// The birth month and year given for the competition (a child of ten at the default demo date).
+    int birthMonth = 6;
+    int birthYear = 2016;
+    /// Enter the competition after the user name; false skips it ("Lewati"), for a server that cannot check the
+    /// ID tokens this run's game services sign.
+    bool enterCompetition = true;
+    /// Told of each change of the local clock the journey makes, so a built-in server follows it.
+    std::function<void(engine::DateTime)> onClockMoved;
+};
+
+struct DemoJourneyResult {
+    /// True when the data folder already held a registered player.
+    bool returning = false;
+    /// False when starting the city did not spend exactly one energy of the chosen robot.
+    bool energySpent = true;
+    /// One line on how the journey went ("first start: ...").
+    std::string summary;
+};
+
+/// Plays the game from launch to the main menu on a runtime set up by `InstallGameRuntime`: a first start
+/// (start-up with the cloud fetch, version check, user-name registration, log-in, competition registration with a
+/// birth date, arrival in the main menu) or, when the data folder already holds a registered player, a returning
+/// start (start-up without sign-in, log-in, main menu). From the main menu it then starts the city (map, no
+/// power-up, a robot), comes back, starts a gym game, comes back and opens the options. Each step is made through `runner`; the first step that
+/// cannot be made is in `runner.failure()`.
+DemoJourneyResult PlayDemoJourney(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options);
+
+}  // namespace vexor::app

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# vexor demo on a fresh data folder plays a first start; again on the same folder, a returning player.
+set -euo pipefail
+vexor="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+"$vexor" demo --data-dir "$work/data" --now "2026-05-04 10:00:00" --user-name "Rina" > "$work/first.txt"
+grep -q "first start registered" "$work/first.txt"
+grep -q "Registrasi username 'Rina'telah Berhasil" "$work/first.txt"
+grep -q "scene MainMenu_Scene" "$work/first.txt"
+
+"$vexor" demo --data-dir "$work/data" --now "2026-05-05 10:00:00" > "$work/again.txt"
+grep -q "returning player Rina" "$work/again.txt"
+if grep -q "Registrasi" "$work/again.txt"; then echo "a returning player registered again" >&2; exit 1; fi
+
+# Against a server of its own (which cannot check this run's ID tokens), with the content of this build.
+"$vexor" server --port 0 --db "$work/server.db" > "$work/server.txt" 2> "$work/server.log" &
+server=$!
+trap 'kill $server 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 100); do grep -q "listening on" "$work/server.txt" && break; sleep 0.1; done
+url="$(sed -n 's/^listening on //p' "$work/server.txt")"
+"$vexor" demo --data-dir "$work/own" --server "$url" --user-name "Tono" > "$work/own.txt"
+grep -q "skip the competition" "$work/own.txt"
+grep -q "first start registered" "$work/own.txt"
+
+# Bad options are refused with a reason and a non-zero code.
+if "$vexor" demo --data-dir "$work/other" --now "yesterday" 2> "$work/err.txt"; then exit 1; fi
+grep -q -- "--now must be" "$work/err.txt"
+if "$vexor" demo --data-dir "$work/other" --server "http://promo.example" 2> "$work/err.txt"; then exit 1; fi
+grep -q "plain http:// is only allowed for a loopback host" "$work/err.txt"
+echo "demo: first and returning start passed"

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "apps/vexor/demo_environment.h"
+#include "apps/vexor/demo_journey.h"
+#include "engine/core/runtime.h"
+#include "game/core/game_master.h"
+#include "game/scenes/journey_runner.h"
+
+namespace vexor::app {
+namespace {
+
+/// One launch of the game on a data folder, against the built-in reference server, played by the demo's journey.
+struct Launch {
+    std::string transcript;
+    std::string failure;
+    DemoJourneyResult result;
+    std::string playerName;
+    bool contestant = false;
+    /// The starter robots' energy when the journey ended.
+    std::map<std::string, int> energy;
+};
+
+Launch PlayOnce(const std::filesystem::path& dataFolder, engine::DateTime now, const DemoJourneyOptions& journey) {
+    Launch launch;
+    std::ostringstream log;
+    DemoEnvironmentOptions options;
+    options.dataFolder = dataFolder;
+    options.contentSource = VEXOR_CONTENT_DIR;
+    options.now = now;
+    DemoEnvironment environment(options, log);
+    if (!environment.ok()) {
+        launch.failure = environment.error();
+        return launch;
+    }
+    engine::Runtime runtime;
+    InstallGameRuntime(runtime, environment.GameOptions());
+    {
+        std::ostringstream transcript;
+        JourneyRunner runner(runtime, transcript);
+        launch.result = PlayDemoJourney(runtime, runner, journey);
+        launch.transcript = transcript.str();
+        launch.failure = runner.failure();
+        if (GameMaster* master = GameMaster::instance; master && master->playerData) {
+            launch.playerName = master->playerData->playerName;
+            launch.contestant = master->playerData->registerAsContestant;
+            for (const char* robot : {"VXR_UNIT_A", "VXR_UNIT_B", "VXR_BLAZE"})
+                launch.energy[robot] = master->playerData->VexorGetEnergy(robot);
+        }
+    }
+    UninstallGameRuntime(runtime);
+    return launch;
+}
+
+class StartJourneyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("vexor-journey-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::filesystem::path folder_;
+    const engine::DateTime now_ = *engine::DateTime::Parse("2026-03-14 09:30:00");
+};
+
+TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
+    DemoJourneyOptions journey;
+    journey.userName = "Budi & Sari";
+    const Launch first = PlayOnce(folder_, now_, journey);
+    ASSERT_EQ(first.failure, "") << first.transcript;
+    EXPECT_FALSE(first.result.returning);
+    EXPECT_EQ(first.playerName, "Budi & Sari");
+    EXPECT_TRUE(first.contestant);
+    EXPECT_TRUE(first.result.energySpent);
+    EXPECT_EQ(first.energy.at("VXR_UNIT_B"), 0) << "the first pick's only energy goes on the city";
+    for (const char* step : {"scene StartUp_Scene", "scene Login_Scene", "Registrasi username 'Budi & Sari'",
+                             "Registrasi kompetisi telah berhasil", "scene Loading_Scene", "scene MainMenu_Scene"})
+        EXPECT_NE(first.transcript.find(step), std::string::npos) << step << "\n" << first.transcript;
+
+    const Launch again = PlayOnce(folder_, now_.AddDays(1), journey);
+    ASSERT_EQ(again.failure, "") << again.transcript;
+    EXPECT_TRUE(again.result.returning);
+    EXPECT_EQ(again.playerName, "Budi & Sari");
+    EXPECT_TRUE(again.contestant);
+    EXPECT_EQ(again.transcript.find("Registrasi"), std::string::npos) << again.transcript;
+    EXPECT_NE(again.transcript.find("scene MainMenu_Scene"), std::string::npos) << again.transcript;
+    // The spent energy was saved: the next start takes another starter.
+    EXPECT_EQ(again.energy.at("VXR_UNIT_B"), 0);
+    EXPECT_EQ(again.energy.at("VXR_UNIT_A") + again.energy.at("VXR_BLAZE"), 1) << again.transcript;
+}
+
+}  // namespace
+}  // namespace vexor::app

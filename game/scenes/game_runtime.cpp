@@ -3,6 +3,9 @@
 #include "engine/assets/asset_catalogue.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
+#include "engine/input/event_system.h"
+#include "engine/input/input_buttons.h"
+#include "engine/input/virtual_axes.h"
 #include "engine/platform/calendar.h"
 #include "engine/platform/data_folders.h"
 #include "engine/platform/device.h"
@@ -40,6 +43,10 @@ void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& opti
     auto& client = runtime.AddService<engine::HttpClient>(runtime);
     runtime.AddService<ServerApi>(client, options.server);
     runtime.AddService<engine::Tweens>(runtime);
+    // Pointer events, named buttons and virtual axes: the front end feeds them, the controls read them.
+    runtime.AddService<engine::EventSystem>(runtime);
+    runtime.AddService<engine::InputButtons>(runtime);
+    runtime.AddService<engine::VirtualAxes>();
 
     // The content catalogue, its download cache in the private folder; the loading scene reads it again when this
     // first read fails.

@@ -101,7 +101,9 @@ TEST(LoadingDialogs, ABackButtonOnlyWhereThereIsSomewhereToGoBack) {
         const LoadingDialog d = LoadingDialogs::Failure(row.failure, row.prev, row.next, row.menuDone);
         SCOPED_TRACE(d.text + " from " + row.prev);
         EXPECT_EQ(!d.buttonB.empty(), row.hasB);
-        if (row.hasB) EXPECT_EQ(d.buttonB, "Cancel");
+        if (row.hasB) {
+            EXPECT_EQ(d.buttonB, "Cancel");
+        }
         EXPECT_EQ(d.questionID, row.failure == F::BulkLoad ? 2 : 1);
     }
 }

@@ -119,7 +119,9 @@ TEST_F(LoadingScene, ProgressNeverGoesBackwardsWithinThePhase) {
     // The load phase shows 0 for each asset, then 1 when done.
     ASSERT_FLOAT_EQ(percentages.back().value, 1.0f);
     for (std::size_t i = 0; i + 1 < percentages.size(); ++i)
-        if (percentages[i].phase.starts_with("Preparing")) EXPECT_EQ(percentages[i].value, 0.0f) << i;
+        if (percentages[i].phase.starts_with("Preparing")) {
+            EXPECT_EQ(percentages[i].value, 0.0f) << i;
+        }
 }
 
 TEST_F(LoadingScene, EightMillionBytesIsALargeDownload) {
@@ -219,7 +221,9 @@ TEST_F(LoadingScene, FailuresShowTheirDialogOncePerPhase) {
         EXPECT_EQ(d.buttonAText, c.a);
         EXPECT_TRUE(d.showButtonA);
         EXPECT_EQ(d.showButtonB, std::string(c.b) != "");
-        if (d.showButtonB) EXPECT_EQ(d.buttonBText, c.b);
+        if (d.showButtonB) {
+            EXPECT_EQ(d.buttonBText, c.b);
+        }
         EXPECT_EQ(d.charImage, 0);
         EXPECT_FALSE(d.closeBut);
         EXPECT_EQ(rt.activeScene().name, "Loading_Scene");

@@ -139,7 +139,9 @@ TEST(ProgressRules, ExperienceAwardTable) {
         EXPECT_EQ(award.levelUp, c.levelUp) << c.name;
         EXPECT_EQ(player.VexorGetLV("VXR_UNIT_A"), c.lvAfter) << c.name;
         EXPECT_EQ(player.VexorGetExp("VXR_UNIT_A"), c.expAfter) << c.name;
-        if (award.levelUp) EXPECT_EQ(award.progress, 0.0f) << c.name;
+        if (award.levelUp) {
+            EXPECT_EQ(award.progress, 0.0f) << c.name;
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include "game/loading/game_asset_decoders.h"
 #include "game/online/server_api.h"
 #include "game/scenes/game_scenes.h"
+#include "game/scenes/model_templates.h"
 
 namespace vexor {
 
@@ -61,6 +62,7 @@ void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& opti
     RegisterGameAssetDecoders(catalogue);
     catalogue.Initialize(location);
 
+    RegisterModelTemplates(runtime);
     RegisterGameScenes(runtime);
 }
 

@@ -1,9 +1,11 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "apps/vexor/demo_environment.h"
 #include "apps/vexor/demo_journey.h"
@@ -21,6 +23,8 @@ struct Launch {
     DemoJourneyResult result;
     std::string playerName;
     bool contestant = false;
+    /// The error lines of the game's log.
+    std::vector<std::string> errors;
     /// The starter robots' energy when the journey ended.
     std::map<std::string, int> energy;
 };
@@ -45,6 +49,8 @@ Launch PlayOnce(const std::filesystem::path& dataFolder, engine::DateTime now, c
         launch.result = PlayDemoJourney(runtime, runner, journey);
         launch.transcript = transcript.str();
         launch.failure = runner.failure();
+        for (const engine::LogLine& line : runtime.log().Lines())
+            if (line.level == engine::LogLevel::Error) launch.errors.push_back(line.text);
         if (GameMaster* master = GameMaster::instance; master && master->playerData) {
             launch.playerName = master->playerData->playerName;
             launch.contestant = master->playerData->registerAsContestant;
@@ -77,6 +83,7 @@ TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
     EXPECT_EQ(first.playerName, "Budi & Sari");
     EXPECT_TRUE(first.contestant);
     EXPECT_TRUE(first.result.energySpent);
+    EXPECT_THAT(first.errors, ::testing::IsEmpty());
     EXPECT_EQ(first.energy.at("VXR_UNIT_B"), 0) << "the first pick's only energy goes on the city";
     for (const char* step : {"scene StartUp_Scene", "scene Login_Scene", "Registrasi username 'Budi & Sari'",
                              "Registrasi kompetisi telah berhasil", "scene Loading_Scene", "scene MainMenu_Scene"})
@@ -89,6 +96,7 @@ TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
     EXPECT_TRUE(again.contestant);
     EXPECT_EQ(again.transcript.find("Registrasi"), std::string::npos) << again.transcript;
     EXPECT_NE(again.transcript.find("scene MainMenu_Scene"), std::string::npos) << again.transcript;
+    EXPECT_THAT(again.errors, ::testing::IsEmpty());
     // The spent energy was saved: the next start takes another starter.
     EXPECT_EQ(again.energy.at("VXR_UNIT_B"), 0);
     EXPECT_EQ(again.energy.at("VXR_UNIT_A") + again.energy.at("VXR_BLAZE"), 1) << again.transcript;

@@ -55,7 +55,8 @@ struct LoadPlan {
     std::size_t next = 0;
 };
 
-enum class StepResult { Pending, Done, Failed };
+/// Missing: no loaded catalogue has the asset asked for.
+enum class StepResult { Pending, Done, Failed, Missing };
 
 }  // namespace
 
@@ -148,6 +149,9 @@ struct AssetCatalogue::Impl {
     static std::string NoLabel(std::string_view label) {
         return "no loaded catalogue has the label \"" + std::string(label) + "\"";
     }
+    static std::string NoAsset(std::string_view key) {
+        return "no loaded catalogue has an asset named \"" + std::string(key) + "\"";
+    }
 
     /// The entries' files missing from the cache, each file once.
     std::vector<const EntryRef*> MissingFiles(const std::vector<EntryRef>& entries) const {
@@ -211,6 +215,18 @@ struct AssetCatalogue::Impl {
         job.held.clear();
         if (!job.op->IsDone()) job.op->Fail(std::move(error));
         job.finished = true;
+    }
+
+    /// Moves the load of the one asset named `key` on, planning it on the first call; the asset lands in `asset`.
+    StepResult StepOne(Job& job, std::optional<LoadPlan>& plan, const std::string& key, std::size_t& budget,
+                       std::string& error, Asset& asset) {
+        if (!plan) {
+            const auto it = byName.find(key);
+            if (it == byName.end()) return StepResult::Missing;
+            plan.emplace();
+            plan->entries.push_back(it->second);
+        }
+        return StepLoad(job, *plan, budget, error, [&](const EntryRef&, const Asset& one) { asset = one; });
     }
 
     /// Moves a load on: first the missing files are fetched, then the assets are decoded within the budget, each
@@ -500,19 +516,13 @@ std::shared_ptr<LoadAssetOperation> AssetCatalogue::LoadAsset(std::string key) {
     op->key_ = key;
     auto plan = std::make_shared<std::optional<LoadPlan>>();
     return impl_->AddJob(op, [this, op, plan, key = std::move(key)](Impl::Job& job, std::size_t& budget) {
-        if (!*plan) {
-            const auto it = impl_->byName.find(key);
-            if (it == impl_->byName.end()) {
-                impl_->FailJob(job, "no loaded catalogue has an asset named \"" + key + "\"");
-                return true;
-            }
-            plan->emplace();
-            (*plan)->entries.push_back(it->second);
-        }
         std::string error;
-        const auto result =
-            impl_->StepLoad(job, **plan, budget, error, [&](const EntryRef&, const Asset& asset) { op->asset_ = asset; });
+        const auto result = impl_->StepOne(job, *plan, key, budget, error, op->asset_);
         if (result == StepResult::Pending) return false;
+        if (result == StepResult::Missing) {
+            impl_->FailJob(job, Impl::NoAsset(key));
+            return true;
+        }
         if (result == StepResult::Failed) {
             op->asset_ = {};
             impl_->FailJob(job, "cannot load \"" + key + "\": " + error);
@@ -534,24 +544,18 @@ std::shared_ptr<InstantiateOperation> AssetCatalogue::InstantiateAsync(std::stri
     return impl_->AddJob(op, [this, op, plan, key = std::move(key), position, rotation, parentRef,
                               hasParent = parent != nullptr, instanceName = std::move(instanceName)](
                                  Impl::Job& job, std::size_t& budget) {
-        if (!*plan) {
-            const auto it = impl_->byName.find(key);
-            if (it == impl_->byName.end()) {
-                impl_->FailJob(job, "no loaded catalogue has an asset named \"" + key + "\"");
-                return true;
-            }
-            plan->emplace();
-            (*plan)->entries.push_back(it->second);
-        }
         std::string error;
-        const auto result =
-            impl_->StepLoad(job, **plan, budget, error, [&](const EntryRef&, const Asset& asset) { op->asset_ = asset; });
+        const auto result = impl_->StepOne(job, *plan, key, budget, error, op->asset_);
         if (result == StepResult::Pending) return false;
         auto fail = [&](std::string why) {
             op->asset_ = {};
             impl_->FailJob(job, "cannot instantiate \"" + key + "\": " + why);
             return true;
         };
+        if (result == StepResult::Missing) {
+            impl_->FailJob(job, Impl::NoAsset(key));
+            return true;
+        }
         if (result == StepResult::Failed) return fail(error);
         const ObjectTemplate* tmpl = op->asset_.As<ObjectTemplate>();
         if (!tmpl) return fail("it is a " + op->asset_.kind() + " asset, not a template");

@@ -54,12 +54,12 @@ std::string RobotWithEnergy(const engine::Runtime& runtime) {
     return {};
 }
 
-void PlayCity(JourneyRunner& runner, DemoJourneyResult& result, int before);
+void PlayCity(JourneyRunner& runner, int before);
 void GymAndOptions(JourneyRunner& runner);
 
 /// From the main menu: the city with a robot and no power-up (a robot with energy left, or the refusal when none
 /// has), a gym game, and the options.
-void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, DemoJourneyResult& result) {
+void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner) {
     runner.Note("play the city: map, no power-up, a robot, start");
     runner.PressWhenReady("Canvas/MainPanel/Play");
     runner.PressWhenReady("Canvas/MapPanel/Map1");
@@ -83,21 +83,18 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, DemoJourneyRe
         runner.PressWhenReady("Canvas/MapPanel/Back");
         runner.WaitForShown("Canvas/MainPanel/Play");
     } else {
-        PlayCity(runner, result, before);
+        PlayCity(runner, before);
     }
     GymAndOptions(runner);
 }
 
 /// The city level, entered with `before` energy, and the way back.
-void PlayCity(JourneyRunner& runner, DemoJourneyResult& result, int before) {
+void PlayCity(JourneyRunner& runner, int before) {
     if (!runner.WaitForScene("VexorCoreGame_Level1", 120)) return;
     const int after = SelectedEnergy();
     runner.Note(GameMaster::instance->selectedCID + " energy " + std::to_string(before) + " -> " +
                 std::to_string(after));
-    if (after != before - 1) {
-        runner.Note("the start did not spend one energy");
-        result.energySpent = false;
-    }
+    runner.Expect(after == before - 1, "the start to spend one energy of the robot");
     BackToMainMenu(runner, {"CharacterPanel"});
 }
 
@@ -163,7 +160,7 @@ DemoJourneyResult PlayDemoJourney(engine::Runtime& runtime, JourneyRunner& runne
     runner.Note("to the main menu");
     if (!runner.WaitForScene("MainMenu_Scene", 300)) return result;
     runner.WaitForShown("Canvas/MainPanel/Play");
-    PlayMainMenu(runtime, runner, result);
+    PlayMainMenu(runtime, runner);
     result.summary = result.returning ? "returning player logged in and played from the main menu"
                                       : "first start registered, logged in and played from the main menu";
     return result;

@@ -30,8 +30,6 @@ struct DemoJourneyOptions {
 struct DemoJourneyResult {
     /// True when the data folder already held a registered player.
     bool returning = false;
-    /// False when starting the city did not spend exactly one energy of the chosen robot.
-    bool energySpent = true;
     /// One line on how the journey went ("first start: ...").
     std::string summary;
 };

@@ -80,6 +80,11 @@ void JourneyRunner::Note(std::string_view text) {
     out_ << "== " << text << "\n";
 }
 
+bool JourneyRunner::Expect(bool condition, std::string_view what) {
+    if (!ok()) return false;
+    return condition || Fail("expected " + std::string(what));
+}
+
 bool JourneyRunner::Fail(std::string reason) {
     if (failure_.empty()) {
         failure_ = std::move(reason);

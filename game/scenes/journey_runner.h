@@ -57,6 +57,8 @@ public:
     void SetNow(engine::DateTime now);
     /// Steps frames for `seconds` of simulated time.
     bool Advance(double seconds);
+    /// A check of the session's state: when `condition` is false the journey fails with "expected " + `what`.
+    bool Expect(bool condition, std::string_view what);
     /// A line of the runner's own (a heading in the transcript).
     void Note(std::string_view text);
 

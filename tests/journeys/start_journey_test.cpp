@@ -82,7 +82,6 @@ TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
     EXPECT_FALSE(first.result.returning);
     EXPECT_EQ(first.playerName, "Budi & Sari");
     EXPECT_TRUE(first.contestant);
-    EXPECT_TRUE(first.result.energySpent);
     EXPECT_THAT(first.errors, ::testing::IsEmpty());
     EXPECT_EQ(first.energy.at("VXR_UNIT_B"), 0) << "the first pick's only energy goes on the city";
     for (const char* step : {"scene StartUp_Scene", "scene Login_Scene", "Registrasi username 'Budi & Sari'",

@@ -11,7 +11,7 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [[ "$seconds" -eq 0 ]]; then
 fi
 out=build/fuzz-nrbf
 mkdir -p "$out/corpus"
-sources=(engine/serialization/nrbf_*.cpp game/progress/save_data.cpp)
+sources=(engine/serialization/nrbf_*.cpp game/progress/save_data.cpp game/progress/save_data_direct_decoder.cpp)
 common=(-std=c++20 -g -O1 -I. -Wall -Wextra -Wno-unused-parameter)
 
 clang++ "${common[@]}" -DVEXOR_NRBF_SEED_WRITER tests/fuzz/nrbf_reader_fuzz.cpp "${sources[@]}" -o "$out/nrbf_seed_writer"

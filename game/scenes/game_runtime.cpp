@@ -2,6 +2,7 @@
 
 #include "engine/assets/asset_catalogue.h"
 #include "engine/core/random.h"
+#include "engine/audio/audio.h"
 #include "engine/core/runtime.h"
 #include "engine/input/event_system.h"
 #include "engine/input/input_buttons.h"
@@ -19,6 +20,7 @@
 #include "game/online/server_api.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/model_templates.h"
+#include "game/scenes/start_up_scene.h"
 
 namespace vexor {
 
@@ -48,6 +50,11 @@ void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& opti
     runtime.AddService<engine::EventSystem>(runtime);
     runtime.AddService<engine::InputButtons>(runtime);
     runtime.AddService<engine::VirtualAxes>();
+    auto& audio = runtime.AddService<engine::Audio>(runtime);
+    if (options.audioDevice) audio.OpenDevice();
+    StartUpSceneSettings startUp;
+    startUp.audioFolder = options.audioFolder.empty() ? options.packagedFolder / "audio" : options.audioFolder;
+    runtime.AddService<StartUpSceneSettings>(startUp);
 
     // The content catalogue, its download cache in the private folder; the loading scene reads it again when this
     // first read fails.

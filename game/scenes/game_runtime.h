@@ -35,10 +35,14 @@ struct GameRuntimeOptions {
     /// The local clock at launch; unset: the machine's.
     std::optional<engine::DateTime> now;
     std::uint64_t seed = 1;
+    /// The sound set-up (`clips.json` and its clips); empty: the "audio" folder of `packagedFolder`. The mixer runs
+    /// on the null back end unless `audioDevice` asks for the SDL2 device (a desktop run).
+    std::filesystem::path audioFolder;
+    bool audioDevice = false;
 };
 
 /// Adds the services of the engine modules the game uses to a fresh runtime (data folders, calendar, prefs, device,
-/// random, game services, HTTP, the server API, tweens, input, the asset catalogue reading `content`), attaches the
+/// random, game services, HTTP, the server API, tweens, input, audio, the start-up settings, the asset catalogue reading `content`), attaches the
 /// runtime's log to the bus, and registers the display-model templates and every scene of the game with its build
 /// index.
 void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& options);

@@ -10,7 +10,10 @@
 #include "apps/vexor/demo_environment.h"
 #include "apps/vexor/demo_journey.h"
 #include "engine/core/runtime.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "game/core/game_master.h"
+#include "game/core/master_volume_controller.h"
 #include "game/scenes/journey_runner.h"
 
 namespace vexor::app {
@@ -23,6 +26,8 @@ struct Launch {
     DemoJourneyResult result;
     std::string playerName;
     bool contestant = false;
+    /// The clip the music plays at the end (the journey ends in the main menu).
+    std::string music;
     /// The error lines of the game's log.
     std::vector<std::string> errors;
     /// The starter robots' energy when the journey ended.
@@ -54,6 +59,9 @@ Launch PlayOnce(const std::filesystem::path& dataFolder, engine::DateTime now, c
         if (GameMaster* master = GameMaster::instance; master && master->playerData) {
             launch.playerName = master->playerData->playerName;
             launch.contestant = master->playerData->registerAsContestant;
+            if (const MasterVolumeController* music = master->musicFXController;
+                music && music->musicPlayer && music->musicPlayer->isPlaying() && music->musicPlayer->clip())
+                launch.music = music->musicPlayer->clip()->name();
             for (const char* robot : {"VXR_UNIT_A", "VXR_UNIT_B", "VXR_BLAZE"})
                 launch.energy[robot] = master->playerData->VexorGetEnergy(robot);
         }
@@ -83,6 +91,7 @@ TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
     EXPECT_EQ(first.playerName, "Budi & Sari");
     EXPECT_TRUE(first.contestant);
     EXPECT_THAT(first.errors, ::testing::IsEmpty());
+    EXPECT_THAT(first.music, ::testing::HasSubstr("menu_theme")) << "the main menu plays its own music";
     EXPECT_EQ(first.energy.at("VXR_UNIT_B"), 0) << "the first pick's only energy goes on the city";
     for (const char* step : {"scene StartUp_Scene", "scene Login_Scene", "Registrasi username 'Budi & Sari'",
                              "Registrasi kompetisi telah berhasil", "scene Loading_Scene", "scene MainMenu_Scene"})

@@ -24,6 +24,12 @@ url="$(sed -n 's/^listening on //p' "$work/server.txt")"
 grep -q "skip the competition" "$work/own.txt"
 grep -q "first start registered" "$work/own.txt"
 
+# Content read from a folder built by the content command.
+"$vexor" content build --source "$(dirname "$0")/../../content" --out "$work/built" > /dev/null
+"$vexor" demo --data-dir "$work/local" --content "$work/built" > "$work/local.txt"
+grep -q "content from: $work/built" "$work/local.txt"
+grep -q "first start registered" "$work/local.txt"
+
 # Bad options are refused with a reason and a non-zero code.
 if "$vexor" demo --data-dir "$work/other" --now "yesterday" 2> "$work/err.txt"; then exit 1; fi
 grep -q -- "--now must be" "$work/err.txt"

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/web/curl_multi_step.h"
 #include "engine/web/http_client.h"
 
 namespace engine {
@@ -113,17 +114,9 @@ struct HttpContentSource::Impl {
             curl_easy_pause(t->easy, CURLPAUSE_CONT);  // may hand over the kept bytes at once, within the budget
         }
         if (std::any_of(transfers.begin(), transfers.end(), [](auto& t) { return !t->state->done; })) {
-            int running = 0;
-            curl_multi_perform(multi, &running);
-            int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-                if (message->msg != CURLMSG_DONE) continue;
-                Transfer* done = nullptr;
-                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &done);
-                const CURLcode code = message->data.result;
-                curl_multi_remove_handle(multi, message->easy_handle);
+            detail::PerformAndCollect<Transfer>(multi, [this](Transfer* done, CURLcode code) {
                 if (done) Finish(*done, code);
-            }
+            });
         }
         std::erase_if(transfers, [](const auto& t) { return t->state->done; });
     }

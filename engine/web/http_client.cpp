@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/runtime.h"
+#include "engine/web/curl_multi_step.h"
 
 namespace engine {
 
@@ -200,15 +201,7 @@ struct HttpClient::Impl {
             transfer->operation->Finish(HttpResult::ConnectionError, 0, transfer->earlyError, {});
 
         if (!transfers.empty()) {
-            int running = 0;
-            curl_multi_perform(multi, &running);
-            int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-                if (message->msg != CURLMSG_DONE) continue;
-                Transfer* done = nullptr;
-                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &done);
-                const CURLcode code = message->data.result;
-                curl_multi_remove_handle(multi, message->easy_handle);
+            detail::PerformAndCollect<Transfer>(multi, [&](Transfer* done, CURLcode code) {
                 for (auto it = transfers.begin(); it != transfers.end(); ++it) {
                     if (it->get() != done) continue;
                     Finish(**it, code);
@@ -216,7 +209,7 @@ struct HttpClient::Impl {
                     transfers.erase(it);
                     break;
                 }
-            }
+            });
         }
 
         // Every operation of this poll is done before the first callback runs, so a callback sees a settled state.
@@ -290,11 +283,11 @@ std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request, Callback ca
 }
 
 std::shared_ptr<HttpOperation> HttpClient::Get(std::string url, Callback callback) {
-    return Send(HttpRequest{HttpMethod::Get, std::move(url), {}, std::nullopt}, std::move(callback));
+    return Send(HttpRequest{HttpMethod::Get, std::move(url), {}, std::nullopt, {}}, std::move(callback));
 }
 
 std::shared_ptr<HttpOperation> HttpClient::PostForm(std::string url, FormFields fields, Callback callback) {
-    return Send(HttpRequest{HttpMethod::Post, std::move(url), std::move(fields), std::nullopt}, std::move(callback));
+    return Send(HttpRequest{HttpMethod::Post, std::move(url), std::move(fields), std::nullopt, {}}, std::move(callback));
 }
 
 const HttpSettings& HttpClient::settings() const {

@@ -1,3 +1,5 @@
+#include <stdlib.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -73,11 +75,15 @@ Launch PlayOnce(const std::filesystem::path& dataFolder, engine::DateTime now, c
 class StartJourneyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("vexor-journey-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder_);
+        // A folder of this run's own, so runs side by side never share one.
+        std::string pattern = (std::filesystem::temp_directory_path() / "vexor-journey-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
     std::filesystem::path folder_;
     const engine::DateTime now_ = *engine::DateTime::Parse("2026-03-14 09:30:00");
 };

@@ -157,7 +157,7 @@ TEST_F(HttpBehaviour, LogsOneLinePerRequestWithoutFieldValues) {
               200);
     Get("/version.txt");
 
-    const auto lines = LogLines();
+    const auto lines = LogLines(5);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(POST /API cid=10001 200 \d+ms)"))) << lines[0];
     EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(POST /API cid=20002 200 \d+ms)"))) << lines[2];

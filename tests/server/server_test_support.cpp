@@ -3,7 +3,9 @@
 #include <httplib.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "engine/services/id_token.h"
 
@@ -144,9 +146,15 @@ Reply ServerTest::PostKivet(const std::string& userKey, const std::string& cid) 
     return Post({{"cid", "20001"}, {"user_key", userKey}, {"user_kivet", cid}});
 }
 
-std::vector<std::string> ServerTest::LogLines() const {
-    std::lock_guard lock(logMutex_);
-    return log_;
+std::vector<std::string> ServerTest::LogLines(std::size_t atLeast) const {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (true) {
+        {
+            std::lock_guard lock(logMutex_);
+            if (log_.size() >= atLeast || std::chrono::steady_clock::now() > giveUp) return log_;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace vexor::server::testing

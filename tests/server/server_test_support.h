@@ -66,7 +66,9 @@ protected:
     Reply PostScore(const nlohmann::json& contestant, int gameId, long long score) const;
     Reply PostKivet(const std::string& userKey, const std::string& cid) const;
 
-    std::vector<std::string> LogLines() const;
+    /// The request lines so far. The server writes a request's line after its answer has gone out, so a test that
+    /// expects `atLeast` lines waits (up to 5 s) for the last ones.
+    std::vector<std::string> LogLines(std::size_t atLeast = 0) const;
 
     TempFolder folder_;
     ServerOptions options_;

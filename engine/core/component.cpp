@@ -20,8 +20,11 @@ void Component::SetEnabled(bool enabled) {
 
 bool Component::isActiveAndEnabled() const { return enabled_ && !removed_ && gameObject_->activeInHierarchy(); }
 
+bool Component::CanOwnRoutines() const { return !removed_ && gameObject_ && gameObject_->activeInHierarchy(); }
+
 RoutineHandle Component::StartRoutine(Routine routine, std::string_view name) {
-    if (removed_ || !gameObject_->activeInHierarchy()) {
+    // A routine bound to another component is checked against that one by the scheduler.
+    if (!routine.BoundOwner() && !CanOwnRoutines()) {
         runtime().log().Warning("routine " + std::string(name) + " not started: object " + gameObject_->Path() +
                                 " is inactive or destroyed");
         return {};

@@ -32,15 +32,20 @@ public:
     Component& operator=(const Component&) = delete;
 
     GameObject& gameObject() const { return *gameObject_; }
+    /// False only before the component is added to an object.
+    bool attached() const { return gameObject_ != nullptr; }
     Transform& transform() const;
     Runtime& runtime() const;
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
+    /// True while routines may run on this component: not destroyed, and its object active in the hierarchy.
+    bool CanOwnRoutines() const;
 
-    /// Starts a routine owned by this component: it runs at once up to its first wait. Refused (logged, empty
-    /// handle) on an object that is not active in the hierarchy.
+    /// Starts a routine owned by this component (or, for a member coroutine of another component, by that one):
+    /// it runs at once up to its first wait. Refused (logged, empty handle) when its owner's object is not active
+    /// in the hierarchy or is destroyed.
     RoutineHandle StartRoutine(Routine routine, std::string_view name = {});
     void StopRoutine(RoutineHandle handle);
     /// Stops this component's routines started under `name`.

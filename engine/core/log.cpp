@@ -18,13 +18,13 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (echo_) std::fprintf(stderr, "[%s] %s\n", ToString(level), line.text.c_str());
     for (const auto& sink : sinks_) sink(line);
     if (capacity_ == 0) return;
-    if (lines_.size() >= capacity_) lines_.erase(lines_.begin(), lines_.begin() + (lines_.size() - capacity_ + 1));
+    while (lines_.size() >= capacity_) lines_.pop_front();
     lines_.push_back(std::move(line));
 }
 
 void Log::SetCapacity(std::size_t lines) {
     capacity_ = lines;
-    if (lines_.size() > capacity_) lines_.erase(lines_.begin(), lines_.begin() + (lines_.size() - capacity_));
+    while (lines_.size() > capacity_) lines_.pop_front();
 }
 
 bool Log::Contains(std::string_view fragment, LogLevel level) const {

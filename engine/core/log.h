@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -35,7 +36,8 @@ public:
     void SetCapacity(std::size_t lines);
     void AddSink(Sink sink) { sinks_.push_back(std::move(sink)); }
 
-    const std::vector<LogLine>& Lines() const { return lines_; }
+    /// The kept lines, oldest first. Once full, each new line drops the oldest in constant time.
+    const std::deque<LogLine>& Lines() const { return lines_; }
     void Clear() { lines_.clear(); }
     /// True when some kept line of `level` contains `fragment`.
     bool Contains(std::string_view fragment, LogLevel level) const;
@@ -43,7 +45,7 @@ public:
     std::size_t Count(LogLevel level) const;
 
 private:
-    std::vector<LogLine> lines_;
+    std::deque<LogLine> lines_;
     std::vector<Sink> sinks_;
     std::size_t capacity_ = 100000;
     bool echo_ = false;

@@ -1,15 +1,25 @@
 #pragma once
 
+#include <concepts>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
 
+class Component;
 class RoutineScheduler;
 struct RoutineEntry;
+
+namespace detail {
+/// Records that a child routine bound to `owner` runs inside `entry` (until it ends), so destroying `owner` stops
+/// the whole routine and the child never resumes on freed memory.
+void PushOwner(RoutineEntry* entry, Component* owner);
+void PopOwner(RoutineEntry* entry, Component* owner);
+}  // namespace detail
 
 /// A resumable routine: a C++20 coroutine returning `Routine`, started through `Component::StartRoutine` (or the
 /// scheduler) and stepped by the frame loop.
@@ -21,6 +31,11 @@ struct RoutineEntry;
 ///   child reaches the parent at its `co_await`; one escaping the outermost routine ends it and is logged.
 /// - A routine is owned by a component (or by nobody, when started on the scheduler without an owner) and ends when
 ///   that component's object is destroyed or deactivated; disabling the component alone does not stop it.
+/// - A member coroutine of a component (and a free coroutine whose first parameter is a component reference) is
+///   bound to that component: whoever starts it, that component owns it. A bound child awaited by another routine
+///   also ties the parent to the child's component while the child runs. So a routine can never resume on a
+///   destroyed component; only routines started on the scheduler with no owner and bound to nobody run unowned,
+///   and those must touch no component.
 /// - Timed, frame and condition waits resume at the earliest in the next frame's routine step; a condition that
 ///   already holds when awaited, or an operation already done, continues at once without suspending.
 class [[nodiscard]] Routine {
@@ -38,6 +53,18 @@ public:
         RoutineEntry* entry = nullptr;          ///< The scheduler entry this routine (or its outermost parent) runs in.
         std::coroutine_handle<> continuation;   ///< The awaiting parent, when run as a child.
         std::exception_ptr error;
+        Component* boundOwner = nullptr;        ///< The component this coroutine is a member of, if any.
+
+        promise_type() noexcept = default;
+        /// Chosen for member coroutines of components (the object is the first argument) and for free coroutines
+        /// whose first parameter is a component.
+        /// (A lambda's closure, still incomplete inside its own body, fails the first test without being inspected.)
+        template <class Self, class... Args>
+            requires requires(Self& s) {
+                { s.CanOwnRoutines() } -> std::same_as<bool>;
+            } && std::is_base_of_v<Component, std::remove_cvref_t<Self>>
+        explicit promise_type(Self& self, Args&&...) noexcept
+            : boundOwner(const_cast<Component*>(static_cast<const Component*>(std::addressof(self)))) {}
 
         Routine get_return_object() noexcept { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() const noexcept { return {}; }
@@ -62,13 +89,17 @@ public:
     bool Valid() const { return static_cast<bool>(handle_); }
     /// Gives up ownership of the coroutine frame (the scheduler takes it).
     Handle Release() { return std::exchange(handle_, {}); }
+    /// The component this routine is bound to (see the contracts above), or null.
+    Component* BoundOwner() const { return handle_ ? handle_.promise().boundOwner : nullptr; }
 
     // Awaiting a child routine.
     bool await_ready() const noexcept { return !handle_ || handle_.done(); }
     template <class ParentPromise>
     std::coroutine_handle<> await_suspend(std::coroutine_handle<ParentPromise> parent) noexcept {
-        handle_.promise().entry = parent.promise().entry;
-        handle_.promise().continuation = parent;
+        promise_type& child = handle_.promise();
+        child.entry = parent.promise().entry;
+        child.continuation = parent;
+        if (child.boundOwner && child.entry) detail::PushOwner(child.entry, child.boundOwner);
         return handle_;
     }
     void await_resume() const {

@@ -3,13 +3,49 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 
 namespace engine {
 
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
-    if (auto parent = h.promise().continuation) return parent;
+    promise_type& promise = h.promise();
+    if (auto parent = promise.continuation) {
+        if (promise.boundOwner && promise.entry) detail::PopOwner(promise.entry, promise.boundOwner);
+        return parent;
+    }
     return std::noop_coroutine();
+}
+
+void detail::PushOwner(RoutineEntry* entry, Component* owner) {
+    if (entry && entry->scheduler && !entry->dead) entry->scheduler->AddOwner(*entry, owner);
+}
+
+void detail::PopOwner(RoutineEntry* entry, Component* owner) {
+    if (entry && entry->scheduler && !entry->dead) entry->scheduler->RemoveOwner(*entry, owner);
+}
+
+void RoutineScheduler::AddOwner(RoutineEntry& entry, Component* owner) {
+    entry.owners.push_back(owner);
+    ++ownedCount_[owner];
+    if (!owner->CanOwnRoutines()) {
+        // Awaiting a member routine of a component that is already gone: the routine ends at its next wait.
+        log_.Warning("routine " + (entry.name.empty() ? std::string("(unnamed)") : entry.name) +
+                     " stopped: it awaited a routine of a destroyed or inactive component");
+        Kill(entry);
+    }
+}
+
+void RoutineScheduler::RemoveOwner(RoutineEntry& entry, Component* owner) {
+    // The innermost matching child ends first: remove from the back.
+    for (auto it = entry.owners.rbegin(); it != entry.owners.rend(); ++it) {
+        if (*it != owner) continue;
+        entry.owners.erase(std::next(it).base());
+        if (auto count = ownedCount_.find(owner); count != ownedCount_.end() && --count->second <= 0)
+            ownedCount_.erase(count);
+        return;
+    }
 }
 
 void detail::SuspendIn(Routine::Handle h, WaitKind kind, double seconds, void* object, bool (*ready)(void*)) {
@@ -35,11 +71,20 @@ RoutineScheduler::~RoutineScheduler() {
 
 RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner, std::string_view name) {
     if (!routine.Valid()) return {};
+    if (Component* bound = routine.BoundOwner()) {
+        if (!bound->CanOwnRoutines()) {
+            log_.Warning("routine " + std::string(name) + " not started: its component on " +
+                         bound->gameObject().Path() + " is destroyed or inactive");
+            return {};  // `routine` destroys the frame, which never ran.
+        }
+        owner = bound;
+    }
     auto entry = std::make_unique<RoutineEntry>();
     entry->scheduler = this;
     entry->root = routine.Release();
     entry->current = entry->root;
     entry->owner = owner;
+    if (owner) AddOwner(*entry, owner);
     entry->name = std::string(name);
     entry->id = nextId_++;
     entry->root.promise().entry = entry.get();
@@ -86,6 +131,10 @@ void RoutineScheduler::Kill(RoutineEntry& entry) {
     }
     entry.dead = true;
     byId_.erase(entry.id);
+    for (Component* owner : entry.owners)
+        if (auto count = ownedCount_.find(owner); count != ownedCount_.end() && --count->second <= 0)
+            ownedCount_.erase(count);
+    entry.owners.clear();
     auto root = std::exchange(entry.root, {});
     entry.current = {};
     entry.kind = WaitKind::None;
@@ -127,12 +176,29 @@ void RoutineScheduler::StopNamedEverywhere(std::string_view name) {
     KillWhere([&](const RoutineEntry& e) { return e.name == name; });
 }
 
+bool RoutineScheduler::OwnsRoutines(const Component* owner) const { return ownedCount_.contains(owner); }
+
 void RoutineScheduler::StopOwnedBy(const Component* owner) {
-    if (owner) KillWhere([&](const RoutineEntry& e) { return e.owner == owner; });
+    if (!owner || !OwnsRoutines(owner)) return;
+    KillWhere([&](const RoutineEntry& e) {
+        return std::find(e.owners.begin(), e.owners.end(), owner) != e.owners.end();
+    });
+}
+
+void RoutineScheduler::StopOwnedByAny(const std::vector<Component*>& owners) {
+    std::unordered_map<const Component*, bool> targets;
+    for (const Component* c : owners)
+        if (c && OwnsRoutines(c)) targets.emplace(c, true);
+    if (targets.empty()) return;
+    KillWhere([&](const RoutineEntry& e) {
+        return std::any_of(e.owners.begin(), e.owners.end(), [&](const Component* c) { return targets.contains(c); });
+    });
 }
 
 void RoutineScheduler::StopWhere(const std::function<bool(const Component&)>& predicate) {
-    KillWhere([&](const RoutineEntry& e) { return e.owner && predicate(*e.owner); });
+    KillWhere([&](const RoutineEntry& e) {
+        return std::any_of(e.owners.begin(), e.owners.end(), [&](const Component* c) { return predicate(*c); });
+    });
 }
 
 void RoutineScheduler::StopAll() {
@@ -152,7 +218,7 @@ bool RoutineScheduler::IsRunningNamed(const Component* owner, std::string_view n
 
 std::size_t RoutineScheduler::RunningCount() const { return byId_.size(); }
 
-bool RoutineScheduler::Ready(const RoutineEntry& e, bool endPass) const {
+bool RoutineScheduler::Ready(RoutineEntry& e, bool endPass) {
     if (e.dead || e.running || e.stopped) return false;
     switch (e.kind) {
         case WaitKind::None: return false;
@@ -161,7 +227,21 @@ bool RoutineScheduler::Ready(const RoutineEntry& e, bool endPass) const {
         case WaitKind::GameSeconds: return !endPass && e.frameIssued < frame_ && time_.time >= e.wakeAt;
         case WaitKind::RealSeconds:
             return !endPass && e.frameIssued < frame_ && time_.realtimeSinceStartup >= e.wakeAt;
-        case WaitKind::Condition: return !endPass && e.frameIssued < frame_ && e.ready(e.waitObject);
+        case WaitKind::Condition: {
+            if (endPass || e.frameIssued >= frame_) return false;
+            // A condition that throws ends its routine like any exception escaping it; the frame goes on.
+            try {
+                return e.ready(e.waitObject);
+            } catch (const std::exception& error) {
+                log_.Error("routine " + (e.name.empty() ? std::string("(unnamed)") : e.name) +
+                           " ended: its wait condition threw: " + error.what());
+            } catch (...) {
+                log_.Error("routine " + (e.name.empty() ? std::string("(unnamed)") : e.name) +
+                           " ended: its wait condition threw an unknown exception");
+            }
+            Kill(e);
+            return false;
+        }
     }
     return false;
 }

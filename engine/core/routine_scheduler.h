@@ -22,6 +22,7 @@ struct RoutineEntry {
     Routine::Handle root;                  ///< Outermost coroutine frame, owned by the entry.
     std::coroutine_handle<> current;       ///< The innermost suspended frame, resumed next.
     Component* owner = nullptr;            ///< Null for routines nobody owns.
+    std::vector<Component*> owners;        ///< `owner`, then the components of bound children now running.
     std::string name;                      ///< Empty when unnamed.
     std::uint64_t id = 0;
     WaitKind kind = WaitKind::None;
@@ -48,7 +49,9 @@ public:
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
 
     /// Starts `routine` owned by `owner` (may be null), runs it to its first wait, and answers its handle
-    /// (an empty handle when it already ended).
+    /// (an empty handle when it already ended). A routine bound to a component (a member coroutine) is owned by
+    /// that component whatever `owner` says; it is refused (logged, empty handle) when that component is
+    /// destroyed or its object is inactive.
     RoutineHandle Start(Routine routine, Component* owner = nullptr, std::string_view name = {});
 
     void Stop(RoutineHandle handle);
@@ -56,8 +59,14 @@ public:
     void StopNamed(const Component* owner, std::string_view name);
     /// Stops every routine named `name`, whoever owns it.
     void StopNamedEverywhere(std::string_view name);
+    /// Stops the routines that `owner` owns or that run a child bound to it. Costs nothing for a component that
+    /// owns no routine.
     void StopOwnedBy(const Component* owner);
-    /// Stops the routines whose owner satisfies `predicate` (routines without an owner are never passed).
+    /// The same for many components at once, in one pass over the routines.
+    void StopOwnedByAny(const std::vector<Component*>& owners);
+    bool OwnsRoutines(const Component* owner) const;
+    /// Stops the routines whose owner (or the component of a bound child they run) satisfies `predicate`
+    /// (routines without an owner are never passed).
     void StopWhere(const std::function<bool(const Component&)>& predicate);
     void StopAll();
 
@@ -84,12 +93,17 @@ private:
     void EndStep();
     template <class Pred>
     void KillWhere(Pred pred);
-    bool Ready(const RoutineEntry& entry, bool endPass) const;
+    bool Ready(RoutineEntry& entry, bool endPass);
+    void AddOwner(RoutineEntry& entry, Component* owner);
+    void RemoveOwner(RoutineEntry& entry, Component* owner);
+    friend void detail::PushOwner(RoutineEntry*, Component*);
+    friend void detail::PopOwner(RoutineEntry*, Component*);
 
     const Time& time_;
     Log& log_;
     std::vector<std::unique_ptr<RoutineEntry>> entries_;
     std::unordered_map<std::uint64_t, RoutineEntry*> byId_;
+    std::unordered_map<const Component*, int> ownedCount_;  ///< Live entries listing each component among owners.
     std::uint64_t nextId_ = 1;
     std::int64_t frame_ = 0;
     int stepping_ = 0;

@@ -1,12 +1,15 @@
 #include "engine/core/runtime.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace engine {
 
 Runtime::Runtime() : Runtime(manualClock_) {}
 
 Runtime::Runtime(IClock& clock) : clock_(&clock), routines_(time_, log_) {
+    static std::atomic<std::uint64_t> serials{0};
+    serial_ = ++serials;
     startClock_ = lastClock_ = clock_->Seconds();
 }
 
@@ -60,11 +63,7 @@ void Runtime::RegisterComponent(Component& component) {
     if (batchDepth_ > 0 && std::find(batchObjects_.begin(), batchObjects_.end(), &object) != batchObjects_.end())
         return;  // Woken with the rest of its tree.
     if (!object.activeInHierarchy()) return;
-    if (!component.awoken_) {
-        component.awoken_ = true;
-        component.Awake();
-    }
-    EnableComponent(component);
+    EnableComponent(component);  // Wakes it first, guarded like every lifecycle call.
 }
 
 void Runtime::EnableComponent(Component& c) {
@@ -126,15 +125,17 @@ void Runtime::ApplyActivation(GameObject& object) {
     // Children first for disabling, in the same order as a teardown.
     subtree.clear();
     CollectPostOrder(object, subtree);
+    std::vector<Component*> deactivated;
     for (GameObject* o : subtree) {
         if (o->wasActive_ && !o->activeInHierarchy_) {
             for (std::size_t k = 0; k < o->components_.size(); ++k) {
                 Component& c = *o->components_[k];
                 DisableComponent(c);
-                routines_.StopOwnedBy(&c);
+                deactivated.push_back(&c);
             }
         }
     }
+    routines_.StopOwnedByAny(deactivated);
 }
 
 void Runtime::RemoveFromParent(GameObject& object) {
@@ -148,26 +149,31 @@ void Runtime::TeardownComponent(Component& c) {
     c.removed_ = true;
     DisableComponent(c);
     routines_.StopOwnedBy(&c);
-    if (c.awoken_ && !c.destroyed_) {
-        c.destroyed_ = true;
-        Guarded(&c, "OnDestroy", [&] { c.OnDestroy(); });
-    }
+    if (c.destroyed_) return;
     c.destroyed_ = true;
+    if (c.awoken_) Guarded(&c, "OnDestroy", [&] { c.OnDestroy(); });
+    for (std::size_t i = 0; i < destroyedHooks_.size(); ++i) {
+        auto hook = destroyedHooks_[i].second;  // A hook may add or remove hooks.
+        if (hook) Guarded(&c, "a component-destroyed hook", [&] { hook(c); });
+    }
 }
 
 void Runtime::Teardown(GameObject& object) {
     if (object.destroyed_) return;
     std::vector<GameObject*> subtree;
     CollectPostOrder(object, subtree);
-    // Everything of the tree is disabled before anything is destroyed, children first.
+    // Everything of the tree is disabled before anything is destroyed, children first; then the tree's routines
+    // stop, in one pass over the routines.
+    std::vector<Component*> components;
     for (auto* o : subtree) {
         for (std::size_t k = 0; k < o->components_.size(); ++k) {
             Component& c = *o->components_[k];
             c.removed_ = true;
             DisableComponent(c);
-            routines_.StopOwnedBy(&c);
+            components.push_back(&c);
         }
     }
+    routines_.StopOwnedByAny(components);
     for (auto* o : subtree) {
         o->activeInHierarchy_ = false;
         for (std::size_t k = 0; k < o->components_.size(); ++k) TeardownComponent(*o->components_[k]);
@@ -335,16 +341,20 @@ void Runtime::ProcessSceneLoad() {
     if (it == scenes_.end()) return;
 
     const std::vector<GameObject*> outgoing = Roots(activeHandle_);
-    // First every outgoing component is disabled (observers removed), then everything is destroyed.
+    // First every outgoing component is disabled (observers removed) and the scene's routines stop, then
+    // everything is destroyed.
+    std::vector<Component*> components;
+    std::vector<GameObject*> subtree;
     for (auto* root : outgoing) {
-        std::vector<GameObject*> subtree;
+        subtree.clear();
         CollectPostOrder(*root, subtree);
         for (auto* o : subtree)
             for (std::size_t k = 0; k < o->components_.size(); ++k) {
                 DisableComponent(*o->components_[k]);
-                routines_.StopOwnedBy(o->components_[k].get());
+                components.push_back(o->components_[k].get());
             }
     }
+    routines_.StopOwnedByAny(components);
     for (auto* root : outgoing) Teardown(*root);
 
     activeHandle_ = nextHandle_++;
@@ -362,6 +372,8 @@ void Runtime::ProcessSceneLoad() {
                                                  [id = id](const auto& e) { return e.first == id; });
         if (stillRegistered) Guarded(nullptr, "a scene-loaded callback", [&] { callback(loaded); });
     }
+    // Objects destroyed while the scene was built (in Awake or OnEnable) or by a callback go now: they never start.
+    ProcessDestroys();
 }
 
 // ---------------------------------------------------------------- frame loop
@@ -375,6 +387,16 @@ int Runtime::AddFrameHook(FramePhase phase, std::function<void()> hook) {
 void Runtime::RemoveFrameHook(int id) {
     for (auto& h : hooks_)
         if (h.id == id) h.hook = nullptr;  // Compacted after the frame, so a hook may remove itself.
+}
+
+int Runtime::AddComponentDestroyedHook(std::function<void(Component&)> hook) {
+    const int id = nextHookId_++;
+    destroyedHooks_.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void Runtime::RemoveComponentDestroyedHook(int id) {
+    std::erase_if(destroyedHooks_, [id](const auto& entry) { return entry.first == id; });
 }
 
 void Runtime::RunHooks(FramePhase phase) {
@@ -396,6 +418,10 @@ void Runtime::Step() {
         return;
     }
     inFrame_ = true;
+    struct FrameFlag {
+        bool& flag;
+        ~FrameFlag() { flag = false; }
+    } frameFlag{inFrame_};  // Whatever happens inside, the next frame can run.
     const double now = clock_->Seconds();
     const double real = std::max(0.0, now - lastClock_);
     lastClock_ = now;
@@ -429,12 +455,16 @@ void Runtime::Step() {
         const double step = time_.fixedDeltaTime;
         int steps = 0;
         const int maxSteps = static_cast<int>(time_.maximumDeltaTime / time_.fixedDeltaTime) + 1;
+        const float frameDelta = time_.deltaTime;
         while (step > 0 && fixedAccumulator_ + 1e-9 >= step && steps < maxSteps) {
             fixedAccumulator_ -= step;
             time_.fixedTime += step;
             ++steps;
+            // Physics-step code reads the frame time: during fixed steps it is the fixed step.
+            time_.deltaTime = time_.fixedDeltaTime;
             runPhase(&Component::FixedUpdate, "FixedUpdate");
             RunHooks(FramePhase::FixedStep);
+            time_.deltaTime = frameDelta;
         }
         if (steps == maxSteps) fixedAccumulator_ = 0;
     }
@@ -449,16 +479,9 @@ void Runtime::Step() {
 
     FinishFrame();
     if (!pendingScene_.empty()) ProcessSceneLoad();
-    inFrame_ = false;
 }
 
-void Runtime::FinishFrame() {
-    // Timed destroys that are due join the frame's destroy queue.
-    for (auto& timed : timedDestroys_)
-        if (time_.time >= timed.at)
-            if (auto object = timed.object.lock()) Destroy(object.get());
-    std::erase_if(timedDestroys_, [this](const TimedDestroy& t) { return time_.time >= t.at || t.object.expired(); });
-
+void Runtime::ProcessDestroys() {
     // Destroying may queue further destroys (OnDestroy of one object destroys another): loop until quiet.
     while (!destroyQueue_.empty() || !componentRemovals_.empty()) {
         auto queue = std::exchange(destroyQueue_, {});
@@ -468,6 +491,16 @@ void Runtime::FinishFrame() {
         for (Component* c : removals)
             if (!c->destroyed_) TeardownComponent(*c);
     }
+}
+
+void Runtime::FinishFrame() {
+    // Timed destroys that are due join the frame's destroy queue.
+    for (auto& timed : timedDestroys_)
+        if (time_.time >= timed.at)
+            if (auto object = timed.object.lock()) Destroy(object.get());
+    std::erase_if(timedDestroys_, [this](const TimedDestroy& t) { return time_.time >= t.at || t.object.expired(); });
+
+    ProcessDestroys();
 
     // Free what went this frame: component lists first, then the objects that own them.
     std::erase_if(components_, [](Component* c) { return c->destroyed_; });

@@ -145,7 +145,9 @@ public:
     bool IsLoadPending() const { return !pendingScene_.empty(); }
     int AddSceneLoadedCallback(std::function<void(const SceneInfo&)> callback);
     void RemoveSceneLoadedCallback(int id);
-    /// Stops every routine owned by a component of the active scene; routines of persistent objects go on.
+    /// "Stop all routines" as a leaving scene means it: stops every routine owned by a component of the active
+    /// scene (or running a child bound to one); routines of persistent objects (score sends, music fades, the
+    /// play-time guard) go on.
     void StopAllRoutinesOfActiveScene();
 
     // ---- frame loop
@@ -156,6 +158,13 @@ public:
     void Step();
     int AddFrameHook(FramePhase phase, std::function<void()> hook);
     void RemoveFrameHook(int id);
+
+    /// Calls `hook` with each component as it is destroyed (after its OnDestroy), so registries outside the
+    /// engine can forget it before its memory goes.
+    int AddComponentDestroyedHook(std::function<void(Component&)> hook);
+    void RemoveComponentDestroyedHook(int id);
+    /// A number that no other runtime of this process has, even after this one is gone.
+    std::uint64_t serial() const { return serial_; }
 
 private:
     friend class GameObject;
@@ -187,6 +196,7 @@ private:
     void EndBatch();
     void RunHooks(FramePhase phase);
     void FinishFrame();
+    void ProcessDestroys();
     void ProcessSceneLoad();
     void CollectPostOrder(GameObject& object, std::vector<GameObject*>& out);
     void CollectPreOrder(GameObject& object, std::vector<GameObject*>& out);
@@ -222,6 +232,8 @@ private:
     std::string pendingScene_;
     std::vector<std::pair<int, std::function<void(const SceneInfo&)>>> sceneLoadedCallbacks_;
     std::vector<FrameHook> hooks_;
+    std::vector<std::pair<int, std::function<void(Component&)>>> destroyedHooks_;
+    std::uint64_t serial_ = 0;
     int nextHookId_ = 1;
     int nextCallbackId_ = 1;
     std::vector<Component*> phaseBuffer_;

@@ -4,6 +4,10 @@
 
 #include "game/core/dv_payload.h"
 
+namespace engine {
+class Component;
+}
+
 namespace vexor {
 
 /// Who posted a notification: an object's identity (compared by address), or null for nobody in particular.
@@ -59,6 +63,9 @@ public:
         DvHandler handler;
         if (receiver == nullptr) return handler;
         handler.receiver_ = receiver;
+        // A component receiver is known as one, so the bus can forget its registrations when it is destroyed.
+        if constexpr (std::is_base_of_v<engine::Component, std::remove_const_t<Target>>)
+            handler.component_ = static_cast<const engine::Component*>(receiver);
         handler.tag_ = &dv_detail::kMethodTag<Method>;
         handler.thunk_ = [](const void* target, DvSender sender, const DvPayload& e) {
             (static_cast<Target*>(const_cast<void*>(target))->*Method)(sender, e);
@@ -83,6 +90,8 @@ public:
     explicit operator bool() const noexcept { return thunk_ != nullptr; }
     /// The receiver's address, null for a free function.
     const void* Receiver() const noexcept { return receiver_; }
+    /// The receiver as an engine component, when it is one; null otherwise.
+    const engine::Component* ReceiverComponent() const noexcept { return component_; }
 
     /// Calls the method; a null handler does nothing.
     void operator()(DvSender sender, const DvPayload& e) const {
@@ -97,6 +106,7 @@ private:
     using Thunk = void (*)(const void* receiver, DvSender sender, const DvPayload& e);
 
     const void* receiver_ = nullptr;
+    const engine::Component* component_ = nullptr;
     Thunk thunk_ = nullptr;
     const void* tag_ = nullptr;
 };

@@ -6,7 +6,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/runtime.h"
 
 namespace vexor {
 
@@ -105,6 +108,56 @@ void DvNotificationCenter::AddObserver(const DvHandler& handler, DvName notifica
         slot = copy;
     }
     slot->handlers.push_back(handler);
+    ++receiverCounts_[handler.Receiver()];
+    if (const engine::Component* component = handler.ReceiverComponent()) WatchDestruction(*component);
+}
+
+void DvNotificationCenter::WatchDestruction(const engine::Component& component) {
+    if (!component.attached()) return;
+    engine::Runtime& runtime = component.runtime();
+    if (!watchedRuntimes_.insert(runtime.serial()).second) return;
+    runtime.AddComponentDestroyedHook([this](engine::Component& destroyed) {
+        // The receiver's address as handlers hold it: the component itself, or its most derived object.
+        for (const void* receiver : {static_cast<const void*>(&destroyed), dynamic_cast<const void*>(&destroyed)}) {
+            if (!receiverCounts_.contains(receiver)) continue;
+            const std::size_t removed = RemoveObserversOf(receiver);
+            if (removed == 0) continue;
+            const std::string text = destroyed.gameObject().Path() + " was destroyed with " +
+                                     std::to_string(removed) + " observers registered; they are removed";
+            if (engine::Log* log = GetLog())
+                log->Warning(text);
+            else
+                std::fprintf(stderr, "[warning] %s\n", text.c_str());
+        }
+    });
+}
+
+void DvNotificationCenter::Forget(const DvHandler& handler) {
+    auto it = receiverCounts_.find(handler.Receiver());
+    if (it != receiverCounts_.end() && --it->second == 0) receiverCounts_.erase(it);
+}
+
+std::size_t DvNotificationCenter::RemoveObserversOf(const void* receiver) {
+    if (!receiverCounts_.contains(receiver)) return 0;
+    std::size_t removed = 0;
+    auto strip = [&](HandlerList*& slot) {
+        if (slot == nullptr) return;
+        const auto matches = [receiver](const DvHandler& h) { return h.Receiver() == receiver; };
+        if (std::none_of(slot->handlers.begin(), slot->handlers.end(), matches)) return;
+        if (slot->invoking) {
+            auto* copy = new HandlerList{slot->handlers};
+            HandlerList::Release(slot);
+            slot = copy;
+        }
+        removed += std::erase_if(slot->handlers, matches);
+    };
+    for (auto& entry : table_) {
+        if (!entry) continue;
+        strip(entry->any);
+        for (auto& [key, list] : entry->bySender) strip(list);
+    }
+    receiverCounts_.erase(receiver);
+    return removed;
 }
 
 void DvNotificationCenter::AddObserver(const DvHandler& handler, std::string_view notificationName, DvSender sender) {
@@ -146,6 +199,7 @@ void DvNotificationCenter::RemoveRegistered(const DvHandler& handler, DvName not
     }
     // The list stays in the table even when empty, until Clean.
     list->handlers.erase(list->handlers.begin() + index);
+    Forget(handler);
 }
 
 void DvNotificationCenter::RemoveObserver(const DvHandler& handler, DvName notificationName, DvSender sender) {
@@ -224,11 +278,25 @@ std::size_t DvNotificationCenter::ObserverCount(DvName notificationName, DvSende
 
 void DvNotificationCenter::Reset() {
     table_.clear();
+    receiverCounts_.clear();
+}
+
+void DvNotificationCenter::AttachLog(engine::Log* log) {
+    if (!log) return;
+    DetachLog(log);
+    logs_.push_back(log);
+}
+
+void DvNotificationCenter::DetachLog(engine::Log* log) noexcept { std::erase(logs_, log); }
+
+void DvNotificationCenter::SetLog(engine::Log* log) {
+    logs_.clear();
+    if (log) logs_.push_back(log);
 }
 
 void DvNotificationCenter::LogError(std::string_view text) const {
-    if (log_ != nullptr) {
-        log_->Error(text);
+    if (engine::Log* log = GetLog()) {
+        log->Error(text);
     } else {
         std::fprintf(stderr, "[error] %.*s\n", static_cast<int>(text.size()), text.data());
     }

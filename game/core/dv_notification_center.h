@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "game/core/dv_handler.h"
@@ -27,6 +30,10 @@ namespace vexor {
 /// not called by that post and one removed during a post is still called by it. The mark is a flag, not a count:
 /// a nested post of the same list clears it when it ends, and from then on the rest of the outer walk sees changes
 /// made directly to the list. A list stays alive while any walk holds it, even after it left the table.
+///
+/// A handler whose receiver is an engine component is forgotten when that component is destroyed, wherever it
+/// was registered: a post can never reach a destroyed receiver (a warning names the component that did not
+/// remove its observers).
 ///
 /// One instance, created on first use and never destroyed; main thread only, re-entrant (handlers may post,
 /// register and unregister). Errors of use go to the development log and never to the player.
@@ -53,10 +60,16 @@ public:
     /// Drops empty handler lists and names left without registrations.
     void Clean();
 
-    /// Where error lines go; null sends them to stderr. The log must outlive its attachment: detach it (null)
-    /// before destroying it.
-    void SetLog(engine::Log* log) noexcept { log_ = log; }
-    engine::Log* GetLog() const noexcept { return log_; }
+    /// Removes every registration whose receiver is `receiver`; answers how many went.
+    std::size_t RemoveObserversOf(const void* receiver);
+
+    /// Where error lines go: the log attached last that is still attached; none sends them to stderr. Each
+    /// runtime attaches its own log and detaches it before it goes, so the logs of other runtimes stay.
+    void AttachLog(engine::Log* log);
+    void DetachLog(engine::Log* log) noexcept;
+    /// Replaces every attachment by `log` (none when null).
+    void SetLog(engine::Log* log);
+    engine::Log* GetLog() const noexcept { return logs_.empty() ? nullptr : logs_.back(); }
 
     /// Inspection, for tests and debug panels. `sender` null stands for any sender.
     bool HasName(DvName notificationName) const;
@@ -83,10 +96,16 @@ private:
     void RemoveRegistered(const DvHandler& handler, DvName notificationName, DvSender sender);
     static void Walk(HandlerList* list, DvSender sender, const DvPayload& e);
     void LogError(std::string_view text) const;
+    void Forget(const DvHandler& handler);
+    void WatchDestruction(const engine::Component& component);
 
     /// Indexed by name id; null where a name has no entry.
     std::vector<std::unique_ptr<NameEntry>> table_;
-    engine::Log* log_ = nullptr;
+    std::vector<engine::Log*> logs_;
+    /// Registrations per receiver, so forgetting a receiver that has none costs nothing.
+    std::unordered_map<const void*, std::uint32_t> receiverCounts_;
+    /// Runtimes (by serial) that tell the bus of each destroyed component.
+    std::unordered_set<std::uint64_t> watchedRuntimes_;
 };
 
 }  // namespace vexor

@@ -21,16 +21,17 @@ namespace vexor {
 
 GameMaster* GameMaster::instance = nullptr;
 
-/// What one player-data load works on: the game master's own fields for the instance in charge, or storage of its
-/// own for a discarded copy (whose object is gone while the load runs).
+/// What one player-data load works on. For the instance in charge, `owner` is the game master: the load's
+/// routines are owned by it (they end if it is destroyed) and write its own fields. A discarded copy's load has no
+/// owner: its object is gone while the load runs, so it works on storage of its own and touches no component.
 struct GameMaster::LoadState {
     engine::Runtime* runtime = nullptr;
+    GameMaster* owner = nullptr;
     std::optional<vexor::SaveData> record;
     std::shared_ptr<PlayerData> ownPlayerData;
     bool ownDone = false;
-    std::shared_ptr<PlayerData>* playerData = &ownPlayerData;
-    bool* processDataDone = &ownDone;
-    DvSender sender = nullptr;
+    std::shared_ptr<PlayerData>& PlayerDataSlot() { return owner ? owner->playerData : ownPlayerData; }
+    bool& DoneFlag() { return owner ? owner->processDataDone : ownDone; }
 };
 
 GameMaster::GameMaster() = default;
@@ -47,13 +48,12 @@ void GameMaster::Awake() {
         discarded_ = true;
         auto state = std::make_shared<LoadState>();
         state->runtime = &runtime();
-        state->sender = this;
         engine::Runtime& rt = runtime();
-        SaveDataManager* manager = saveManager;
+        // The save is read while the copy's save manager still exists; then the copy's object goes.
+        if (saveManager) state->record = saveManager->LoadOrCreateData();
         rt.DestroyImmediate(&gameObject());
-        // The copy's own load: its object is gone, so nobody owns the routine; it only touches `state`.
-        if (manager) state->record = manager->LoadOrCreateData();
-        rt.routines().Start(PlayerDataLoad(rt, std::move(state)), nullptr, "GameMasterCopyLoad");
+        // Explicitly unowned: the copy's load only touches `state`, never the destroyed copy.
+        rt.routines().Start(PlayerDataLoad(std::move(state)), nullptr, "GameMasterCopyLoad");
         return;
     }
     instance = this;
@@ -88,36 +88,36 @@ bool GameMaster::GPGAuthenticated() const {
 void GameMaster::LoadPlayerData() {
     auto state = std::make_shared<LoadState>();
     state->runtime = &runtime();
-    state->playerData = &playerData;
-    state->processDataDone = &processDataDone;
-    state->sender = this;
-    *state->processDataDone = false;
+    state->owner = this;
+    processDataDone = false;
     if (saveManager) {
         state->record = saveManager->LoadOrCreateData();
     } else {
         runtime().log().Error("content error: the game master has no save manager; playing on a new record");
     }
-    StartRoutine(PlayerDataLoad(runtime(), std::move(state)), "LoadPlayerData");
+    StartRoutine(PlayerDataLoad(std::move(state)), "LoadPlayerData");
 }
 
-engine::Routine GameMaster::PlayerDataLoad(engine::Runtime& runtime, std::shared_ptr<LoadState> state) {
-    *state->processDataDone = false;
+engine::Routine GameMaster::PlayerDataLoad(std::shared_ptr<LoadState> state) {
+    state->DoneFlag() = false;
     if (!state->record)
         state->record = vexor::SaveData::New(CharacterList::Builtin().ids(), engine::DateTime::Zero().ToStoredText(),
                                              engine::DateTime::Zero().ToStoredText());
-    runtime.routines().Start(ProcessLoadData(state), nullptr, "ProcessLoadData");
-    while (!*state->playerData) co_await engine::NextFrame{};
-    co_await engine::WaitUntil([&state] { return *state->processDataDone; });
-    DvNotificationCenter::instance().PostNotification(DvMessageCenter::DATA_INIT_READY, state->sender);
-    *state->processDataDone = false;
+    // Owned like this load: by the game master in charge, or by nobody for a discarded copy.
+    state->runtime->routines().Start(ProcessLoadData(state), state->owner, "ProcessLoadData");
+    while (!state->PlayerDataSlot()) co_await engine::NextFrame{};
+    co_await engine::WaitUntil([&state] { return state->DoneFlag(); });
+    // A discarded copy posts as nobody in particular: its own object no longer exists.
+    DvNotificationCenter::instance().PostNotification(DvMessageCenter::DATA_INIT_READY, state->owner);
+    state->DoneFlag() = false;
 }
 
 engine::Routine GameMaster::ProcessLoadData(std::shared_ptr<LoadState> state) {
     co_await engine::NextFrame{};
     auto player = std::make_shared<PlayerData>(PlayerDataFromSave(*state->record, &state->runtime->log()));
     player->SetLog(&state->runtime->log());
-    *state->playerData = std::move(player);
-    *state->processDataDone = true;
+    state->PlayerDataSlot() = std::move(player);
+    state->DoneFlag() = true;
 }
 
 void GameMaster::SavePlayerData() {

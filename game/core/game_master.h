@@ -37,9 +37,8 @@ struct SaveData;
 /// scene history and the score-send bookkeeping. Reached through `GameMaster::instance`.
 ///
 /// Single instance: a copy created by a later load of a scene destroys its object at once, yet still reads the save
-/// into its own data and posts DATA_INIT_READY (the start-up scene relies on that post). That load runs as a routine
-/// nobody owns, holding the state it needs, so it outlives the destroyed copy safely and never touches the surviving
-/// instance. Look-ups of a character or asset that is missing log a content error and answer nothing.
+/// into its own data and posts DATA_INIT_READY with no sender (the start-up scene relies on that post). That load runs as a routine nobody owns, holding the state it needs, so it outlives the destroyed
+/// copy safely and never touches a component. The instance's own load is owned by it and ends if it is destroyed. Look-ups of a character or asset that is missing log a content error and answer nothing.
 class GameMaster : public engine::Component {
 public:
     static constexpr int kContentGroups = 14;
@@ -165,7 +164,7 @@ protected:
 
 private:
     struct LoadState;
-    static engine::Routine PlayerDataLoad(engine::Runtime& runtime, std::shared_ptr<LoadState> state);
+    static engine::Routine PlayerDataLoad(std::shared_ptr<LoadState> state);
     engine::Routine GameDataLoad();
     static engine::Routine ProcessLoadData(std::shared_ptr<LoadState> state);
     void OnSceneLoaded(const engine::SceneInfo& scene);

@@ -25,7 +25,7 @@
 namespace vexor {
 
 void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& options) {
-    DvNotificationCenter::instance().SetLog(&runtime.log());
+    DvNotificationCenter::instance().AttachLog(&runtime.log());
     auto& folders = runtime.AddService<engine::DataFolders>("vexor-nebula", options.packagedFolder);
     if (!options.dataFolder.empty()) folders.SetPrivateFolder(options.dataFolder);
     std::string error;
@@ -74,7 +74,7 @@ void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& opti
 }
 
 void UninstallGameRuntime(engine::Runtime& runtime) {
-    if (DvNotificationCenter::instance().GetLog() == &runtime.log()) DvNotificationCenter::instance().SetLog(nullptr);
+    DvNotificationCenter::instance().DetachLog(&runtime.log());
 }
 
 }  // namespace vexor

@@ -107,6 +107,18 @@ TEST_F(GameMasterTest, ASecondCopyLeavesTheFirstInChargeAndStillAnnounces) {
     EXPECT_EQ(rt.FindObjectsOfType<GameMaster>().size(), 1u);
 }
 
+TEST_F(GameMasterTest, AGameMasterDestroyedMidLoadIsNeverWrittenTo) {
+    rt.LoadScene("StartUp_Scene");
+    rt.Step(1.0 / 60);  // Built and woken: the load waits for the next frame.
+    ASSERT_NE(GameMaster::instance, nullptr);
+    ASSERT_FALSE(GameMaster::instance->playerData);
+    rt.DestroyImmediate(&GameMaster::instance->gameObject());
+    Frames(5);  // Under AddressSanitizer a resumed load would write the freed game master here.
+    EXPECT_EQ(GameMaster::instance, nullptr);
+    EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(rt.routines().RunningCount(), 0u);
+}
+
 TEST_F(GameMasterTest, SceneHistoryAndGameDataOnceThenAtOnce) {
     Start();
     GameMaster* gm = GameMaster::instance;

@@ -79,3 +79,69 @@ TEST_F(ObserverComponent, DisablingOrUnloadingRemovesTheObserver) {
 
 }  // namespace
 }  // namespace vexor::testing
+
+namespace vexor::testing {
+namespace {
+
+/// Registers in Awake and never unregisters: a careless component.
+class Forgetful : public engine::Component {
+public:
+    int* calls = nullptr;
+
+protected:
+    void Awake() override {
+        DvNotificationCenter::instance().AddObserver(DvHandler::Of<&Forgetful::OnNote>(this),
+                                                     DvMessageCenter::DATA_INIT_READY);
+        DvNotificationCenter::instance().AddObserver(DvHandler::Of<&Forgetful::OnNote>(this),
+                                                     DvMessageCenter::DATA_GAMEDATA_READY, this);
+    }
+
+private:
+    void OnNote(DvSender, const DvPayload&) { ++*calls; }
+};
+
+TEST(ObserverLifetime, ADestroyedReceiversRegistrationsGoWithIt) {
+    DvNotificationCenter& bus = DvNotificationCenter::instance();
+    bus.Reset();
+    int calls = 0;
+    {
+        engine::Runtime rt;
+        bus.AttachLog(&rt.log());
+        auto* forgetful = rt.CreateGameObject("Forgetful")->AddComponent<Forgetful>();
+        forgetful->calls = &calls;
+        bus.PostNotification(DvMessageCenter::DATA_INIT_READY);
+        EXPECT_EQ(calls, 1);
+        rt.Destroy(&forgetful->gameObject());
+        rt.Step(0.1);
+        EXPECT_EQ(bus.ObserverCount(DvMessageCenter::DATA_INIT_READY, nullptr), 0u);
+        EXPECT_TRUE(rt.log().Contains("Forgetful was destroyed with 2 observers registered", engine::LogLevel::Warning));
+        // Under AddressSanitizer a post reaching the freed receiver would fail here.
+        bus.PostNotification(DvMessageCenter::DATA_INIT_READY);
+        EXPECT_EQ(calls, 1);
+        bus.DetachLog(&rt.log());
+
+        // A runtime torn down with a receiver still registered leaves nothing behind either.
+        rt.CreateGameObject("Late")->AddComponent<Forgetful>()->calls = &calls;
+    }
+    bus.PostNotification(DvMessageCenter::DATA_INIT_READY);
+    EXPECT_EQ(calls, 1);
+    bus.Reset();
+}
+
+TEST(ObserverLifetime, EachRuntimeKeepsItsOwnLogAttached) {
+    DvNotificationCenter& bus = DvNotificationCenter::instance();
+    engine::Log first, second;
+    bus.SetLog(nullptr);
+    bus.AttachLog(&first);
+    bus.AttachLog(&second);
+    bus.PostNotification(std::string_view{});
+    bus.DetachLog(&second);  // The newer runtime goes; the older one's log takes the lines again.
+    bus.PostNotification(std::string_view{});
+    bus.DetachLog(&first);
+    EXPECT_EQ(second.Count(engine::LogLevel::Error), 1u);
+    EXPECT_EQ(first.Count(engine::LogLevel::Error), 1u);
+    EXPECT_EQ(bus.GetLog(), nullptr);
+}
+
+}  // namespace
+}  // namespace vexor::testing

@@ -67,10 +67,32 @@ public:
         *value = v;
         return true;
     }
+    /// A field of 1 to `maxDigits` digits.
+    bool DigitsUpTo(int maxDigits, int* value) {
+        int digits = 0;
+        int v = 0;
+        while (pos_ < text_.size() && digits < maxDigits && text_[pos_] >= '0' && text_[pos_] <= '9') {
+            v = v * 10 + (text_[pos_++] - '0');
+            ++digits;
+        }
+        if (digits == 0) return false;
+        *value = v;
+        return true;
+    }
     bool Char(char c) {
-        if (pos_ >= text_.size() || text_[pos_] != c) return false;
+        if (!Next(c)) return false;
         ++pos_;
         return true;
+    }
+    bool Next(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
+    /// "AM" or "PM" in any case: 0 for AM, 12 for PM.
+    std::optional<int> Designator() {
+        if (pos_ + 2 > text_.size()) return std::nullopt;
+        const char first = static_cast<char>(text_[pos_] | 0x20);
+        const char second = static_cast<char>(text_[pos_ + 1] | 0x20);
+        if (second != 'm' || (first != 'a' && first != 'p')) return std::nullopt;
+        pos_ += 2;
+        return first == 'a' ? 0 : 12;
     }
     bool AtEnd() const { return pos_ == text_.size(); }
 
@@ -102,49 +124,6 @@ std::optional<DateTime> ReadFixed(std::string_view text, bool allowFraction) {
     const auto ticks = TicksOf(year, month, day, hour, minute, second, 0);
     if (!ticks) return std::nullopt;
     return DateTime::FromTicks(*ticks + fraction);
-}
-
-/// A field of 1 to `maxDigits` digits at the reader's position.
-bool ShortDigits(std::string_view text, std::size_t& pos, int maxDigits, int* value) {
-    int digits = 0;
-    int v = 0;
-    while (pos < text.size() && digits < maxDigits && text[pos] >= '0' && text[pos] <= '9') {
-        v = v * 10 + (text[pos] - '0');
-        ++pos;
-        ++digits;
-    }
-    if (digits == 0) return false;
-    *value = v;
-    return true;
-}
-
-bool FixedDigits(std::string_view text, std::size_t& pos, int count, int* value) {
-    if (pos + count > text.size()) return false;
-    int v = 0;
-    for (int k = 0; k < count; ++k) {
-        const char c = text[pos + k];
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    pos += count;
-    *value = v;
-    return true;
-}
-
-bool Literal(std::string_view text, std::size_t& pos, char c) {
-    if (pos >= text.size() || text[pos] != c) return false;
-    ++pos;
-    return true;
-}
-
-/// "AM" or "PM" in any case at the reader's position: 0 for AM, 12 for PM.
-std::optional<int> Designator(std::string_view text, std::size_t& pos) {
-    if (pos + 2 > text.size()) return std::nullopt;
-    const char first = static_cast<char>(text[pos] | 0x20);
-    const char second = static_cast<char>(text[pos + 1] | 0x20);
-    if (second != 'm' || (first != 'a' && first != 'p')) return std::nullopt;
-    pos += 2;
-    return first == 'a' ? 0 : 12;
 }
 
 }  // namespace
@@ -350,25 +329,22 @@ std::optional<DateTime> DateTime::FromStoredText(std::string_view text) {
 }
 
 std::optional<DateTime> DateTime::FromCultureText(std::string_view text) {
-    text = Trim(text);
-    std::size_t pos = 0;
+    Fields in(Trim(text));
     int first = 0, second = 0, year = 0, hour = 0, minute = 0, secs = 0;
-    if (!ShortDigits(text, pos, 2, &first) || !Literal(text, pos, '/') || !ShortDigits(text, pos, 2, &second) ||
-        !Literal(text, pos, '/') || !FixedDigits(text, pos, 4, &year) || !Literal(text, pos, ' ') ||
-        !ShortDigits(text, pos, 2, &hour))
+    if (!in.DigitsUpTo(2, &first) || !in.Char('/') || !in.DigitsUpTo(2, &second) || !in.Char('/') ||
+        !in.Digits(4, &year) || !in.Char(' ') || !in.DigitsUpTo(2, &hour))
         return std::nullopt;
     // The time's separator tells the culture: dots are the Indonesian form, which writes the day first.
-    const char separator = pos < text.size() && text[pos] == '.' ? '.' : ':';
-    if (!Literal(text, pos, separator) || !FixedDigits(text, pos, 2, &minute) || !Literal(text, pos, separator) ||
-        !FixedDigits(text, pos, 2, &secs))
+    const char separator = in.Next('.') ? '.' : ':';
+    if (!in.Char(separator) || !in.Digits(2, &minute) || !in.Char(separator) || !in.Digits(2, &secs))
         return std::nullopt;
-    if (pos < text.size()) {
-        if (!Literal(text, pos, ' ')) return std::nullopt;
-        const auto offset = Designator(text, pos);
+    if (!in.AtEnd()) {
+        if (!in.Char(' ')) return std::nullopt;
+        const auto offset = in.Designator();
         if (!offset || hour < 1 || hour > 12) return std::nullopt;
         hour = hour % 12 + *offset;
     }
-    if (pos != text.size()) return std::nullopt;
+    if (!in.AtEnd()) return std::nullopt;
     const bool dayFirst = separator == '.';
     const int month = dayFirst ? second : first;
     const int day = dayFirst ? first : second;

@@ -118,15 +118,25 @@ TEST_F(SaveFixture, SignedInSaveUploadsAndPlayedTimeGrowsOnlyBySinceTheLastCommi
     EXPECT_TRUE(slot.description.starts_with("Saved game at 2026-12-22 "));
 }
 
-TEST_F(SaveFixture, FirstStartDownloadWritesBothFilesAndPostsOne) {
+class CloudDownloads : public SaveFixture {
+protected:
+    /// A record of player "FromCloud" in the signed-in account's slot, as an earlier install left it; its bytes.
+    std::vector<std::uint8_t> SeedCloudSlot() {
+        SaveData cloudRecord = manager->NewRecord();
+        cloudRecord._playerName = "FromCloud";
+        const auto bytes = EncodeSaveData(cloudRecord);
+        services->OpenSavedGame("gdt", [&](engine::SavedGameStatus, const engine::SlotMetadata& m) {
+            services->CommitSavedGame(m, 10, "seed", bytes,
+                                      [](engine::SavedGameStatus, const engine::SlotMetadata&) {});
+        });
+        Frames();
+        return bytes;
+    }
+};
+
+TEST_F(CloudDownloads, FirstStartDownloadWritesBothFilesAndPostsOne) {
     SignIn();
-    SaveData cloudRecord = manager->NewRecord();
-    cloudRecord._playerName = "FromCloud";
-    const auto bytes = EncodeSaveData(cloudRecord);
-    services->OpenSavedGame("gdt", [&](engine::SavedGameStatus, const engine::SlotMetadata& m) {
-        services->CommitSavedGame(m, 10, "seed", bytes, [](engine::SavedGameStatus, const engine::SlotMetadata&) {});
-    });
-    Frames();
+    const auto bytes = SeedCloudSlot();
     manager->LoadOpenSaveData();
     Frames(4);
     EXPECT_EQ(gpgDone, std::vector<int>{1});
@@ -135,15 +145,9 @@ TEST_F(SaveFixture, FirstStartDownloadWritesBothFilesAndPostsOne) {
     EXPECT_EQ(ReadAll(folder / "private" / SaveDataManager::kDebugCopyFile), bytes);
 }
 
-TEST_F(SaveFixture, OnlyTheFirstStartDownloadKeepsADebugCopy) {
+TEST_F(CloudDownloads, OnlyTheFirstStartDownloadKeepsADebugCopy) {
     SignIn();
-    SaveData cloudRecord = manager->NewRecord();
-    cloudRecord._playerName = "FromCloud";
-    const auto bytes = EncodeSaveData(cloudRecord);
-    services->OpenSavedGame("gdt", [&](engine::SavedGameStatus, const engine::SlotMetadata& m) {
-        services->CommitSavedGame(m, 10, "seed", bytes, [](engine::SavedGameStatus, const engine::SlotMetadata&) {});
-    });
-    Frames();
+    const auto bytes = SeedCloudSlot();
     manager->DownloadSaveDataFromGPG();
     Frames(4);
     EXPECT_EQ(gpgDone, std::vector<int>{1});

@@ -217,6 +217,37 @@ struct AssetCatalogue::Impl {
         job.finished = true;
     }
 
+    /// The end of a load job whose step is no longer pending, unless the load succeeded: a missing asset fails the
+    /// operation with `NoAsset(key)`; a failed load drops the operation's partial result (`drop`), gives back the
+    /// references taken and fails it with `what` + ": " + the error; a job released meanwhile (from a per-asset
+    /// callback) stays as it is. True when the load succeeded, for the caller to hand its result over.
+    bool EndUnlessLoaded(Job& job, StepResult result, std::string_view key, const std::string& what,
+                         const std::string& error, const std::function<void()>& drop) {
+        if (job.finished) return false;
+        if (result == StepResult::Missing) {
+            FailJob(job, NoAsset(key));
+            return false;
+        }
+        if (result == StepResult::Failed) {
+            FailLoad(job, drop, what + ": " + error);
+            return false;
+        }
+        return true;
+    }
+
+    /// Fails a load job: the operation's partial result goes first (`drop`), then its references.
+    void FailLoad(Job& job, const std::function<void()>& drop, std::string why) {
+        drop();
+        FailJob(job, std::move(why));
+    }
+
+    /// A load that succeeded: its operation holds the references it took until it is released.
+    void SucceedHolding(Job& job) {
+        Hold(job.op.get(), std::move(job.held));
+        job.held.clear();
+        job.op->Succeed();
+    }
+
     /// Moves the load of the one asset named `key` on, planning it on the first call; the asset lands in `asset`.
     StepResult StepOne(Job& job, std::optional<LoadPlan>& plan, const std::string& key, std::size_t& budget,
                        std::string& error, Asset& asset) {
@@ -498,15 +529,9 @@ std::shared_ptr<LoadAssetsOperation> AssetCatalogue::LoadAssets(std::string labe
             }
         });
         if (result == StepResult::Pending) return false;
-        if (job.finished) return true;
-        if (result == StepResult::Failed) {
-            op->assets_.clear();
-            impl_->FailJob(job, "cannot load the label \"" + label + "\": " + error);
-            return true;
-        }
-        impl_->Hold(op.get(), std::move(job.held));
-        job.held.clear();
-        op->Succeed();
+        if (impl_->EndUnlessLoaded(job, result, label, "cannot load the label \"" + label + "\"", error,
+                                   [&] { op->assets_.clear(); }))
+            impl_->SucceedHolding(job);
         return true;
     });
 }
@@ -519,18 +544,8 @@ std::shared_ptr<LoadAssetOperation> AssetCatalogue::LoadAsset(std::string key) {
         std::string error;
         const auto result = impl_->StepOne(job, *plan, key, budget, error, op->asset_);
         if (result == StepResult::Pending) return false;
-        if (result == StepResult::Missing) {
-            impl_->FailJob(job, Impl::NoAsset(key));
-            return true;
-        }
-        if (result == StepResult::Failed) {
-            op->asset_ = {};
-            impl_->FailJob(job, "cannot load \"" + key + "\": " + error);
-            return true;
-        }
-        impl_->Hold(op.get(), std::move(job.held));
-        job.held.clear();
-        op->Succeed();
+        if (impl_->EndUnlessLoaded(job, result, key, "cannot load \"" + key + "\"", error, [&] { op->asset_ = {}; }))
+            impl_->SucceedHolding(job);
         return true;
     });
 }
@@ -547,16 +562,13 @@ std::shared_ptr<InstantiateOperation> AssetCatalogue::InstantiateAsync(std::stri
         std::string error;
         const auto result = impl_->StepOne(job, *plan, key, budget, error, op->asset_);
         if (result == StepResult::Pending) return false;
-        auto fail = [&](std::string why) {
-            op->asset_ = {};
-            impl_->FailJob(job, "cannot instantiate \"" + key + "\": " + why);
+        const std::string what = "cannot instantiate \"" + key + "\"";
+        const auto drop = [&] { op->asset_ = {}; };
+        if (!impl_->EndUnlessLoaded(job, result, key, what, error, drop)) return true;
+        auto fail = [&](const std::string& why) {
+            impl_->FailLoad(job, drop, what + ": " + why);
             return true;
         };
-        if (result == StepResult::Missing) {
-            impl_->FailJob(job, Impl::NoAsset(key));
-            return true;
-        }
-        if (result == StepResult::Failed) return fail(error);
         const ObjectTemplate* tmpl = op->asset_.As<ObjectTemplate>();
         if (!tmpl) return fail("it is a " + op->asset_.kind() + " asset, not a template");
         if (!impl_->runtime.HasTemplate(tmpl->templateName))

@@ -67,10 +67,32 @@ public:
         *value = v;
         return true;
     }
+    /// A field of 1 to `maxDigits` digits.
+    bool DigitsUpTo(int maxDigits, int* value) {
+        int digits = 0;
+        int v = 0;
+        while (pos_ < text_.size() && digits < maxDigits && text_[pos_] >= '0' && text_[pos_] <= '9') {
+            v = v * 10 + (text_[pos_++] - '0');
+            ++digits;
+        }
+        if (digits == 0) return false;
+        *value = v;
+        return true;
+    }
     bool Char(char c) {
-        if (pos_ >= text_.size() || text_[pos_] != c) return false;
+        if (!Next(c)) return false;
         ++pos_;
         return true;
+    }
+    bool Next(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
+    /// "AM" or "PM" in any case: 0 for AM, 12 for PM.
+    std::optional<int> Designator() {
+        if (pos_ + 2 > text_.size()) return std::nullopt;
+        const char first = static_cast<char>(text_[pos_] | 0x20);
+        const char second = static_cast<char>(text_[pos_ + 1] | 0x20);
+        if (second != 'm' || (first != 'a' && first != 'p')) return std::nullopt;
+        pos_ += 2;
+        return first == 'a' ? 0 : 12;
     }
     bool AtEnd() const { return pos_ == text_.size(); }
 
@@ -304,6 +326,30 @@ std::string DateTime::ToStoredText() const {
 
 std::optional<DateTime> DateTime::FromStoredText(std::string_view text) {
     return ReadFixed(Trim(text), true);
+}
+
+std::optional<DateTime> DateTime::FromCultureText(std::string_view text) {
+    Fields in(Trim(text));
+    int first = 0, second = 0, year = 0, hour = 0, minute = 0, secs = 0;
+    if (!in.DigitsUpTo(2, &first) || !in.Char('/') || !in.DigitsUpTo(2, &second) || !in.Char('/') ||
+        !in.Digits(4, &year) || !in.Char(' ') || !in.DigitsUpTo(2, &hour))
+        return std::nullopt;
+    // The time's separator tells the culture: dots are the Indonesian form, which writes the day first.
+    const char separator = in.Next('.') ? '.' : ':';
+    if (!in.Char(separator) || !in.Digits(2, &minute) || !in.Char(separator) || !in.Digits(2, &secs))
+        return std::nullopt;
+    if (!in.AtEnd()) {
+        if (!in.Char(' ')) return std::nullopt;
+        const auto offset = in.Designator();
+        if (!offset || hour < 1 || hour > 12) return std::nullopt;
+        hour = hour % 12 + *offset;
+    }
+    if (!in.AtEnd()) return std::nullopt;
+    const bool dayFirst = separator == '.';
+    const int month = dayFirst ? second : first;
+    const int day = dayFirst ? first : second;
+    if (auto value = TryCreate(year, month, day, hour, minute, secs)) return value;
+    return TryCreate(year, day, month, hour, minute, secs);
 }
 
 }  // namespace engine

@@ -97,6 +97,20 @@ public:
     /// Reads the stored form; the two `Parse` forms are also accepted. Nothing for any other text.
     static std::optional<DateTime> FromStoredText(std::string_view text);
 
+    /// Reads the general date-and-time text ("G") that .NET writes in the common cultures, as stored by programs
+    /// that save `DateTime.ToString()`:
+    /// - invariant "MM/dd/yyyy HH:mm:ss" ("01/05/2024 10:00:00"),
+    /// - en-US "M/d/yyyy h:mm:ss tt" ("5/1/2024 10:00:00 AM"; "12:xx AM" is just after midnight),
+    /// - id-ID "dd/MM/yyyy HH.mm.ss" ("01/05/2024 10.00.00") and "dd/MM/yyyy HH:mm:ss".
+    /// Day, month and hour take one or two digits, minutes and seconds two, the year four; "AM"/"PM" (any case)
+    /// after a blank makes the hour 1-12. Blanks around the text are ignored.
+    ///
+    /// Day or month first: a time written with dots is the Indonesian form, day first; any other is read month
+    /// first, as the invariant culture and en-US write it. When the preferred order gives no valid date (a first
+    /// number above 12, say "13/05/2024"), the other order is taken. Nothing for any other text or an invalid
+    /// date or time.
+    static std::optional<DateTime> FromCultureText(std::string_view text);
+
 private:
     struct Raw {
         std::int64_t ticks;

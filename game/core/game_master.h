@@ -88,6 +88,8 @@ public:
     int tempGameID = -1;
     int tempScore = -1;
     std::array<bool, 4> mainGameErrorList{};
+    /// Set by RETRY on window 52: the level-end send started with it sends only what failed before. That send
+    /// clears it as it starts, so it never outlives the one retry it asks for.
     bool isSendScoreRetry = false;
     bool processDataDone = false;
     /// The game master's own information windows.

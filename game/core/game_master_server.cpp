@@ -1,6 +1,7 @@
 // The game master's sends to the promoter's server and the answers to their retry windows.
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "engine/core/runtime.h"
 #include "engine/web/http_operation.h"
@@ -76,6 +77,9 @@ engine::Routine GameMaster::SendScoreToServer(int gameID, int userScore) {
 }
 
 engine::Routine GameMaster::MainGameSendScoreToServer(int areaID, int inGameScore) {
+    // The retry flag belongs to this one send: taken at once, so no ending (the night closing, a failed retry whose
+    // window is cancelled) leaves it set for the next level's send, which would then skip its new score.
+    const bool retry = std::exchange(isSendScoreRetry, false);
     if (dravimoorMode) co_return;
     ShowPlainWindow(kContacting);
     const std::string gid = playerData ? playerData->gID : std::string();
@@ -94,16 +98,16 @@ engine::Routine GameMaster::MainGameSendScoreToServer(int areaID, int inGameScor
 
     // Boss slots first (all of them, or on a retry only those that failed), then the level score.
     for (int slot = 0; slot < 3; ++slot) {
-        if (isSendScoreRetry && !mainGameErrorList[static_cast<std::size_t>(slot)]) continue;
+        if (retry && !mainGameErrorList[static_cast<std::size_t>(slot)]) continue;
         auto op = PostScore(areaID + slot + 1, coreMapStatus.bossScore[static_cast<std::size_t>(slot)]);
         if (op) co_await engine::WaitForOperation(op);
         mainGameErrorList[static_cast<std::size_t>(slot)] = Failed(op);
     }
-    if (!isSendScoreRetry) {
+    if (!retry) {
         tempGameID = areaID;
         tempScore = inGameScore;
     }
-    if (!isSendScoreRetry || mainGameErrorList[3]) {
+    if (!retry || mainGameErrorList[3]) {
         auto op = PostScore(tempGameID, tempScore);
         if (op) co_await engine::WaitForOperation(op);
         if (!Failed(op)) {
@@ -123,7 +127,6 @@ engine::Routine GameMaster::MainGameSendScoreToServer(int areaID, int inGameScor
     } else {
         ClearTemps();
         ShowOkWindow(kScoreSent);
-        isSendScoreRetry = false;
     }
 }
 

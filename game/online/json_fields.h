@@ -14,8 +14,17 @@ namespace vexor {
 /// A member that is missing or null keeps the record's default; a member of the wrong type, or a number outside
 /// the field's range, is an error. The first error is kept, naming the member by its path ("data.leaderboard[2].
 /// ranks"), and later reads do nothing; the values read never appear in it, since they may be credentials.
+///
+/// `Types::Loose` (server answers, whose writers are not all as strict as ours) also takes the usual equivalents:
+/// an integer or number given as a numeric string ("12", "-3", "2.5"; decimal, no blanks), and true/false given as
+/// 1/0 or as the strings "true"/"false"/"1"/"0". Anything else of the wrong type is still an error. String fields
+/// take strings only in both modes.
 class JsonFields {
 public:
+    enum class Types { Strict, Loose };
+
+    explicit JsonFields(Types types = Types::Strict) : types_(types) {}
+
     /// Parses `text`, which must hold one JSON object; nothing (and an error) otherwise.
     std::optional<nlohmann::json> ParseObject(std::string_view text);
 
@@ -38,6 +47,8 @@ public:
 
 private:
     const nlohmann::json* Member(const nlohmann::json& object, const char* key);
+    bool loose() const { return types_ == Types::Loose; }
+    Types types_;
     std::string error_;
 };
 

@@ -5,7 +5,7 @@
 namespace vexor {
 
 ParseResult<JsonRespon> JsonRespon::Parse(std::string_view body) {
-    JsonFields fields;
+    JsonFields fields(JsonFields::Types::Loose);
     JsonRespon respon;
     if (const auto object = fields.ParseObject(body)) {
         fields.Read(*object, "", "message", respon.message);

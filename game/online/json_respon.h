@@ -24,7 +24,9 @@ struct JsonRespon {
     DataIn data;
 
     /// Reads the answer's body: a JSON object with an object `data`. Missing or null fields keep their defaults;
-    /// anything else (not JSON, another shape, a field of the wrong type or out of range) fails with a reason.
+    /// numbers and flags may come in their usual equivalents ("12" for 12, 1/0 or "true"/"false" for a flag;
+    /// `JsonFields::Types::Loose`); anything else (not JSON, another shape, a field of another type or out of range)
+    /// fails with a reason naming the field.
     static ParseResult<JsonRespon> Parse(std::string_view body);
 };
 

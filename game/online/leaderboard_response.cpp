@@ -17,7 +17,7 @@ void ReadEntry(JsonFields& fields, const nlohmann::json& entry, const std::strin
 }  // namespace
 
 ParseResult<LeaderboardResponse> LeaderboardResponse::Parse(std::string_view body) {
-    JsonFields fields;
+    JsonFields fields(JsonFields::Types::Loose);
     LeaderboardResponse response;
     if (const auto object = fields.ParseObject(body)) {
         fields.Read(*object, "", "message", response.message);

@@ -29,7 +29,8 @@ struct LeaderboardResponse {
     Data data;
 
     /// Reads the answer's body: a JSON object with an object `data`, whose `leaderboard` is an array of objects.
-    /// Missing or null fields keep their defaults; anything else fails with a reason.
+    /// Missing or null fields keep their defaults; numbers may come as numeric strings (`JsonFields::Types::Loose`);
+    /// anything else fails with a reason naming the field.
     static ParseResult<LeaderboardResponse> Parse(std::string_view body);
 };
 

@@ -8,8 +8,10 @@
 namespace vexor {
 namespace {
 
+/// Our own stored form, or the culture text of a save written by the game's earlier releases.
 engine::DateTime ParseStored(const std::string& text, const char* what, engine::Log* log) {
     if (auto parsed = engine::DateTime::FromStoredText(text)) return *parsed;
+    if (auto parsed = engine::DateTime::FromCultureText(text)) return *parsed;
     if (log) log->Warning(std::string("save record: unreadable ") + what + " \"" + text + "\", using the zero date");
     return engine::DateTime::Zero();
 }

@@ -17,7 +17,9 @@ SaveData ProcessedSaveData(const PlayerData& player, engine::Log* log);
 /// The progress held by a save record, characters matched by position to the fixed character order.
 /// Version rules: the contestant flag is read from version 2 on, the characters' gym plays from version 4 on
 /// (before that they keep the fresh value 3). A record with fewer characters than the order leaves the others
-/// fresh, extra elements are ignored (both logged); an unreadable date text reads as the zero date (logged).
+/// fresh, extra elements are ignored (both logged). Date texts are read in our stored form or, as the game's
+/// earlier releases wrote them, in a .NET culture's general form (`engine::DateTime::FromCultureText`); any other
+/// date text reads as the zero date (logged).
 PlayerData PlayerDataFromSave(const SaveData& save, engine::Log* log);
 
 }  // namespace vexor

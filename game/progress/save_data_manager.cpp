@@ -163,15 +163,26 @@ void SaveDataManager::Commit(const engine::SlotMetadata& slot) {
 }
 
 void SaveDataManager::LoadOpenSaveData() {
-    auto& log = runtime().log();
     if (!SignedIn()) {
-        log.Info("You not login google!");
+        runtime().log().Info("You not login google!");
         PostGpgDone(0);  // The start-up waits for this answer: nothing was fetched.
         return;
     }
+    FetchCloudSave(/*debugCopy=*/true);
+}
+
+void SaveDataManager::DownloadSaveDataFromGPG() {
+    if (!Services()) {
+        PostGpgDone(0);
+        return;
+    }
+    FetchCloudSave(/*debugCopy=*/false);
+}
+
+void SaveDataManager::FetchCloudSave(bool debugCopy) {
     std::weak_ptr<int> alive = alive_;
-    Services()->OpenSavedGame(kSlotName, [this, alive](engine::SavedGameStatus status,
-                                                       const engine::SlotMetadata& slot) {
+    Services()->OpenSavedGame(kSlotName, [this, alive, debugCopy](engine::SavedGameStatus status,
+                                                                  const engine::SlotMetadata& slot) {
         if (alive.expired()) return;
         if (status != engine::SavedGameStatus::Success) {
             runtime().log().Warning("cloud save slot could not be opened: " + std::string(engine::ToString(status)));
@@ -179,43 +190,7 @@ void SaveDataManager::LoadOpenSaveData() {
             return;
         }
         Services()->ReadSavedGame(
-            slot, [this, alive](engine::SavedGameStatus readStatus, const std::vector<std::uint8_t>& bytes) {
-                if (alive.expired()) return;
-                if (readStatus != engine::SavedGameStatus::Success) {
-                    PostGpgDone(0);
-                    return;
-                }
-                std::string error;
-                const auto debugPath = runtime().Service<engine::DataFolders>().PrivateFile(kDebugCopyFile);
-                const std::string path = SavePath();
-                const bool written = !path.empty() && WriteLocal(bytes, path, &error) && debugPath &&
-                                     WriteLocal(bytes, debugPath->string(), &error);
-                if (!written) {
-                    runtime().log().Error("Failed to write file " + error);
-                    PostGpgDone(0);
-                    return;
-                }
-                runtime().log().Info("Success LOAD GOOGLE DATA SAVE");
-                PostGpgDone(1);
-            });
-    });
-}
-
-void SaveDataManager::DownloadSaveDataFromGPG() {
-    engine::GameServices* services = Services();
-    if (!services) {
-        PostGpgDone(0);
-        return;
-    }
-    std::weak_ptr<int> alive = alive_;
-    services->OpenSavedGame(kSlotName, [this, alive](engine::SavedGameStatus status, const engine::SlotMetadata& slot) {
-        if (alive.expired()) return;
-        if (status != engine::SavedGameStatus::Success) {
-            PostGpgDone(0);
-            return;
-        }
-        Services()->ReadSavedGame(
-            slot, [this, alive](engine::SavedGameStatus readStatus, const std::vector<std::uint8_t>& bytes) {
+            slot, [this, alive, debugCopy](engine::SavedGameStatus readStatus, const std::vector<std::uint8_t>& bytes) {
                 if (alive.expired()) return;
                 if (readStatus != engine::SavedGameStatus::Success) {
                     runtime().log().Info("FAILED TO LOAD GOOGLE DATA SAVE");
@@ -224,7 +199,12 @@ void SaveDataManager::DownloadSaveDataFromGPG() {
                 }
                 std::string error;
                 const std::string path = SavePath();
-                if (path.empty() || !WriteLocal(bytes, path, &error)) {
+                bool written = !path.empty() && WriteLocal(bytes, path, &error);
+                if (written && debugCopy) {
+                    const auto debugPath = runtime().Service<engine::DataFolders>().PrivateFile(kDebugCopyFile);
+                    written = debugPath && WriteLocal(bytes, debugPath->string(), &error);
+                }
+                if (!written) {
                     runtime().log().Error("Failed to write file " + error);
                     PostGpgDone(0);
                     return;

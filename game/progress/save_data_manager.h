@@ -62,6 +62,9 @@ private:
     bool SignedIn() const;
     void PostGpgDone(int fetched);
     void Commit(const engine::SlotMetadata& slot);
+    /// Cloud slot to local file (and, with `debugCopy`, to `gdtDEBUG.dv`), then FIRST_LOAD_GPG_DONE: 1 when the
+    /// bytes were written, 0 for a failed open, read or write. Needs the game services.
+    void FetchCloudSave(bool debugCopy);
 
     /// Callbacks of cloud calls hold a weak reference to this: expired once the component is gone.
     std::shared_ptr<int> alive_;

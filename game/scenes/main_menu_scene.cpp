@@ -1,6 +1,7 @@
 #include "game/scenes/main_menu_scene.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -11,7 +12,10 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_slider.h"
 #include "engine/ui/ui_text.h"
+#include "game/core/dv_message_center.h"
+#include "game/core/dv_notification_center.h"
 #include "game/core/information_window_behaviour.h"
+#include "game/loading/change_scene_closure_behaviour.h"
 #include "game/menu/main_menu_behaviour.h"
 #include "game/menu/main_menu_server_info_behaviour.h"
 #include "game/menu/menu_settings.h"
@@ -152,10 +156,22 @@ GameObject* BuildCharacterPanel(Runtime& rt, GameObject* canvas) {
     return panel;
 }
 
+/// Opens the scene curtain each time its panel is shown. The menu leaves the curtain closed when it shows a panel
+/// other than the main one, for the panel's controller to open once its content is ready; a panel without a
+/// controller of its own carries this instead, so it is never left behind a closed curtain.
+class OpenCurtainWhenShown : public engine::Component {
+protected:
+    void OnEnable() override {
+        DvNotificationCenter::instance().PostNotification(DvMessageCenter::ENCLOSURE_STATE_UPDATE, this,
+                                                          DvPayload(std::int32_t{1}));
+    }
+};
+
 /// A panel whose own content is built elsewhere: one choice (parameter 0) and the way back.
 GameObject* ChoicePanel(Runtime& rt, GameObject* canvas, const std::string& name, const std::string& choice,
                         const std::string& caption) {
     GameObject* panel = Node(rt, canvas, name);
+    panel->AddComponent<OpenCurtainWhenShown>();
     Button(rt, panel, choice, caption, UIButtonID::GAMEPARAM_SELECT, 0);
     BackButton(rt, panel);
     return panel;
@@ -206,6 +222,9 @@ void BuildMainMenuScene(Runtime& runtime) {
         for (GameObject* panel : panels)
             panel->SetActive(false);
         menu->mainMenuPanels = panels;
+        // Closed as the scene opens: the menu opens it with its first panel, and closes it before every panel
+        // change and before leaving. Dialogs are drawn above it.
+        ChangeSceneClosureBehaviour::Build(runtime, canvas);
         InformationWindowBehaviour::Build(runtime, canvas);
         MainMenuServerInfoBehaviour::Build(runtime, canvas);
         return canvas;

@@ -7,8 +7,9 @@ class Runtime;
 namespace vexor {
 
 /// "MainMenu_Scene": the menu controller with its eight panels under "Canvas", the selection panels' controllers,
-/// the information window and the announcement window. Every control has a stable path, e.g.
-/// "Canvas/MainPanel/Play", "Canvas/MapPanel/Map1", "Canvas/PowerUpPanel/Skip", "Canvas/CharacterPanel/Play".
+/// the scene curtain ("Canvas/Curtain"), the information window and the announcement window. Every control has a stable
+/// path, e.g. "Canvas/MainPanel/Play", "Canvas/MapPanel/Map1", "Canvas/PowerUpPanel/Skip",
+/// "Canvas/CharacterPanel/Play".
 void BuildMainMenuScene(engine::Runtime& runtime);
 
 }  // namespace vexor

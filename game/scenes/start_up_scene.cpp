@@ -52,9 +52,12 @@ void BuildStartUpScene(engine::Runtime& runtime) {
 
     // A second load of the scene brings a copy of this object; the game master's single-instance rule removes it.
     engine::GameObject* masterObject = runtime.CreateGameObject("GameMaster");
+    // The play-time guard comes first on the run's first object, so it is the first observer of window answers: it
+    // hides the window on every answer, and a retry the game master starts on the same answer shows its own message
+    // after that instead of having it hidden at once.
+    auto* guard = masterObject->AddComponent<EmakEmakBehaviour>();
     auto* saves = masterObject->AddComponent<SaveDataManager>();
     auto* master = masterObject->AddComponent<GameMaster>();
-    auto* guard = masterObject->AddComponent<EmakEmakBehaviour>();
     master->saveManager = saves;
     master->emakManager = guard;
     guard->warningTimeList = settings.warningTimes;

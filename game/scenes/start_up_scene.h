@@ -29,9 +29,9 @@ struct StartUpSceneSettings {
     std::filesystem::path audioFolder;
 };
 
-/// "StartUp_Scene": the run's persistent "GameMaster" object (save manager, game master, play-time guard and, with
+/// "StartUp_Scene": the run's persistent "GameMaster" object (play-time guard, save manager, game master and, with
 /// audio, the music controller with its "Music" and "Click" sources), the scene's information window, a title and
-/// the "StartUpManager".
+/// the "StartUpManager". The guard is the first observer of window answers of the whole run.
 void BuildStartUpScene(engine::Runtime& runtime);
 
 }  // namespace vexor

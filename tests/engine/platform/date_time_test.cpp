@@ -236,5 +236,50 @@ TEST(DateTimeTest, StoredTextReadsBackExactly) {
         EXPECT_FALSE(DateTime::FromStoredText(bad)) << bad;
 }
 
+TEST(DateTimeTest, CultureTextsOfCommonCulturesAreRead) {
+    struct Case {
+        const char* text;
+        std::optional<DateTime> expected;
+    };
+    const Case cases[] = {
+        // en-US, month first, 12-hour clock.
+        {"5/1/2024 10:00:00 AM", DateTime(2024, 5, 1, 10, 0, 0)},
+        {"5/1/2024 10:00:00 PM", DateTime(2024, 5, 1, 22, 0, 0)},
+        {"12/31/2024 12:00:00 AM", DateTime(2024, 12, 31, 0, 0, 0)},
+        {"12/31/2024 12:59:59 PM", DateTime(2024, 12, 31, 12, 59, 59)},
+        {"1/1/0001 12:00:00 AM", DateTime::Zero()},
+        {"  2/29/2024 1:02:03 pm ", DateTime(2024, 2, 29, 13, 2, 3)},
+        // Invariant, month first unless only day first fits.
+        {"01/05/2024 10:00:00", DateTime(2024, 1, 5, 10, 0, 0)},
+        {"12/11/2024 23:59:59", DateTime(2024, 12, 11, 23, 59, 59)},
+        {"13/05/2024 10:00:00", DateTime(2024, 5, 13, 10, 0, 0)},
+        {"31/12/2024 00:00:00", DateTime(2024, 12, 31, 0, 0, 0)},
+        // Indonesian with dots, day first unless only month first fits.
+        {"01/05/2024 10.00.00", DateTime(2024, 5, 1, 10, 0, 0)},
+        {"1/5/2024 7.05.09", DateTime(2024, 5, 1, 7, 5, 9)},
+        {"05/13/2024 10.00.00", DateTime(2024, 5, 13, 10, 0, 0)},
+        // Not a date of any order, or not one of the forms.
+        {"13/13/2024 10:00:00", std::nullopt},
+        {"02/30/2024 10:00:00", std::nullopt},
+        {"31/04/2024 10:00:00", std::nullopt},
+        {"5/1/2024 13:00:00 PM", std::nullopt},
+        {"5/1/2024 0:00:00 AM", std::nullopt},
+        {"5/1/2024 24:00:00", std::nullopt},
+        {"5/1/2024 10:60:00", std::nullopt},
+        {"5/1/2024 10.00:00", std::nullopt},
+        {"5/1/24 10:00:00", std::nullopt},
+        {"5/1/2024", std::nullopt},
+        {"5/1/2024 10:00", std::nullopt},
+        {"5/1/2024 10:00:00 XM", std::nullopt},
+        {"5/1/2024 10:00:00AM", std::nullopt},
+        {"5/1/2024 10:00:00 AM!", std::nullopt},
+        {"005/1/2024 10:00:00", std::nullopt},
+        {"2024-05-01 10:00:00", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DateTime::FromCultureText(c.text), c.expected) << '"' << c.text << '"';
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,13 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <unistd.h>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/runtime.h"
@@ -94,6 +96,12 @@ protected:
     void Run(engine::RoutineHandle handle) {
         for (int i = 0; i < 400 && rt.routines().IsRunning(handle); ++i) RunFrames(1);
         ASSERT_FALSE(rt.routines().IsRunning(handle));
+    }
+    /// Steps until the game master's routine `name` (started by an answer) is over.
+    void RunNamed(std::string_view name) {
+        for (int i = 0; i < 400 && rt.routines().IsRunningNamed(gm, name); ++i)
+            RunFrames(1);
+        ASSERT_FALSE(rt.routines().IsRunningNamed(gm, name));
     }
     std::string WindowText() {
         return engine::UIQuery::Text(rt, "InformationWindow/Window/Text").value_or("");
@@ -208,6 +216,54 @@ TEST_F(ScoreSends, LevelEndRetriesOnlyTheFailedBossSlot) {
     EXPECT_EQ(SentGameIds(), (std::vector<std::string>{"6", "7", "8", "5", "7"}));
     EXPECT_FALSE(gm->isSendScoreRetry);
     EXPECT_EQ(gm->tempGameID, -1);
+}
+
+/// A retry that ends without success, by the night closing or by CANCEL on its window, leaves nothing behind: the
+/// next level's send sends all of its own scores.
+TEST_F(ScoreSends, AnEndedRetryLeavesTheNextLevelSendWhole) {
+    struct Case {
+        const char* name;
+        int retryStatus;      ///< The retried level score's answer.
+        DvIntPair thenPress;  ///< What the player presses on the window the retry ends with.
+        const char* retryWindow;
+    };
+    const Case cases[] = {
+        {"night closing",
+         404,
+         {50, 0},
+         "Waktu bermain kamu sudah melebihi jam 10 malam, skor - mu tidak dihitung oleh sistem. Saatnya kamu "
+         "istirahat!"},
+        {"failed again, then cancel",
+         500,
+         {52, 1},
+         "Gagal mengirimkan score.\nPastikan kamu terhubung dengan internet."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int levelStatus = 500;
+        answer = [&levelStatus](const std::string& body) {
+            return std::pair<int, std::string>{Field(body, "game_id") == "5" ? levelStatus : 200, ""};
+        };
+        gm->coreMapStatus.bossScore = {10, 20, 30};
+        Run(gm->StartRoutine(gm->MainGameSendScoreToServer(5, 999)));
+        ASSERT_EQ(WindowText(), "Gagal mengirimkan score.\nPastikan kamu terhubung dengan internet.");
+
+        levelStatus = c.retryStatus;
+        Answer({52, 0});
+        RunNamed("MainGameSendScoreToServer");
+        EXPECT_EQ(WindowText(), c.retryWindow);
+        Answer(c.thenPress);
+        EXPECT_FALSE(gm->isSendScoreRetry);
+
+        const std::size_t before = SentGameIds().size();
+        gm->coreMapStatus.bossScore = {1, 2, 3};
+        Run(gm->StartRoutine(gm->MainGameSendScoreToServer(9, 444)));
+        const auto ids = SentGameIds();
+        EXPECT_EQ(std::vector<std::string>(ids.begin() + static_cast<std::ptrdiff_t>(before), ids.end()),
+                  (std::vector<std::string>{"10", "11", "12", "9"}));
+        EXPECT_EQ(Field(server.Requests().back().body, "user_score"), "444");
+        EXPECT_EQ(WindowText(), "Score berhasil terkirim");
+    }
 }
 
 TEST_F(ScoreSends, NightClosingOnTheLevelScoreLeavesNoFlag) {

@@ -9,6 +9,8 @@
 #include "engine/ui/ui_button.h"
 #include "engine/web/form_encoding.h"
 #include "engine/web/http_client.h"
+#include "game/loading/change_scene_closure_behaviour.h"
+#include "game/loading/curtain_animator.h"
 #include "game/menu/main_menu_behaviour.h"
 #include "game/menu/menu_settings.h"
 #include "game/online/progress_summary.h"
@@ -339,6 +341,43 @@ TEST_F(MainMenuTest, MainPanelChoicesLeaveForTheirScenes) {
     EXPECT_TRUE(Shown("Canvas/MainPanel/InfoPanel"));
     Press("Canvas/MainPanel/InfoPanel/Close", 0);
     EXPECT_FALSE(Shown("Canvas/MainPanel/InfoPanel"));
+}
+
+/// The scene curtain covers every panel change and the way out: closed on ENCLOSURE_STATE_UPDATE 0, open again on 1
+/// from the panel shown next.
+TEST_F(MainMenuTest, TheCurtainClosesForEveryPanelChangeAndOpensWithTheNextPanel) {
+    rt.LoadScene("MainMenu_Scene");
+    Frames(1);
+    auto* closure = rt.FindObjectOfType<ChangeSceneClosureBehaviour>();
+    ASSERT_NE(closure, nullptr);
+    ASSERT_NE(closure->animator, nullptr);
+    const CurtainAnimator& curtainState = *closure->animator;
+    EXPECT_TRUE(curtainState.IsClosed());  // until the first panel is shown
+    EXPECT_TRUE(Shown("Canvas/Curtain/Panel"));
+    Wait(0.8);
+    EXPECT_FALSE(curtainState.IsClosed());
+
+    // Each panel change closes it at once; the panel shown next opens it, the placeholders for panels built
+    // elsewhere included.
+    for (const char* button : {"Canvas/MainPanel/Play", "Canvas/MapPanel/Back", "Canvas/MainPanel/Deck",
+                               "Canvas/DeckPanel/Back", "Canvas/MainPanel/Leaderboard", "Canvas/LeaderboardPanel/Back",
+                               "Canvas/MainPanel/Gym", "Canvas/GymPanel/Back", "Canvas/MainPanel/Options"}) {
+        SCOPED_TRACE(button);
+        curtain.clear();
+        Press(button, 0);
+        EXPECT_TRUE(curtainState.IsClosed());
+        Wait(0.8);
+        EXPECT_FALSE(curtainState.IsClosed());
+        EXPECT_EQ(curtain.front(), 0);
+        EXPECT_EQ(curtain.back(), 1);
+    }
+    Press("Canvas/OptionsPanel/Back");
+    // Leaving the menu closes it and keeps it closed.
+    Press("Canvas/MainPanel/FunZone", 0);
+    EXPECT_TRUE(curtainState.IsClosed());
+    EXPECT_TRUE(Shown("Canvas/Curtain/Panel"));
+    Wait(0.8);
+    EXPECT_EQ(rt.activeScene().name, "Loading_Scene");
 }
 
 TEST_F(MainMenuTest, TheOptionsLeadToRegistrationAndTheDeckToTheScan) {

@@ -49,11 +49,12 @@ TEST(JsonResponTest, AnAnswerThatIsNotTheExpectedJsonFailsWithAReason) {
         {R"("text")", "not a JSON object"},
         {R"({"message": "no data"})", "data is missing"},
         {R"({"data": "x"})", "data is not an object"},
-        {R"({"data": {"id": "7"}})", "data.id is not an integer"},
         {R"({"data": {"id": 7.5}})", "data.id is not an integer"},
+        {R"({"data": {"id": true}})", "data.id is not an integer"},
         {R"({"data": {"id": 4294967296}})", "data.id is out of range"},
+        {R"({"data": {"id": "4294967296"}})", "data.id is out of range"},
         {R"({"data": {"user_key": 5}})", "data.user_key is not a string"},
-        {R"({"data": {"is_contestant": 1}})", "data.is_contestant is not true or false"},
+        {R"({"data": {"is_contestant": "yes"}})", "data.is_contestant is not true or false"},
         {R"({"message": 3, "data": {}})", "message is not a string"},
     };
     for (const auto& c : cases) {
@@ -61,6 +62,54 @@ TEST(JsonResponTest, AnAnswerThatIsNotTheExpectedJsonFailsWithAReason) {
         ASSERT_FALSE(parsed) << c.body;
         EXPECT_NE(parsed.error().find(c.reason), std::string::npos) << c.body << " -> " << parsed.error();
     }
+}
+
+/// A server looser than ours writes numbers as text and flags as numbers or text: those read as what they say;
+/// every other mismatch refuses the answer and names the field.
+TEST(JsonResponTest, UsualEquivalentsOfNumbersAndFlagsAreRead) {
+    struct Case {
+        const char* data;
+        int id;
+        int appVersion;
+        bool contestant;
+    };
+    const Case accepted[] = {
+        {R"("id": "12", "app_version": "3", "is_contestant": true)", 12, 3, true},
+        {R"("id": "-4", "is_contestant": 1)", -4, 0, true},
+        {R"("id": 5, "is_contestant": 0)", 5, 0, false},
+        {R"("is_contestant": "true")", 0, 0, true},
+        {R"("is_contestant": "false")", 0, 0, false},
+        {R"("is_contestant": "1")", 0, 0, true},
+        {R"("is_contestant": "0")", 0, 0, false},
+    };
+    for (const Case& c : accepted) {
+        const auto parsed = JsonRespon::Parse(std::string(R"({"data": {)") + c.data + "}}");
+        ASSERT_TRUE(parsed) << c.data << " -> " << parsed.error();
+        EXPECT_EQ(parsed->data.id, c.id) << c.data;
+        EXPECT_EQ(parsed->data.app_version, c.appVersion) << c.data;
+        EXPECT_EQ(parsed->data.is_contestant, c.contestant) << c.data;
+    }
+    const BrokenCase refused[] = {
+        {R"({"data": {"id": "12a"}})", "data.id is not an integer"},
+        {R"({"data": {"id": "7.5"}})", "data.id is not an integer"},
+        {R"({"data": {"id": " 7"}})", "data.id is not an integer"},
+        {R"({"data": {"id": "+7"}})", "data.id is not an integer"},
+        {R"({"data": {"id": ""}})", "data.id is not an integer"},
+        {R"({"data": {"is_contestant": 2}})", "data.is_contestant is not true or false"},
+        {R"({"data": {"is_contestant": "True"}})", "data.is_contestant is not true or false"},
+        {R"({"data": {"is_contestant": 1.0}})", "data.is_contestant is not true or false"},
+        {R"({"data": {"is_contestant": [1]}})", "data.is_contestant is not true or false"},
+    };
+    for (const auto& c : refused) {
+        const auto parsed = JsonRespon::Parse(c.body);
+        ASSERT_FALSE(parsed) << c.body;
+        EXPECT_NE(parsed.error().find(c.reason), std::string::npos) << c.body << " -> " << parsed.error();
+    }
+    // The leaderboard's numbers are read the same way.
+    const auto board = LeaderboardResponse::Parse(R"({"data": {"user_rank": {"ranks": "3", "total_score": "120"}}})");
+    ASSERT_TRUE(board) << board.error();
+    EXPECT_EQ(board->data.user_rank.ranks, 3);
+    EXPECT_EQ(board->data.user_rank.total_score, 120);
 }
 
 TEST(JsonResponTest, ErrorsNeverQuoteTheValues) {
@@ -118,7 +167,7 @@ TEST(LeaderboardResponseTest, ABrokenAnswerFailsWithThePathOfTheFault) {
         {"Internal Server Error", "not valid JSON"},
         {R"({"data": {"leaderboard": {}}})", "data.leaderboard is not an array"},
         {R"({"data": {"leaderboard": [{"ranks": 1}, 5]}})", "data.leaderboard[1] is not an object"},
-        {R"({"data": {"leaderboard": [{"ranks": 1}, {"total_score": "12"}]}})",
+        {R"({"data": {"leaderboard": [{"ranks": 1}, {"total_score": "12x"}]}})",
          "data.leaderboard[1].total_score is not an integer"},
         {R"({"data": {"user_rank": []}})", "data.user_rank is not an object"},
         {R"({"data": {"user_rank": {"ranks": true}}})", "data.user_rank.ranks is not an integer"},

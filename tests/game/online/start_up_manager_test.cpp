@@ -228,5 +228,24 @@ TEST_F(StartUpGuard, ThePlayTimeGuardLivesWithTheGameMasterOnTheRunsTimes) {
     EXPECT_THAT(shown, ::testing::ElementsAre("Sudah jam 09:15, siap-siap selesaikan game-mu ya!"));
 }
 
+/// RETRY on the game master's failure windows: the guard, first to hear the answer, hides the window before the game
+/// master's new send shows its message, so that message stays on screen.
+TEST_F(StartUp, ARetryAnswerLeavesTheNewSendsMessageShown) {
+    Launch();
+    ASSERT_TRUE(RunUntilScene("Login_Scene"));
+    GameMaster* master = Master();
+    master->playerData->gID = "player-1";
+    master->accessToken = "token";
+    for (const int window : {51, 52}) {
+        SCOPED_TRACE(window);
+        master->tempGameID = 17;
+        master->tempScore = 40;
+        master->ShowInfoWindow(window, 0, "Gagal mengirimkan score.", "RETRY", "CANCEL", true);
+        ASSERT_TRUE(Press("InformationWindow/Window/Buttons/A"));
+        EXPECT_TRUE(WindowShown());
+        EXPECT_EQ(WindowText(), "Menghubungi Server ");
+    }
+}
+
 }  // namespace
 }  // namespace vexor::testing

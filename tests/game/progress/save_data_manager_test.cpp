@@ -118,21 +118,41 @@ TEST_F(SaveFixture, SignedInSaveUploadsAndPlayedTimeGrowsOnlyBySinceTheLastCommi
     EXPECT_TRUE(slot.description.starts_with("Saved game at 2026-12-22 "));
 }
 
-TEST_F(SaveFixture, FirstStartDownloadWritesBothFilesAndPostsOne) {
+class CloudDownloads : public SaveFixture {
+protected:
+    /// A record of player "FromCloud" in the signed-in account's slot, as an earlier install left it; its bytes.
+    std::vector<std::uint8_t> SeedCloudSlot() {
+        SaveData cloudRecord = manager->NewRecord();
+        cloudRecord._playerName = "FromCloud";
+        const auto bytes = EncodeSaveData(cloudRecord);
+        services->OpenSavedGame("gdt", [&](engine::SavedGameStatus, const engine::SlotMetadata& m) {
+            services->CommitSavedGame(m, 10, "seed", bytes,
+                                      [](engine::SavedGameStatus, const engine::SlotMetadata&) {});
+        });
+        Frames();
+        return bytes;
+    }
+};
+
+TEST_F(CloudDownloads, FirstStartDownloadWritesBothFilesAndPostsOne) {
     SignIn();
-    SaveData cloudRecord = manager->NewRecord();
-    cloudRecord._playerName = "FromCloud";
-    const auto bytes = EncodeSaveData(cloudRecord);
-    services->OpenSavedGame("gdt", [&](engine::SavedGameStatus, const engine::SlotMetadata& m) {
-        services->CommitSavedGame(m, 10, "seed", bytes, [](engine::SavedGameStatus, const engine::SlotMetadata&) {});
-    });
-    Frames();
+    const auto bytes = SeedCloudSlot();
     manager->LoadOpenSaveData();
     Frames(4);
     EXPECT_EQ(gpgDone, std::vector<int>{1});
     EXPECT_TRUE(rt.log().Contains("Success LOAD GOOGLE DATA SAVE"));
     EXPECT_EQ(ReadAll(SavePath()), bytes);
     EXPECT_EQ(ReadAll(folder / "private" / SaveDataManager::kDebugCopyFile), bytes);
+}
+
+TEST_F(CloudDownloads, OnlyTheFirstStartDownloadKeepsADebugCopy) {
+    SignIn();
+    const auto bytes = SeedCloudSlot();
+    manager->DownloadSaveDataFromGPG();
+    Frames(4);
+    EXPECT_EQ(gpgDone, std::vector<int>{1});
+    EXPECT_EQ(ReadAll(SavePath()), bytes);
+    EXPECT_FALSE(std::filesystem::exists(folder / "private" / SaveDataManager::kDebugCopyFile));
 }
 
 TEST_F(SaveFixture, DownloadsAnswerZeroWhenNothingCanBeFetched) {
@@ -172,6 +192,27 @@ TEST(SaveConversion, VersionRulesForContestantFlagAndGymPlays) {
         EXPECT_EQ(player.registerAsContestant, c.contestant) << "version " << c.version;
         EXPECT_EQ(player.VexorGetGymEnergy("VXR_ECHO"), c.gymEnergy) << "version " << c.version;
     }
+}
+
+/// Saves written by the game's earlier releases carry .NET culture texts: their scan dates and stamp survive the
+/// load, and the next save writes them in our own form.
+TEST(SaveConversion, CultureStampsOfOldSavesKeepTheirDates) {
+    SaveData save =
+        SaveData::New(CharacterList::Builtin().ids(), "5/1/2024 10:00:00 AM", engine::DateTime::Zero().ToStoredText());
+    save._lastScanned[0] = "01/05/2024 22:15:00";   // invariant: month first
+    save._lastScanned[1] = "13/05/2024 09.30.05";   // Indonesian: day first
+    save._lastScanned[2] = "1/1/0001 12:00:00 AM";  // the zero date, as en-US writes it
+    save._lastScanned[3] = "2024-05-13 09:30:05.0000000";
+    const PlayerData player = PlayerDataFromSave(save, nullptr);
+    EXPECT_EQ(player.saveTimeStamp, engine::DateTime(2024, 5, 1, 10, 0, 0));
+    const auto scan = [&](std::size_t i) { return player.kivetsDatas[i].second.last_scan; };
+    EXPECT_EQ(scan(0), engine::DateTime(2024, 1, 5, 22, 15, 0));
+    EXPECT_EQ(scan(1), engine::DateTime(2024, 5, 13, 9, 30, 5));
+    EXPECT_EQ(scan(2), engine::DateTime::Zero());
+    EXPECT_EQ(scan(3), engine::DateTime(2024, 5, 13, 9, 30, 5));
+    const SaveData written = ProcessedSaveData(player, nullptr);
+    EXPECT_EQ(written._lastScanned[0], "2024-01-05 22:15:00.0000000");
+    EXPECT_EQ(written._lastScanned[1], "2024-05-13 09:30:05.0000000");
 }
 
 TEST_F(SaveFixture, GameSaveManagerStaysInsideItsFolder) {

@@ -5,15 +5,10 @@
 
 #include "engine/core/mat4.h"
 #include "engine/core/math.h"
+#include "tests/engine/core/vec_near.h"
 
 namespace engine {
 namespace {
-
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 /// Two quaternions for the same rotation (q and -q) compare equal.
 void ExpectSameRotation(Quat a, Quat b, float eps = 1e-4f) { EXPECT_NEAR(std::fabs(Dot(a, b)), 1.0f, eps); }

@@ -2,15 +2,10 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
+#include "tests/engine/core/vec_near.h"
 
 namespace engine {
 namespace {
-
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 /// A root turned a quarter about y and doubled, a child one unit ahead of it, a grandchild one unit up.
 class TransformTree : public ::testing::Test {

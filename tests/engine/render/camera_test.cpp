@@ -6,15 +6,10 @@
 #include "engine/core/runtime.h"
 #include "engine/platform/device.h"
 #include "engine/render/camera.h"
+#include "tests/engine/core/vec_near.h"
 
 namespace engine {
 namespace {
-
-void ExpectNear(Vec3 a, Vec3 b, float eps) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 struct CameraCase {
     const char* name;

@@ -13,15 +13,10 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_rect_mask.h"
 #include "engine/ui/ui_text.h"
+#include "tests/engine/core/vec_near.h"
 
 namespace engine {
 namespace {
-
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 UIRect* AddRect(GameObject* o, Vec2 position, Vec2 size) {
     auto* rect = o->AddComponent<UIRect>();

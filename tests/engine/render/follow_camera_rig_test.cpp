@@ -9,15 +9,10 @@
 #include "engine/render/camera.h"
 #include "engine/render/camera_target_group.h"
 #include "engine/render/follow_camera_rig.h"
+#include "tests/engine/core/vec_near.h"
 
 namespace engine {
 namespace {
-
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 class FixedAxes : public IAxisSource {
 public:
@@ -56,12 +51,12 @@ protected:
 
 TEST_F(Rig, SitsOnTheMiddleOrbitBehindAndLooksAtTheOffsetTarget) {
     rt.Step(0.02);
-    ExpectNear(CameraPosition(), {0, 4, -10});
+    ExpectNear(CameraPosition(), {0, 4, -10}, 1e-3f);
     // Looking at the aim point (0, 1, 0) lowered by the middle ring's offset to (0, -1, 0).
-    ExpectNear(camera->transform().forward(), (Vec3{0, -1, 0} - Vec3{0, 4, -10}).Normalized());
+    ExpectNear(camera->transform().forward(), (Vec3{0, -1, 0} - Vec3{0, 4, -10}).Normalized(), 1e-3f);
     player->transform().SetPosition({100, 0, 50});
     rt.Step(0.02);
-    ExpectNear(CameraPosition(), {100, 4, 40});
+    ExpectNear(CameraPosition(), {100, 4, 40}, 1e-3f);
 }
 
 TEST_F(Rig, TheYAxisBlendsBetweenNeighbouringRings) {
@@ -72,7 +67,7 @@ TEST_F(Rig, TheYAxisBlendsBetweenNeighbouringRings) {
     for (const Case& c : {Case{1, {0, 10, -5}}, Case{0, {0, 0, -6}}, Case{0.75f, {0, 7, -7.5f}}, Case{0.25f, {0, 2, -8}}}) {
         rig->yAxis.value = c.y;
         rig->Place();
-        ExpectNear(CameraPosition(), c.position);
+        ExpectNear(CameraPosition(), c.position, 1e-3f);
     }
 }
 
@@ -119,10 +114,10 @@ TEST_F(Rig, HidingDisablesTheViewAndShowingPlacesItAtOnce) {
     EXPECT_FALSE(camera->enabled());
     player->transform().SetPosition({0, 0, 30});
     rt.Step(0.02);
-    ExpectNear(CameraPosition(), {0, 4, -10});
+    ExpectNear(CameraPosition(), {0, 4, -10}, 1e-3f);
     rig->SetShown(true);
     EXPECT_TRUE(camera->enabled());
-    ExpectNear(CameraPosition(), {0, 4, 20});
+    ExpectNear(CameraPosition(), {0, 4, 20}, 1e-3f);
 }
 
 TEST(TargetGroup, CentreSphereAndFraming) {
@@ -138,10 +133,10 @@ TEST(TargetGroup, CentreSphereAndFraming) {
     group->AddMember(a, 1, 2);
     group->AddMember(b, 3, 1);
     group->AddMember(c, 0, 1);  // no weight: left out
-    ExpectNear(group->Center(), {5, 0, 0});
+    ExpectNear(group->Center(), {5, 0, 0}, 1e-3f);
     EXPECT_NEAR(group->Sphere().radius, 17, 1e-4);
     rt.Step(0.02);
-    ExpectNear(group->transform().position(), {5, 0, 0});
+    ExpectNear(group->transform().position(), {5, 0, 0}, 1e-3f);
 
     auto* camera = rt.CreateGameObject("Camera")->AddComponent<Camera>();
     camera->fieldOfView = 60;
@@ -157,7 +152,7 @@ TEST(TargetGroup, CentreSphereAndFraming) {
 
     rt.Destroy(b);
     rt.Step(0.02);
-    ExpectNear(group->Center(), {-10, 0, 0});
+    ExpectNear(group->Center(), {-10, 0, 0}, 1e-3f);
     group->RemoveMember(a);
     EXPECT_TRUE(group->IsEmpty());
 }

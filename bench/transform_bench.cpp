@@ -17,7 +17,8 @@ using engine::Vec3;
 
 std::uint64_t Recomputes(const std::vector<GameObject*>& objects) {
     std::uint64_t n = 0;
-    for (const GameObject* o : objects) n += o->transform().worldRecomputeCount();
+    for (const GameObject* o : objects)
+        n += o->transform().worldRecomputeCount();
     return n;
 }
 
@@ -37,7 +38,8 @@ void BM_WorldPoseAfterParentMove(benchmark::State& state) {
     const std::uint64_t before = Recomputes(chain);
     for (auto _ : state) {
         chain.front()->transform().SetPosition({x += 0.01f, 0, 0});
-        for (int q = 0; q < 4; ++q) benchmark::DoNotOptimize(leaf.position());
+        for (int q = 0; q < 4; ++q)
+            benchmark::DoNotOptimize(leaf.position());
         benchmark::DoNotOptimize(leaf.rotation());
     }
     state.counters["recomputes_per_frame"] =
@@ -49,9 +51,11 @@ BENCHMARK(BM_WorldPoseAfterParentMove)->Arg(8)->Arg(64);
 void BM_WorldPoseCached(benchmark::State& state) {
     engine::Runtime rt;
     GameObject* o = rt.CreateGameObject("Root");
-    for (int i = 0; i < 64; ++i) o = rt.CreateGameObject("Link", o);
+    for (int i = 0; i < 64; ++i)
+        o = rt.CreateGameObject("Link", o);
     const engine::Transform& leaf = o->transform();
-    for (auto _ : state) benchmark::DoNotOptimize(leaf.position());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(leaf.position());
 }
 BENCHMARK(BM_WorldPoseCached);
 
@@ -59,12 +63,15 @@ BENCHMARK(BM_WorldPoseCached);
 void BM_PoseWriteBackAndRead(benchmark::State& state) {
     engine::Runtime rt;
     std::vector<GameObject*> bodies;
-    for (int i = 0; i < 1000; ++i) bodies.push_back(rt.CreateGameObject("Body"));
+    for (int i = 0; i < 1000; ++i)
+        bodies.push_back(rt.CreateGameObject("Body"));
     float t = 0;
     for (auto _ : state) {
         t += 0.01f;
-        for (GameObject* b : bodies) b->transform().SetPositionAndRotation({t, 0, t}, Quat::Euler({0, t, 0}));
-        for (GameObject* b : bodies) benchmark::DoNotOptimize(b->transform().localToWorldMatrix());
+        for (GameObject* b : bodies)
+            b->transform().SetPositionAndRotation({t, 0, t}, Quat::Euler({0, t, 0}));
+        for (GameObject* b : bodies)
+            benchmark::DoNotOptimize(b->transform().localToWorldMatrix());
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
@@ -92,7 +99,8 @@ void BM_DrawSnapshot(benchmark::State& state) {
     float t = 0;
     for (auto _ : state) {
         t += 0.01f;
-        for (GameObject* m : models) m->transform().SetPosition({t, 0, 0});
+        for (GameObject* m : models)
+            m->transform().SetPosition({t, 0, 0});
         benchmark::DoNotOptimize(engine::BuildDrawSnapshot(rt));
     }
 }

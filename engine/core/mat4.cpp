@@ -10,7 +10,9 @@ Mat4 Mat4::Translate(Vec3 t) {
     return r;
 }
 
-Mat4 Mat4::Rotate(Quat q) { return TRS({}, q, Vec3::One()); }
+Mat4 Mat4::Rotate(Quat q) {
+    return TRS({}, q, Vec3::One());
+}
 
 Mat4 Mat4::Scale(Vec3 s) {
     Mat4 r;
@@ -25,25 +27,52 @@ Mat4 Mat4::TRS(Vec3 p, Quat q, Vec3 s) {
     const float xx = x * x, yy = y * y, zz = z * z;
     const float xy = x * y, xz = x * z, yz = y * z, wx = w * x, wy = w * y, wz = w * z;
     Mat4 r;
-    r.m = {(1 - 2 * (yy + zz)) * s.x, 2 * (xy + wz) * s.x,       2 * (xz - wy) * s.x,       0,
-           2 * (xy - wz) * s.y,       (1 - 2 * (xx + zz)) * s.y, 2 * (yz + wx) * s.y,       0,
-           2 * (xz + wy) * s.z,       2 * (yz - wx) * s.z,       (1 - 2 * (xx + yy)) * s.z, 0,
-           p.x,                       p.y,                       p.z,                       1};
+    r.m = {(1 - 2 * (yy + zz)) * s.x,
+           2 * (xy + wz) * s.x,
+           2 * (xz - wy) * s.x,
+           0,
+           2 * (xy - wz) * s.y,
+           (1 - 2 * (xx + zz)) * s.y,
+           2 * (yz + wx) * s.y,
+           0,
+           2 * (xz + wy) * s.z,
+           2 * (yz - wx) * s.z,
+           (1 - 2 * (xx + yy)) * s.z,
+           0,
+           p.x,
+           p.y,
+           p.z,
+           1};
     return r;
 }
 
 Mat4 Mat4::Perspective(float fovYDegrees, float aspect, float near, float far) {
     const float f = 1.0f / std::tan(fovYDegrees * kDegToRad * 0.5f);
     Mat4 r;
-    r.m = {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (far + near) / (near - far), -1, 0, 0, 2 * far * near / (near - far), 0};
+    r.m = {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (far + near) / (near - far), -1, 0, 0, 2 * far * near / (near - far),
+           0};
     return r;
 }
 
 Mat4 Mat4::Orthographic(float halfHeight, float aspect, float near, float far) {
     const float halfWidth = halfHeight * aspect;
     Mat4 r;
-    r.m = {1 / halfWidth, 0, 0, 0, 0, 1 / halfHeight, 0, 0, 0, 0, -2 / (far - near), 0, 0, 0,
-           -(far + near) / (far - near), 1};
+    r.m = {1 / halfWidth,
+           0,
+           0,
+           0,
+           0,
+           1 / halfHeight,
+           0,
+           0,
+           0,
+           0,
+           -2 / (far - near),
+           0,
+           0,
+           0,
+           -(far + near) / (far - near),
+           1};
     return r;
 }
 
@@ -59,7 +88,8 @@ Mat4 Mat4::operator*(const Mat4& o) const {
 Mat4 Mat4::Transposed() const {
     Mat4 r;
     for (int c = 0; c < 4; ++c)
-        for (int row = 0; row < 4; ++row) r.m[row * 4 + c] = m[c * 4 + row];
+        for (int row = 0; row < 4; ++row)
+            r.m[row * 4 + c] = m[c * 4 + row];
     return r;
 }
 
@@ -98,8 +128,8 @@ std::array<double, 16> Adjugate(const std::array<float, 16>& a) {
              m(8) * m(2) * m(7) - m(8) * m(3) * m(6);
     inv[11] = -m(0) * m(5) * m(11) + m(0) * m(7) * m(9) + m(4) * m(1) * m(11) - m(4) * m(3) * m(9) -
               m(8) * m(1) * m(7) + m(8) * m(3) * m(5);
-    inv[15] = m(0) * m(5) * m(10) - m(0) * m(6) * m(9) - m(4) * m(1) * m(10) + m(4) * m(2) * m(9) +
-              m(8) * m(1) * m(6) - m(8) * m(2) * m(5);
+    inv[15] = m(0) * m(5) * m(10) - m(0) * m(6) * m(9) - m(4) * m(1) * m(10) + m(4) * m(2) * m(9) + m(8) * m(1) * m(6) -
+              m(8) * m(2) * m(5);
     return inv;
 }
 }  // namespace
@@ -113,7 +143,8 @@ bool Mat4::TryInverse(Mat4& out) const {
     const auto inv = Adjugate(m);
     const double det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
     if (det == 0.0 || !std::isfinite(det)) return false;
-    for (int i = 0; i < 16; ++i) out.m[i] = static_cast<float>(inv[i] / det);
+    for (int i = 0; i < 16; ++i)
+        out.m[i] = static_cast<float>(inv[i] / det);
     return true;
 }
 
@@ -153,9 +184,11 @@ bool Mat4::Decompose(Vec3& position, Quat& rotation, Vec3& scale) const {
     if (ux == Vec3{} && uy != Vec3{} && uz != Vec3{}) ux = Cross(uy, uz).Normalized();
     if (uy == Vec3{} && uz != Vec3{} && ux != Vec3{}) uy = Cross(uz, ux).Normalized();
     if (uz == Vec3{} && ux != Vec3{} && uy != Vec3{}) uz = Cross(ux, uy).Normalized();
-    if (uz == Vec3{}) uz = uy != Vec3{} ? Quat::FromToRotation(Vec3::Up(), uy) * Vec3::Forward()
-                                        : Quat::FromToRotation(Vec3::Right(), ux) * Vec3::Forward();
-    if (uy == Vec3{}) uy = ux != Vec3{} ? Cross(uz, ux).Normalized() : Quat::FromToRotation(Vec3::Forward(), uz) * Vec3::Up();
+    if (uz == Vec3{})
+        uz = uy != Vec3{} ? Quat::FromToRotation(Vec3::Up(), uy) * Vec3::Forward()
+                          : Quat::FromToRotation(Vec3::Right(), ux) * Vec3::Forward();
+    if (uy == Vec3{})
+        uy = ux != Vec3{} ? Cross(uz, ux).Normalized() : Quat::FromToRotation(Vec3::Forward(), uz) * Vec3::Up();
     position = GetPosition();
     rotation = Quat::LookRotation(uz, uy);
     scale = s;

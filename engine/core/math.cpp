@@ -121,7 +121,9 @@ Quat Quat::FromToRotation(Vec3 from, Vec3 to) {
     return Quat{c.x, c.y, c.z, 1.0f + d}.Normalized();
 }
 
-Quat Quat::Slerp(Quat a, Quat b, float t) { return SlerpUnclamped(a, b, Clamp01(t)); }
+Quat Quat::Slerp(Quat a, Quat b, float t) {
+    return SlerpUnclamped(a, b, Clamp01(t));
+}
 
 Quat Quat::SlerpUnclamped(Quat a, Quat b, float t) {
     a = a.Normalized();

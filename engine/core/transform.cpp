@@ -5,7 +5,9 @@
 namespace engine {
 
 namespace {
-float InverseOrZero(float s) { return s == 0.0f ? 0.0f : 1.0f / s; }
+float InverseOrZero(float s) {
+    return s == 0.0f ? 0.0f : 1.0f / s;
+}
 
 /// The inverse of TRS(p, q, s): S^-1 * R^-1 * T(-p), with a flat axis mapped to 0 rather than infinity.
 Mat4 InverseTRS(Vec3 p, Quat q, Vec3 s) {
@@ -39,7 +41,8 @@ void Transform::MarkDirty() {
     if (dirty_) return;
     dirty_ = true;
     inverseDirty_ = true;
-    for (GameObject* child : owner_.children()) child->transform().MarkDirty();
+    for (GameObject* child : owner_.children())
+        child->transform().MarkDirty();
 }
 
 void Transform::EnsureWorld() const {
@@ -127,12 +130,20 @@ void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp) {
     SetRotation(Quat::LookRotation(direction, worldUp));
 }
 
-Vec3 Transform::TransformPoint(Vec3 local) const { return localToWorldMatrix().MultiplyPoint3x4(local); }
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    return localToWorldMatrix().MultiplyPoint3x4(local);
+}
 
-Vec3 Transform::InverseTransformPoint(Vec3 world) const { return worldToLocalMatrix().MultiplyPoint3x4(world); }
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    return worldToLocalMatrix().MultiplyPoint3x4(world);
+}
 
-Vec3 Transform::TransformVector(Vec3 local) const { return localToWorldMatrix().MultiplyVector(local); }
+Vec3 Transform::TransformVector(Vec3 local) const {
+    return localToWorldMatrix().MultiplyVector(local);
+}
 
-Vec3 Transform::InverseTransformVector(Vec3 world) const { return worldToLocalMatrix().MultiplyVector(world); }
+Vec3 Transform::InverseTransformVector(Vec3 world) const {
+    return worldToLocalMatrix().MultiplyVector(world);
+}
 
 }  // namespace engine

@@ -30,7 +30,8 @@ void CameraTargetGroup::AddMember(GameObject* target, float weight, float radius
 }
 
 void CameraTargetGroup::RemoveMember(const GameObject* target) {
-    std::erase_if(members_, [target](const Member& m) { return m.target.expired() || m.target.lock().get() == target; });
+    std::erase_if(members_,
+                  [target](const Member& m) { return m.target.expired() || m.target.lock().get() == target; });
 }
 
 bool CameraTargetGroup::IsEmpty() const {

@@ -20,7 +20,7 @@ struct BoundingSphere {
 /// Several objects that a camera frames as one: each member has a weight (its pull on the group's centre; 0
 /// leaves it out) and a radius (how much room it needs around its position). Destroyed members drop out by
 /// themselves. The group's own object moves to the weighted centre after each frame's updates, so a rig can
-/// follow or look at it like any object.
+/// follow or look at it like any object; members therefore must not sit below the group's object.
 class CameraTargetGroup : public Component {
 public:
     struct Member {

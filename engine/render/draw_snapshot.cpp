@@ -12,7 +12,9 @@
 namespace engine {
 
 namespace {
-bool Drawn(const Component& c) { return c.isActiveAndEnabled(); }
+bool Drawn(const Component& c) {
+    return c.isActiveAndEnabled();
+}
 }  // namespace
 
 DrawSnapshot BuildDrawSnapshot(const Runtime& runtime) {
@@ -38,9 +40,9 @@ DrawSnapshot BuildDrawSnapshot(const Runtime& runtime) {
                                            mesh->primitive, mesh->color, mesh->textureKey, object->layer()});
             } else if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(c)) {
                 if (!sprite->visible || sprite->spriteKey.empty()) continue;
-                snapshot.sprites.push_back({object->Path(), object->transform().localToWorldMatrix(),
-                                            sprite->spriteKey, sprite->color, sprite->sortingOrder, sprite->flipX,
-                                            sprite->flipY, object->layer()});
+                snapshot.sprites.push_back({object->Path(), object->transform().localToWorldMatrix(), sprite->spriteKey,
+                                            sprite->color, sprite->sortingOrder, sprite->flipX, sprite->flipY,
+                                            object->layer()});
             } else if (const auto* particles = dynamic_cast<const ParticleSystem*>(c)) {
                 if (!particles->isPlaying()) continue;
                 snapshot.particles.push_back({object->Path(), object->transform().localToWorldMatrix(),

@@ -31,7 +31,9 @@ void FollowCameraRig::SetTargets(GameObject* followTarget, GameObject* lookAtTar
     lookAt = lookAtTarget ? lookAtTarget->Ref() : std::weak_ptr<GameObject>{};
 }
 
-void FollowCameraRig::Recenter() { recenterLeft_ = std::max(recenteringTime, 1e-4f); }
+void FollowCameraRig::Recenter() {
+    recenterLeft_ = std::max(recenteringTime, 1e-4f);
+}
 
 void FollowCameraRig::SetShown(bool shown) {
     shown_ = shown;

@@ -11,14 +11,20 @@ Renderer::Renderer(Runtime& runtime, std::unique_ptr<RenderBackend> backend) : r
     });
 }
 
-Renderer::~Renderer() { runtime_.RemoveFrameHook(hook_); }
+Renderer::~Renderer() {
+    runtime_.RemoveFrameHook(hook_);
+}
 
 void Renderer::SetBackend(std::unique_ptr<RenderBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
 }
 
-DrawSnapshot Renderer::Capture() const { return BuildDrawSnapshot(runtime_); }
+DrawSnapshot Renderer::Capture() const {
+    return BuildDrawSnapshot(runtime_);
+}
 
-void Renderer::Present() { backend_->Submit(Capture()); }
+void Renderer::Present() {
+    backend_->Submit(Capture());
+}
 
 }  // namespace engine

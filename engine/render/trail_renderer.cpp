@@ -7,7 +7,8 @@ namespace engine {
 
 void TrailRenderer::LateUpdate() {
     const double now = runtime().time().time;
-    while (!points_.empty() && now - points_.front().time > time) points_.pop_front();
+    while (!points_.empty() && now - points_.front().time > time)
+        points_.pop_front();
     if (!emitting) return;
     const Vec3 here = transform().position();
     if (points_.empty() || Distance(points_.back().position, here) >= minVertexDistance) {

@@ -22,7 +22,9 @@ ScreenRect Intersect(const ScreenRect& a, const ScreenRect& b) {
     return {lo, {std::max(0.0f, hi.x - lo.x), std::max(0.0f, hi.y - lo.y)}};
 }
 
-bool Empty(const ScreenRect& r) { return r.size.x <= 0 || r.size.y <= 0; }
+bool Empty(const ScreenRect& r) {
+    return r.size.x <= 0 || r.size.y <= 0;
+}
 
 template <class T>
 bool HasEnabled(const GameObject& object) {
@@ -47,7 +49,8 @@ struct Walk {
         }
         if (clip && Empty(*clip)) return;
         if (rect) Emit(object, *rect, alpha, clip);
-        for (const GameObject* child : object.children()) Visit(*child, alpha, clip);
+        for (const GameObject* child : object.children())
+            Visit(*child, alpha, clip);
     }
 
     void Emit(const GameObject& object, const UIRect& rect, float alpha, const std::optional<ScreenRect>& clip) {
@@ -87,7 +90,8 @@ struct Walk {
 void AppendUIDrawList(const Runtime& runtime, std::vector<UIDraw>& out) {
     Walk walk{out};
     for (const SceneHandle scene : {runtime.activeSceneHandle(), kPersistentScene})
-        for (const GameObject* root : runtime.Roots(scene)) walk.Visit(*root, 1.0f, std::nullopt);
+        for (const GameObject* root : runtime.Roots(scene))
+            walk.Visit(*root, 1.0f, std::nullopt);
 }
 
 }  // namespace engine

@@ -11,12 +11,16 @@ namespace engine {
 namespace {
 
 /// Two quaternions for the same rotation (q and -q) compare equal.
-void ExpectSameRotation(Quat a, Quat b, float eps = 1e-4f) { EXPECT_NEAR(std::fabs(Dot(a, b)), 1.0f, eps); }
+void ExpectSameRotation(Quat a, Quat b, float eps = 1e-4f) {
+    EXPECT_NEAR(std::fabs(Dot(a, b)), 1.0f, eps);
+}
 
-float Norm(Quat q) { return std::sqrt(Dot(q, q)); }
+float Norm(Quat q) {
+    return std::sqrt(Dot(q, q));
+}
 
 TEST(Euler, AnglesReadBackAndFollowTheZXYOrder) {
-    const std::vector<Vec3> cases = {{0, 0, 0},    {0, 90, 0},     {30, 0, 0},    {10, 200, 45},
+    const std::vector<Vec3> cases = {{0, 0, 0},      {0, 90, 0},   {30, 0, 0},    {10, 200, 45},
                                      {350, 15, 300}, {89, 10, 20}, {271, 180, 5}, {0, 0, 359.5f}};
     for (const Vec3 angles : cases) {
         SCOPED_TRACE(testing::Message() << angles.x << " " << angles.y << " " << angles.z);
@@ -45,8 +49,8 @@ TEST(LookRotation, PointsForwardAtTheDirectionWithUpKeptUpright) {
     struct Case {
         Vec3 forward, up;
     };
-    const std::vector<Case> cases = {{{0, 0, 1}, {0, 1, 0}},  {{1, 0, 0}, {0, 1, 0}},  {{0, 0, -5}, {0, 1, 0}},
-                                     {{1, 1, 1}, {0, 1, 0}},  {{-3, 0.5f, 2}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 1}},
+    const std::vector<Case> cases = {{{0, 0, 1}, {0, 1, 0}},       {{1, 0, 0}, {0, 1, 0}},     {{0, 0, -5}, {0, 1, 0}},
+                                     {{1, 1, 1}, {0, 1, 0}},       {{-3, 0.5f, 2}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 1}},
                                      {{0.2f, -1, 0.1f}, {0, 1, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.forward.x << " " << c.forward.y << " " << c.forward.z);
@@ -68,8 +72,10 @@ TEST(FromToRotation, TurnsOneDirectionOntoTheOtherTheShortWay) {
         Vec3 from, to;
         float degrees;
     };
-    const std::vector<Case> cases = {{{1, 0, 0}, {0, 1, 0}, 90},  {{0, 0, 2}, {0, 0, 7}, 0},
-                                     {{1, 0, 0}, {-1, 0, 0}, 180}, {{0, 1, 0}, {0, -3, 0}, 180},
+    const std::vector<Case> cases = {{{1, 0, 0}, {0, 1, 0}, 90},
+                                     {{0, 0, 2}, {0, 0, 7}, 0},
+                                     {{1, 0, 0}, {-1, 0, 0}, 180},
+                                     {{0, 1, 0}, {0, -3, 0}, 180},
                                      {{1, 2, 3}, {-2, 0.5f, 1}, Angle(Vec3{1, 2, 3}, Vec3{-2, 0.5f, 1})}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.to.x << " " << c.to.y << " " << c.to.z);
@@ -85,10 +91,10 @@ TEST(DeltaAngle, IsTheShortestSignedDifference) {
     struct Case {
         float current, target, delta;
     };
-    const std::vector<Case> cases = {{0, 90, 90},     {90, 0, -90},    {350, 10, 20}, {10, 350, -20},
-                                     {0, 180, -180},  {0, 540, -180},  {-720, 30, 30}, {1080, -45, -45},
-                                     {179, -179, 2},  {0, 0, 0}};
-    for (const Case& c : cases) EXPECT_NEAR(DeltaAngle(c.current, c.target), c.delta, 1e-4) << c.current << " " << c.target;
+    const std::vector<Case> cases = {{0, 90, 90},    {90, 0, -90},   {350, 10, 20},    {10, 350, -20}, {0, 180, -180},
+                                     {0, 540, -180}, {-720, 30, 30}, {1080, -45, -45}, {179, -179, 2}, {0, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(DeltaAngle(c.current, c.target), c.delta, 1e-4) << c.current << " " << c.target;
     EXPECT_NEAR(LerpAngle(350, 10, 0.5f), 360, 1e-4);
     EXPECT_NEAR(MoveTowardsAngle(350, 10, 5), 355, 1e-4);
     EXPECT_NEAR(MoveTowardsAngle(350, 10, 50), 370, 1e-4);
@@ -114,7 +120,8 @@ TEST(Slerp, EndsAreExactAndTheMidpointHalvesTheAngle) {
 TEST(Quat, NormalisingRepairsDriftAndRefusesGarbage) {
     Quat q = Quat::Euler({3, 7, 11});
     Quat acc = Quat::Identity();
-    for (int i = 0; i < 10000; ++i) acc = acc * q;
+    for (int i = 0; i < 10000; ++i)
+        acc = acc * q;
     EXPECT_NEAR(Norm(acc.Normalized()), 1, 1e-6);
     EXPECT_EQ(Quat(0, 0, 0, 0).Normalized(), Quat::Identity());
     EXPECT_EQ(Quat(NAN, 0, 0, 1).Normalized(), Quat::Identity());
@@ -151,7 +158,8 @@ TEST(Mat4, InverseUndoesTheMatrix) {
         Mat4 inverse;
         ASSERT_TRUE(m.TryInverse(inverse));
         const Mat4 product = m * inverse;
-        for (int i = 0; i < 16; ++i) EXPECT_NEAR(product.m[i], Mat4::Identity().m[i], 1e-4) << i;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(product.m[i], Mat4::Identity().m[i], 1e-4) << i;
     }
     Mat4 out;
     EXPECT_FALSE(Mat4::Scale({1, 0, 1}).TryInverse(out));
@@ -163,7 +171,8 @@ TEST(Mat4, ComposesAndMapsPointsAndDirections) {
     ExpectNear(m.MultiplyPoint3x4({0, 0, 1}), {12, 0, 0});  // scaled, turned onto +x, moved
     ExpectNear(m.MultiplyVector({0, 0, 1}), {2, 0, 0});
     const Mat4 same = Mat4::Translate({10, 0, 0}) * Mat4::Rotate(Quat::Euler({0, 90, 0})) * Mat4::Scale({2, 2, 2});
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(m.m[i], same.m[i], 1e-6) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(m.m[i], same.m[i], 1e-6) << i;
     EXPECT_NEAR(m.Determinant(), 8, 1e-4);
     ExpectNear(m.Transposed().Transposed().GetPosition(), {10, 0, 0});
 }

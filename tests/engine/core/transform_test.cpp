@@ -52,7 +52,8 @@ TEST_F(TransformTree, MovingAParentMovesTheSubtreeAndRecomputesEachTransformOnce
     const std::uint64_t afterFirst = Recomputes();
     EXPECT_EQ(afterFirst, 3u);
     // Unchanged: queries are served from the cache.
-    for (int i = 0; i < 5; ++i) grandchild->transform().position();
+    for (int i = 0; i < 5; ++i)
+        grandchild->transform().position();
     child->transform().rotation();
     EXPECT_EQ(Recomputes(), afterFirst);
 

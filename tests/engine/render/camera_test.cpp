@@ -62,18 +62,25 @@ TEST_P(Cameras, ARayThroughAScreenPointPassesThroughWhatItShows) {
     EXPECT_NEAR(ray.direction.Length(), 1, 1e-5);
     const float along = Dot(target - ray.origin, ray.direction);
     ExpectNear(ray.GetPoint(along), target, 1e-2f);
-    EXPECT_NEAR(Dot(ray.origin - camera->transform().position(), camera->transform().forward()),
-                camera->nearClipPlane, 1e-4);
+    EXPECT_NEAR(Dot(ray.origin - camera->transform().position(), camera->transform().forward()), camera->nearClipPlane,
+                1e-4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BothModes, Cameras,
     ::testing::Values(CameraCase{"Perspective", CameraProjection::Perspective, {{0, 0}, {1, 1}}, {0, 0, 0}, {0, 0, 0}},
-                      CameraCase{"PerspectiveTurnedInAViewport", CameraProjection::Perspective,
-                                 {{0.5f, 0.25f}, {0.5f, 0.5f}}, {3, 10, -20}, {30, 200, 0}},
-                      CameraCase{"Orthographic", CameraProjection::Orthographic, {{0, 0}, {1, 1}}, {0, 0, 0}, {0, 0, 0}},
-                      CameraCase{"OrthographicTurnedInAViewport", CameraProjection::Orthographic,
-                                 {{0, 0.5f}, {0.25f, 0.5f}}, {-5, 2, 7}, {90, 0, 10}}),
+                      CameraCase{"PerspectiveTurnedInAViewport",
+                                 CameraProjection::Perspective,
+                                 {{0.5f, 0.25f}, {0.5f, 0.5f}},
+                                 {3, 10, -20},
+                                 {30, 200, 0}},
+                      CameraCase{
+                          "Orthographic", CameraProjection::Orthographic, {{0, 0}, {1, 1}}, {0, 0, 0}, {0, 0, 0}},
+                      CameraCase{"OrthographicTurnedInAViewport",
+                                 CameraProjection::Orthographic,
+                                 {{0, 0.5f}, {0.25f, 0.5f}},
+                                 {-5, 2, 7},
+                                 {90, 0, 10}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Camera, KnownPointsLandWhereTheyShould) {

@@ -177,7 +177,8 @@ TEST(Renderer, TheNullBackEndBuildsNothingButCaptureStillWorks) {
     auto recording = std::make_unique<RecordingRenderBackend>(2);
     auto* r = recording.get();
     renderer.SetBackend(std::move(recording));
-    for (int i = 0; i < 3; ++i) rt.Step(0.02);
+    for (int i = 0; i < 3; ++i)
+        rt.Step(0.02);
     EXPECT_EQ(r->submittedCount(), 3u);
     EXPECT_EQ(r->snapshots().size(), 2u);  // the oldest dropped
 }

@@ -64,7 +64,8 @@ TEST_F(Rig, TheYAxisBlendsBetweenNeighbouringRings) {
         float y;
         Vec3 position;
     };
-    for (const Case& c : {Case{1, {0, 10, -5}}, Case{0, {0, 0, -6}}, Case{0.75f, {0, 7, -7.5f}}, Case{0.25f, {0, 2, -8}}}) {
+    for (const Case& c :
+         {Case{1, {0, 10, -5}}, Case{0, {0, 0, -6}}, Case{0.75f, {0, 7, -7.5f}}, Case{0.25f, {0, 2, -8}}}) {
         rig->yAxis.value = c.y;
         rig->Place();
         ExpectNear(CameraPosition(), c.position, 1e-3f);
@@ -74,16 +75,19 @@ TEST_F(Rig, TheYAxisBlendsBetweenNeighbouringRings) {
 TEST_F(Rig, InputTurnsItOnScaledTimeAndPausedTimeFreezesIt) {
     axes.values["Horizontal"] = 0.5f;
     rig->xAxis.maxSpeed = 180;
-    for (int i = 0; i < 50; ++i) rt.Step(0.02);  // 1 s at 90 degrees per second
+    for (int i = 0; i < 50; ++i)
+        rt.Step(0.02);  // 1 s at 90 degrees per second
     EXPECT_NEAR(rig->xAxis.value, 90, 1e-2);
     ExpectNear(CameraPosition(), {-10, 4, 0}, 1e-2f);  // a quarter turn: behind a target that looks along +x
     rt.time().timeScale = 0;
-    for (int i = 0; i < 10; ++i) rt.Step(0.02);
+    for (int i = 0; i < 10; ++i)
+        rt.Step(0.02);
     EXPECT_NEAR(rig->xAxis.value, 90, 1e-2);
     rt.time().timeScale = 1;
     axes.values["Horizontal"] = 0;
     axes.values["Vertical"] = 1;
-    for (int i = 0; i < 50; ++i) rt.Step(0.02);
+    for (int i = 0; i < 50; ++i)
+        rt.Step(0.02);
     EXPECT_EQ(rig->yAxis.value, 1.0f);  // clamped at the top ring
 }
 
@@ -101,10 +105,12 @@ TEST_F(Rig, RecenteringTurnsBehindTheTargetWithinItsTime) {
     rig->recenterEnabled = true;
     rig->recenterWaitTime = 0.5f;
     axes.values["Horizontal"] = 1;
-    for (int i = 0; i < 10; ++i) rt.Step(0.1);
+    for (int i = 0; i < 10; ++i)
+        rt.Step(0.1);
     EXPECT_FALSE(rig->isRecentering());
     axes.values["Horizontal"] = 0;
-    for (int i = 0; i < 10; ++i) rt.Step(0.1);
+    for (int i = 0; i < 10; ++i)
+        rt.Step(0.1);
     EXPECT_NEAR(DeltaAngle(rig->xAxis.value, 20), 0, 1e-2);
 }
 

@@ -15,14 +15,17 @@ TEST(ParticleSystem, PlaysOnGameTimeAndAOneShotEndsAfterItsLastParticles) {
     fx->emission.duration = 1;
     fx->emission.startLifetime = 0.5f;
     EXPECT_TRUE(fx->isPlaying());  // plays on waking
-    for (int i = 0; i < 5; ++i) rt.Step(0.2);
+    for (int i = 0; i < 5; ++i)
+        rt.Step(0.2);
     EXPECT_FALSE(fx->isEmitting());
     EXPECT_TRUE(fx->isPlaying());
     rt.time().timeScale = 0;
-    for (int i = 0; i < 10; ++i) rt.Step(0.2);
+    for (int i = 0; i < 10; ++i)
+        rt.Step(0.2);
     EXPECT_TRUE(fx->isPlaying());  // paused time holds it
     rt.time().timeScale = 1;
-    for (int i = 0; i < 3; ++i) rt.Step(0.2);
+    for (int i = 0; i < 3; ++i)
+        rt.Step(0.2);
     EXPECT_FALSE(fx->isPlaying());
     const int plays = fx->playCount();
     fx->Play();
@@ -37,7 +40,8 @@ TEST(ParticleSystem, StopLetsTheLastParticlesLiveOut) {
     auto* fx = rt.CreateGameObject("Smoke")->AddComponent<ParticleSystem>();
     fx->emission.startLifetime = 1;
     auto steps = [&](int n) {
-        for (int i = 0; i < n; ++i) rt.Step(0.25);
+        for (int i = 0; i < n; ++i)
+            rt.Step(0.25);
     };
     steps(2);
     fx->Stop();
@@ -69,7 +73,8 @@ TEST(TrailRenderer, RecordsTheMovingObjectAndForgetsOldPoints) {
     EXPECT_EQ(trail->points().back().position, (Vec3{9.1f, 0, 0}));
     EXPECT_EQ(trail->points()[trail->points().size() - 2].position, (Vec3{8, 0, 0}));
     trail->emitting = false;
-    for (int i = 0; i < 5; ++i) rt.Step(0.1);
+    for (int i = 0; i < 5; ++i)
+        rt.Step(0.1);
     EXPECT_TRUE(trail->points().empty());
 }
 

@@ -26,24 +26,25 @@ bool Empty(const ScreenRect& r) {
     return r.size.x <= 0 || r.size.y <= 0;
 }
 
-template <class T>
-bool HasEnabled(const GameObject& object) {
-    for (const T* c : object.GetComponents<T>())
-        if (c->enabled()) return true;
-    return false;
-}
-
 struct Walk {
     std::vector<UIDraw>& out;
 
     void Visit(const GameObject& object, float alpha, std::optional<ScreenRect> clip) {
         if (!object.activeInHierarchy()) return;
-        for (const CanvasGroup* group : object.GetComponents<CanvasGroup>())
-            if (group->enabled()) alpha *= group->alpha();
+        // One pass over the components, without the lists `GetComponents` would build for each element.
+        bool clips = false;
+        for (const auto& component : object.components()) {
+            if (!component->isActiveAndEnabled()) continue;
+            if (const auto* group = dynamic_cast<const CanvasGroup*>(component.get()))
+                alpha *= group->alpha();
+            else if (dynamic_cast<const UIRectMask*>(component.get()) ||
+                     dynamic_cast<const PageSnapper*>(component.get()))
+                clips = true;
+        }
         // A branch faded out entirely draws nothing below it either.
         if (alpha <= 0) return;
         const UIRect* rect = object.GetComponent<UIRect>();
-        if (rect && (HasEnabled<UIRectMask>(object) || HasEnabled<PageSnapper>(object))) {
+        if (rect && clips) {
             const ScreenRect own = rect->Screen();
             clip = clip ? Intersect(*clip, own) : own;
         }

@@ -9,6 +9,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/page_snapper.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_rect_mask.h"
@@ -156,6 +157,34 @@ TEST_F(SmallScene, EachFrameSubmitsAFreshSnapshotOfWhatChanged) {
     EXPECT_TRUE(s.ui.empty());  // the faded panel takes its branch with it
     // The first snapshot is kept as it was.
     EXPECT_EQ(recorder->snapshots()[0].meshes.size(), 2u);
+}
+
+TEST(UIDrawList, APageSnapperClipsItsPagesToTheView) {
+    Runtime rt;
+    GameObject* canvas = rt.CreateGameObject("Canvas");
+    AddRect(canvas, {640, 360}, {1280, 720});
+    GameObject* view = rt.CreateGameObject("Deck", canvas);
+    AddRect(view, {0, 0}, {300, 200});
+    GameObject* content = rt.CreateGameObject("Content", view);
+    AddRect(content, {0, 0}, {300, 200});
+    auto* snapper = view->AddComponent<PageSnapper>();
+    snapper->content = content;
+    for (const char* card : {"POWER_CHR_ONE", "POWER_CHR_TWO"}) {
+        GameObject* page = rt.CreateGameObject(card, content);
+        AddRect(page, {0, 0}, {300, 200});
+        page->AddComponent<UIImage>()->SetSprite(card);
+        snapper->AddPage(page);
+    }
+    snapper->UpdateLayout();
+    const DrawSnapshot s = BuildDrawSnapshot(rt);
+    ASSERT_EQ(s.ui.size(), 1u);  // the second page waits outside the view
+    EXPECT_EQ(s.ui[0].sprite, "POWER_CHR_ONE");
+    ASSERT_TRUE(s.ui[0].clip.has_value());
+    EXPECT_EQ(s.ui[0].clip->min, (Vec2{490, 260}));
+    snapper->GoToPage(1, false);
+    const DrawSnapshot next = BuildDrawSnapshot(rt);
+    ASSERT_EQ(next.ui.size(), 1u);
+    EXPECT_EQ(next.ui[0].sprite, "POWER_CHR_TWO");
 }
 
 TEST(Renderer, TheNullBackEndBuildsNothingButCaptureStillWorks) {

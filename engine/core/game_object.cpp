@@ -5,44 +5,6 @@
 
 namespace engine {
 
-namespace {
-Vec3 LossyScale(const GameObject* o) {
-    Vec3 s = Vec3::One();
-    for (; o; o = o->parent()) s = s.Scale(o->transform().localScale());
-    return s;
-}
-Vec3 DivideSafe(Vec3 v, Vec3 s) {
-    auto div = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
-    return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
-}
-}  // namespace
-
-Vec3 Transform::position() const {
-    const GameObject* parent = owner_.parent();
-    return parent ? parent->transform().TransformPoint(localPosition_) : localPosition_;
-}
-
-Quat Transform::rotation() const {
-    const GameObject* parent = owner_.parent();
-    return parent ? parent->transform().rotation() * localRotation_ : localRotation_;
-}
-
-void Transform::SetPosition(Vec3 world) {
-    const GameObject* parent = owner_.parent();
-    localPosition_ = parent ? parent->transform().InverseTransformPoint(world) : world;
-}
-
-void Transform::SetRotation(Quat world) {
-    const GameObject* parent = owner_.parent();
-    localRotation_ = parent ? parent->transform().rotation().Inverse() * world : world;
-}
-
-Vec3 Transform::TransformPoint(Vec3 local) const { return position() + rotation() * local.Scale(LossyScale(&owner_)); }
-
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    return DivideSafe(rotation().Inverse() * (world - position()), LossyScale(&owner_));
-}
-
 GameObject::GameObject(Runtime& runtime, std::string name, SceneHandle scene)
     : runtime_(runtime), name_(std::move(name)), scene_(scene), transform_(*this) {}
 
@@ -59,6 +21,7 @@ bool GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (parent && (parent == this || parent->IsDestroyed() || parent->IsChildOf(*this))) return false;
     const Vec3 worldPos = transform_.position();
     const Quat worldRot = transform_.rotation();
+    const Vec3 worldScale = transform_.lossyScale();
     const SceneHandle oldScene = scene();
     runtime_.RemoveFromParent(*this);
     parent_ = parent;
@@ -70,7 +33,12 @@ bool GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (worldPositionStays) {
         transform_.SetPosition(worldPos);
         transform_.SetRotation(worldRot);
+        const Vec3 parentScale = parent ? parent->transform().lossyScale() : Vec3::One();
+        auto divide = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+        transform_.SetLocalScale({divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y),
+                                  divide(worldScale.z, parentScale.z)});
     }
+    transform_.MarkDirty();
     runtime_.ApplyActivation(*this);
     return true;
 }

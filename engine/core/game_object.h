@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/transform.h"
 
 namespace engine {
 
@@ -20,36 +21,6 @@ class Runtime;
 /// (kept across loads) belong to `kPersistentScene`.
 using SceneHandle = std::int32_t;
 inline constexpr SceneHandle kPersistentScene = 0;
-
-/// Position, rotation and scale of an object, relative to its parent.
-class Transform {
-public:
-    explicit Transform(GameObject& owner) : owner_(owner) {}
-
-    Vec3 localPosition() const { return localPosition_; }
-    Quat localRotation() const { return localRotation_; }
-    Vec3 localScale() const { return localScale_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quat q) { localRotation_ = q; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
-
-    /// World-space values, composed through the parents.
-    Vec3 position() const;
-    Quat rotation() const;
-    void SetPosition(Vec3 world);
-    void SetRotation(Quat world);
-    /// Maps a local point of this transform into world space, and back.
-    Vec3 TransformPoint(Vec3 local) const;
-    Vec3 InverseTransformPoint(Vec3 world) const;
-
-    GameObject& gameObject() const { return owner_; }
-
-private:
-    GameObject& owner_;
-    Vec3 localPosition_{};
-    Quat localRotation_{};
-    Vec3 localScale_ = Vec3::One();
-};
 
 /// A scene object: name, tag, layer, active flag, transform hierarchy and components.
 ///
@@ -87,7 +58,8 @@ public:
     std::size_t childCount() const { return children_.size(); }
     /// Null when out of range.
     GameObject* GetChild(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
-    /// Re-parents (null: becomes a root of its scene). With `worldPositionStays` the world pose is kept.
+    /// Re-parents (null: becomes a root of its scene). With `worldPositionStays` the world position, rotation and
+    /// scale are kept.
     /// Refuses (and answers false) a parent that is this object or one of its descendants, or a destroyed one.
     bool SetParent(GameObject* parent, bool worldPositionStays = true);
     GameObject& root();

@@ -8,6 +8,13 @@
 
 namespace engine {
 
+/// Where lines sit in a label's rect: vertical band, then horizontal place.
+enum class TextAlignment {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight,
+};
+
 /// A label. The text is kept exactly as set, rich-text tags (`<color=#67DDFF>`, `<size=+10>`, `<b>` ...) and line
 /// breaks included, since that is what the front end draws; `PlainText()` is what a reader sees.
 class UIText : public Component {
@@ -20,9 +27,23 @@ public:
     Color color() const { return color_; }
     void SetColor(Color color) { color_ = color; }
 
+    /// Base font size in points; `<size>` tags in the text scale from it. Sizes below 1 (and NaN) are refused.
+    float fontSize() const { return fontSize_; }
+    void SetFontSize(float size) {
+        if (size >= 1) fontSize_ = size;
+    }
+    TextAlignment alignment() const { return alignment_; }
+    void SetAlignment(TextAlignment alignment) { alignment_ = alignment; }
+    /// True: lines wrap at the rect's width; false: they overflow it.
+    bool wrap() const { return wrap_; }
+    void SetWrap(bool wrap) { wrap_ = wrap; }
+
 private:
     std::string text_;
     Color color_ = Color::White();
+    float fontSize_ = 14;
+    TextAlignment alignment_ = TextAlignment::UpperLeft;
+    bool wrap_ = true;
 };
 
 /// Removes the rich-text tags the front end understands: b, i, u, s, color, size, alpha, mark, font, material,

@@ -6,18 +6,17 @@
 
 namespace engine {
 class GameObject;
+class ObjectPool;
 }
 
 namespace vexor {
-
-class ObjectPool;
 
 /// Fills its pools when enabled and empties them when disabled, so a scene section comes up with fresh copies.
 class PoolInitializer : public engine::Component {
 public:
     /// Where the copies go; its own object when none is set.
     engine::GameObject* parent = nullptr;
-    std::vector<ObjectPool*> pools;
+    std::vector<engine::ObjectPool*> pools;
 
 protected:
     void OnEnable() override;

@@ -11,6 +11,7 @@
 #include "engine/platform/data_folders.h"
 #include "engine/platform/device.h"
 #include "engine/platform/prefs.h"
+#include "engine/render/renderer.h"
 #include "engine/services/game_services.h"
 #include "engine/ui/tween.h"
 #include "engine/web/http_client.h"
@@ -52,6 +53,8 @@ void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& opti
     runtime.AddService<engine::VirtualAxes>();
     auto& audio = runtime.AddService<engine::Audio>(runtime);
     if (options.audioDevice) audio.OpenDevice();
+    // Drawing: the null back end builds no snapshots; a front end swaps in its own back end.
+    runtime.AddService<engine::Renderer>(runtime);
     StartUpSceneSettings startUp;
     startUp.audioFolder = options.audioFolder.empty() ? options.packagedFolder / "audio" : options.audioFolder;
     runtime.AddService<StartUpSceneSettings>(startUp);

@@ -12,7 +12,7 @@
 #include "game/loading/euler_angles.h"
 #include "game/loading/heightfield_terrain.h"
 #include "game/loading/map_object_data.h"
-#include "game/loading/object_pool.h"
+#include "engine/core/object_pool.h"
 #include "game/loading/pool_initializer.h"
 #include "game/loading/spawner_asset.h"
 #include "game/loading/spawner_object.h"
@@ -209,10 +209,10 @@ TEST_F(Scatter, ABandNoPointMeetsGivesUpAndSaysSo) {
 
 TEST_F(Spawners, PoolsFillWhenEnabledAndEmptyWhenDisabled) {
     engine::GameObject* holder = rt.CreateGameObject("Pools");
-    auto* crates = holder->AddComponent<ObjectPool>();
+    auto* crates = holder->AddComponent<engine::ObjectPool>();
     crates->templateName = "Crate";
     crates->defaultCount = 3;
-    auto* barrels = holder->AddComponent<ObjectPool>();
+    auto* barrels = holder->AddComponent<engine::ObjectPool>();
     barrels->templateName = "Barrel";
     barrels->defaultCount = 2;
     engine::GameObject* section = rt.CreateGameObject("Section");

@@ -1,16 +1,26 @@
-#include "game/loading/object_pool.h"
+#include "engine/core/object_pool.h"
 
 #include <algorithm>
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 
-namespace vexor {
+namespace engine {
 
 namespace {
-bool Gone(const std::weak_ptr<engine::GameObject>& ref) {
+bool Gone(const std::weak_ptr<GameObject>& ref) {
     const auto object = ref.lock();
     return !object || object->IsDestroyed();
+}
+
+bool Holds(const std::vector<std::weak_ptr<GameObject>>& refs, const GameObject* object) {
+    return std::any_of(refs.begin(), refs.end(), [object](const auto& ref) { return ref.lock().get() == object; });
+}
+
+std::vector<IPoolable*> Poolables(const GameObject& object) {
+    std::vector<IPoolable*> out;
+    object.GetComponentsInChildren<IPoolable>(out, true);
+    return out;
 }
 }  // namespace
 
@@ -26,18 +36,18 @@ void ObjectPool::Clear() {
     idle_.clear();
 }
 
-engine::GameObject* ObjectPool::Make() {
-    engine::GameObject* object = runtime().Instantiate(templateName, {}, {}, parent_);
+GameObject* ObjectPool::Make() {
+    GameObject* object = runtime().Instantiate(templateName, {}, {}, parent_);
     if (!object) return nullptr;
     all_.push_back(object->Ref());
     return object;
 }
 
-void ObjectPool::Fill(engine::GameObject* parent) {
+void ObjectPool::Fill(GameObject* parent) {
     parent_ = parent;
     Forget();
     for (int i = 0; i < defaultCount; ++i) {
-        engine::GameObject* object = Make();
+        GameObject* object = Make();
         if (!object) {
             runtime().log().Error("object pool " + gameObject().Path() + ": the template \"" + templateName +
                                   "\" built nothing; the pool stays short");
@@ -48,9 +58,9 @@ void ObjectPool::Fill(engine::GameObject* parent) {
     }
 }
 
-engine::GameObject* ObjectPool::Get(engine::Vec3 position, engine::Quat rotation) {
+GameObject* ObjectPool::Get(Vec3 position, Quat rotation) {
     Forget();
-    engine::GameObject* object = nullptr;
+    GameObject* object = nullptr;
     if (!idle_.empty()) {
         object = idle_.back().lock().get();
         idle_.pop_back();
@@ -58,20 +68,21 @@ engine::GameObject* ObjectPool::Get(engine::Vec3 position, engine::Quat rotation
         object = Make();
         if (!object) return nullptr;
     }
-    object->transform().SetPosition(position);
-    object->transform().SetRotation(rotation);
+    object->transform().SetPositionAndRotation(position, rotation);
+    for (IPoolable* p : Poolables(*object)) p->OnTakenFromPool();
+    if (onTake) onTake(*object);
+    // A reset may have destroyed the copy; it is forgotten then.
+    if (object->IsDestroyed()) return nullptr;
     object->SetActive(true);
     return object;
 }
 
-bool ObjectPool::Return(engine::GameObject* object) {
-    if (!object) return false;
-    const bool ours =
-        std::any_of(all_.begin(), all_.end(), [object](const auto& ref) { return ref.lock().get() == object; });
-    if (!ours || object->IsDestroyed()) return false;
+bool ObjectPool::Return(GameObject* object) {
+    if (!object || object->IsDestroyed() || !Holds(all_, object)) return false;
+    if (Holds(idle_, object)) return true;
     object->SetActive(false);
-    if (std::none_of(idle_.begin(), idle_.end(), [object](const auto& ref) { return ref.lock().get() == object; }))
-        idle_.push_back(object->Ref());
+    idle_.push_back(object->Ref());
+    for (IPoolable* p : Poolables(*object)) p->OnReturnedToPool();
     return true;
 }
 
@@ -83,4 +94,4 @@ int ObjectPool::Count() const {
     return static_cast<int>(std::count_if(all_.begin(), all_.end(), [](const auto& r) { return !Gone(r); }));
 }
 
-}  // namespace vexor
+}  // namespace engine

@@ -1,0 +1,87 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/animation/animator.h"
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+
+namespace {
+
+/// A city crowd's controller: idle, a looping walk with two footstep events, and an attack with hit and reset
+/// events that returns to idle by its exit time.
+constexpr const char* kCrowdController = R"({
+  "parameters": [{"name": "CharaMovement", "type": "float"}, {"name": "DoAttack", "type": "trigger"},
+                 {"name": "Dead", "type": "bool"}],
+  "clips": [
+    {"name": "idle", "length": 2.0, "loop": true},
+    {"name": "walk", "length": 0.8, "loop": true, "events": [
+      {"time": 0.2, "function": "OnCharacterStep"}, {"time": 0.6, "function": "OnCharacterStep"}]},
+    {"name": "attack", "length": 0.9, "events": [
+      {"time": 0.3, "function": "CharacterATKTriggerRight", "int": 1}, {"time": 0.9, "function": "CharacterComboReset"}]},
+    {"name": "dead", "length": 1.5}
+  ],
+  "states": [{"name": "Idle", "clip": "idle"}, {"name": "Walk", "clip": "walk"}, {"name": "Attack", "clip": "attack"},
+             {"name": "Dead", "clip": "dead"}],
+  "transitions": [
+    {"from": "*", "to": "Dead", "conditions": [{"parameter": "Dead", "mode": "if"}]},
+    {"from": "Idle", "to": "Walk", "conditions": [{"parameter": "CharaMovement", "mode": "greater", "threshold": 0.1}]},
+    {"from": "Walk", "to": "Idle", "conditions": [{"parameter": "CharaMovement", "mode": "less", "threshold": 0.1}],
+     "duration": 0.2},
+    {"from": "Idle", "to": "Attack", "conditions": [{"parameter": "DoAttack", "mode": "if"}]},
+    {"from": "Walk", "to": "Attack", "conditions": [{"parameter": "DoAttack", "mode": "if"}]},
+    {"from": "Attack", "to": "Idle", "exitTime": 1.0, "duration": 0.1}
+  ]
+})";
+
+/// What the model's event component does with an event: count it.
+class EventSink : public engine::Component, public engine::INamedEventReceiver {
+public:
+    long events = 0;
+    bool OnNamedEvent(const engine::NamedEvent&) override {
+        ++events;
+        return true;
+    }
+};
+
+/// N animators stepped by the frame loop at 60 frames a second, each on its own object with an event receiver:
+/// most walk (footstep events), and every so often one attacks (hit and reset events, exit-time transitions).
+/// Reports the cost of one frame.
+void BM_AnimatorFrame(benchmark::State& state) {
+    engine::Runtime rt;
+    std::string error;
+    const auto controller = engine::LoadAnimatorController(kCrowdController, &error);
+    if (!controller) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const auto n = state.range(0);
+    std::vector<engine::Animator*> animators;
+    std::vector<EventSink*> sinks;
+    for (long i = 0; i < n; ++i) {
+        engine::GameObject* o = rt.CreateGameObject("Enemy" + std::to_string(i));
+        animators.push_back(o->AddComponent<engine::Animator>(controller));
+        sinks.push_back(o->AddComponent<EventSink>());
+    }
+    const int movement = animators.front()->ParameterId("CharaMovement");
+    long frame = 0;
+    for (auto _ : state) {
+        for (long i = 0; i < n; ++i) {
+            // Three in four walk; each attacks once every 120 frames, staggered.
+            animators[i]->SetFloat(movement, i % 4 == 0 ? 0.0f : 1.0f);
+            if ((frame + i) % 120 == 0) animators[i]->SetTrigger("DoAttack");
+        }
+        rt.Step(1.0 / 60);
+        ++frame;
+    }
+    long events = 0;
+    for (const EventSink* s : sinks) events += s->events;
+    state.counters["events_per_frame"] = static_cast<double>(events) / static_cast<double>(frame);
+    state.counters["ms_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AnimatorFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -76,11 +76,11 @@ void BM_AnimatorFrame(benchmark::State& state) {
         ++frame;
     }
     long events = 0;
-    for (const EventSink* s : sinks) events += s->events;
+    for (const EventSink* s : sinks)
+        events += s->events;
     state.counters["events_per_frame"] = static_cast<double>(events) / static_cast<double>(frame);
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AnimatorFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -51,7 +51,8 @@ using Json = nlohmann::json;
 bool OnlyMembers(const Json& entry, std::initializer_list<std::string_view> known, std::string& error) {
     for (const auto& [key, value] : entry.items()) {
         bool found = key == "type";
-        for (std::string_view k : known) found = found || k == key;
+        for (std::string_view k : known)
+            found = found || k == key;
         if (!found) {
             error = "unknown member \"" + key + "\"";
             return false;
@@ -80,7 +81,8 @@ int Choice(const Json& entry, const char* key, std::initializer_list<const char*
         }
     }
     error = std::string("\"") + key + "\" is not one of:";
-    for (const char* name : names) error += std::string(" ") + name;
+    for (const char* name : names)
+        error += std::string(" ") + name;
     return -1;
 }
 

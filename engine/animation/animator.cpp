@@ -36,12 +36,15 @@ Animator::Animator(std::shared_ptr<const AnimatorController> controller) : contr
     Rebind();
 }
 
-void Animator::SetSpeed(float speed) { speed_ = std::isfinite(speed) && speed > 0 ? speed : 0; }
+void Animator::SetSpeed(float speed) {
+    speed_ = std::isfinite(speed) && speed > 0 ? speed : 0;
+}
 
 void Animator::Rebind() {
     if (!controller_) return;
     values_.resize(controller_->parameters.size());
-    for (std::size_t i = 0; i < values_.size(); ++i) values_[i] = controller_->parameters[i].defaultValue;
+    for (std::size_t i = 0; i < values_.size(); ++i)
+        values_[i] = controller_->parameters[i].defaultValue;
     // Reset in place: a rebind from inside an event must not move the layer that is being advanced.
     layers_.resize(controller_->layers.size());
     for (std::size_t i = 0; i < layers_.size(); ++i) {
@@ -74,7 +77,9 @@ void Animator::Warn(const std::string& key, const std::string& message) const {
 
 // ---------------------------------------------------------------- parameters
 
-int Animator::ParameterId(std::string_view name) const { return controller_ ? controller_->FindParameter(name) : -1; }
+int Animator::ParameterId(std::string_view name) const {
+    return controller_ ? controller_->FindParameter(name) : -1;
+}
 
 int Animator::Resolve(std::string_view name, AnimatorParameterType type, const char* operation) const {
     const int id = ParameterId(name);
@@ -105,7 +110,8 @@ void Animator::SetFloat(std::string_view name, float value) {
     if (const int id = Resolve(name, AnimatorParameterType::Float, "SetFloat"); id >= 0) SetFloat(id, value);
 }
 void Animator::SetBool(std::string_view name, bool value) {
-    if (const int id = Resolve(name, AnimatorParameterType::Bool, "SetBool"); id >= 0) values_[id] = value ? 1.0f : 0.0f;
+    if (const int id = Resolve(name, AnimatorParameterType::Bool, "SetBool"); id >= 0)
+        values_[id] = value ? 1.0f : 0.0f;
 }
 void Animator::SetFloat(int id, float value) {
     if (id < 0 || id >= static_cast<int>(values_.size()) ||
@@ -156,7 +162,8 @@ bool Animator::Play(std::string_view stateName, float normalizedTime, int layer)
         }
     }
     if (found < 0) {
-        Warn("play:" + std::string(stateName), "cannot play the unknown animator state \"" + std::string(stateName) + "\"");
+        Warn("play:" + std::string(stateName),
+             "cannot play the unknown animator state \"" + std::string(stateName) + "\"");
         return false;
     }
     Layer& target = layers_[found];
@@ -169,7 +176,9 @@ bool Animator::Play(std::string_view stateName, float normalizedTime, int layer)
     return true;
 }
 
-int Animator::layerCount() const { return static_cast<int>(layers_.size()); }
+int Animator::layerCount() const {
+    return static_cast<int>(layers_.size());
+}
 
 AnimatorStateInfo Animator::InfoOf(int layer, const Playback& playback) const {
     AnimatorStateInfo info;
@@ -306,8 +315,10 @@ void Animator::AdvanceLayer(int index, float deltaTime) {
                     exit = &t;
                 }
             }
-            if (exit && best <= step) step = best;
-            else exit = nullptr;
+            if (exit && best <= step)
+                step = best;
+            else
+                exit = nullptr;
         }
         const bool blending = layer.blendLeft > 0;
         if (blending) step = std::min(step, static_cast<double>(layer.blendLeft));

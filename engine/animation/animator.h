@@ -35,7 +35,8 @@ enum class AnimatorUpdateMode { Normal, UnscaledTime };
 /// `UnscaledTime` mode) times `speed`. An advance first takes the transitions whose conditions hold (any-state
 /// ones first, then those of the current state, in content order; a transition consumes the triggers it tests),
 /// then moves the clip on, stopping at the first exit time a transition can leave by and carrying the rest of the
-/// step into the next state. Nothing moves, and no event fires, on a zero step.
+/// step into the next state. A transition with a duration cross-fades: both states play (and fire their events)
+/// until it ends, and no other transition starts meanwhile. Nothing moves, and no event fires, on a zero step.
 ///
 /// Events fire once each at their time: every event whose time the clip passes during a step (also several, and
 /// once per loop of a looping clip), in time order; an event at the very time a state starts from fires when it
@@ -102,7 +103,7 @@ protected:
 private:
     struct Playback {
         int state = -1;
-        double time = 0;  ///< Seconds into the state's clip, counted on across loops.
+        double time = 0;    ///< Seconds into the state's clip, counted on across loops.
         bool fresh = true;  ///< Not advanced since it started: an event at its start time is still due.
     };
     struct Layer {

@@ -105,8 +105,8 @@ AnimatorCondition ReadCondition(const Json& c, const std::string& path, const An
     condition.mode = *mode;
     const bool flagMode = condition.mode == AnimatorConditionMode::If || condition.mode == AnimatorConditionMode::IfNot;
     if (boolish != flagMode)
-        Fail(Member(path, "mode"), Quote(modeText) + " does not suit the " +
-                                       (boolish ? "bool or trigger" : "number") + " parameter " + Quote(name));
+        Fail(Member(path, "mode"), Quote(modeText) + " does not suit the " + (boolish ? "bool or trigger" : "number") +
+                                       " parameter " + Quote(name));
     if (type == AnimatorParameterType::Trigger && condition.mode == AnimatorConditionMode::IfNot)
         Fail(Member(path, "mode"), "a trigger can only be tested with \"if\"");
     if (!flagMode) {
@@ -168,7 +168,8 @@ AnimatorLayer ReadLayer(const Json& l, const std::string& path, const AnimatorCo
         if (transition.to < 0) Fail(Member(at, "to"), "no state " + Quote(to));
         const Json& conditions = Array(t, at, "conditions", false);
         for (std::size_t j = 0; j < conditions.size(); ++j)
-            transition.conditions.push_back(ReadCondition(conditions[j], Item(Member(at, "conditions"), j), controller));
+            transition.conditions.push_back(
+                ReadCondition(conditions[j], Item(Member(at, "conditions"), j), controller));
         transition.hasExitTime = Find(t, "exitTime") != nullptr;
         transition.exitTime = static_cast<float>(Number(t, at, "exitTime", 1));
         if (transition.exitTime < 0) Fail(Member(at, "exitTime"), "is below zero");

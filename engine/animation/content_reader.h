@@ -20,11 +20,15 @@ struct Fault : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-inline std::string Quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
+inline std::string Quote(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 inline std::string Member(const std::string& path, std::string_view key) {
     return path.empty() ? std::string(key) : path + "." + std::string(key);
 }
-inline std::string Item(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
+inline std::string Item(const std::string& path, std::size_t i) {
+    return path + "[" + std::to_string(i) + "]";
+}
 
 [[noreturn]] inline void Fail(const std::string& path, const std::string& what) {
     throw Fault(path.empty() ? what : path + ": " + what);
@@ -35,7 +39,8 @@ inline void OnlyMembers(const Json& object, const std::string& path, std::initia
     if (!object.is_object()) Fail(path, "is not an object");
     for (const auto& [key, value] : object.items()) {
         bool found = false;
-        for (std::string_view k : known) found = found || k == key;
+        for (std::string_view k : known)
+            found = found || k == key;
         if (!found) Fail(Member(path, key), "unknown member");
     }
 }

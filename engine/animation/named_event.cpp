@@ -25,7 +25,9 @@ EventSubscription& EventSubscription::operator=(EventSubscription&& other) noexc
     return *this;
 }
 
-EventSubscription::~EventSubscription() { Reset(); }
+EventSubscription::~EventSubscription() {
+    Reset();
+}
 
 void EventSubscription::Reset() {
     if (auto table = table_.lock(); table && remove_) remove_(table.get(), id_);
@@ -33,7 +35,9 @@ void EventSubscription::Reset() {
     id_ = 0;
 }
 
-bool EventSubscription::active() const { return !table_.expired(); }
+bool EventSubscription::active() const {
+    return !table_.expired();
+}
 
 NamedEventHandlers::NamedEventHandlers() : state_(std::make_shared<State>()) {}
 

@@ -53,16 +53,17 @@ void TimelinePlayer::SetTime(double seconds) {
     if (!timeline_) return;
     time_ = std::isfinite(seconds) ? std::clamp(seconds, 0.0, static_cast<double>(timeline_->duration)) : 0.0;
     const auto& marks = timeline_->marks;
-    nextMark_ = static_cast<std::size_t>(
-        std::lower_bound(marks.begin(), marks.end(), time_,
-                         [](const TimelineMark& m, double t) { return m.time < t; }) -
-        marks.begin());
+    nextMark_ = static_cast<std::size_t>(std::lower_bound(marks.begin(), marks.end(), time_,
+                                                          [](const TimelineMark& m, double t) { return m.time < t; }) -
+                                         marks.begin());
     ++generation_;
 }
 
 void TimelinePlayer::SetBinding(const std::string& receiver, GameObject* target) {
-    if (target) bindings_[receiver] = target->Ref();
-    else bindings_.erase(receiver);
+    if (target)
+        bindings_[receiver] = target->Ref();
+    else
+        bindings_.erase(receiver);
 }
 
 GameObject* TimelinePlayer::GetBinding(std::string_view receiver) const {
@@ -83,7 +84,9 @@ void TimelinePlayer::OnEnable() {
     }
 }
 
-void TimelinePlayer::OnDisable() { Stop(); }
+void TimelinePlayer::OnDisable() {
+    Stop();
+}
 
 void TimelinePlayer::Update() {
     const Time& t = runtime().time();
@@ -99,7 +102,8 @@ void TimelinePlayer::Deliver(const TimelineMark& mark) {
     if (!mark.receiver.empty()) {
         target = GetBinding(mark.receiver);
         // Unbound: the player's own handlers still hear it.
-        if (!target) Warn("bind:" + mark.receiver, "nothing is bound to the timeline receiver \"" + mark.receiver + "\"");
+        if (!target)
+            Warn("bind:" + mark.receiver, "nothing is bound to the timeline receiver \"" + mark.receiver + "\"");
     }
     NamedEvent event;
     event.function = mark.operation;

@@ -208,7 +208,8 @@ ContentBuildReport BuildContent(const ContentBuildOptions& options) {
             const std::string kind = text("kind");
             const auto parsedKind = ParseAssetKind(kind);
             if (!parsedKind) {
-                errors.push_back(at + ": unknown kind " + Quote(kind) + " (kinds: data, texture, template, audio, mesh)");
+                errors.push_back(at + ": unknown kind " + Quote(kind) +
+                                 " (kinds: data, texture, template, audio, mesh)");
                 continue;
             }
             entry.kind = *parsedKind;

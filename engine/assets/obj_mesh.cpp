@@ -19,9 +19,11 @@ std::vector<std::string_view> Words(std::string_view line) {
     std::vector<std::string_view> out;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
         const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
         if (i > start) out.push_back(line.substr(start, i - start));
     }
     return out;
@@ -59,7 +61,7 @@ std::optional<MeshData> ParseObjMesh(std::string_view text, std::string* error) 
     std::vector<Vec2> uvs;
     MeshData mesh;
     std::map<std::tuple<long, long, long>, std::uint32_t> vertices;
-    int withUv = -1;      // Unknown until the first corner: then whether every corner has one.
+    int withUv = -1;  // Unknown until the first corner: then whether every corner has one.
     int withNormal = -1;
     std::size_t lineNumber = 0;
     try {
@@ -92,14 +94,14 @@ std::optional<MeshData> ParseObjMesh(std::string_view text, std::string* error) 
                 for (std::size_t i = 1; i < words.size(); ++i) {
                     const std::string_view corner = words[i];
                     const auto slash1 = corner.find('/');
-                    const auto slash2 = slash1 == std::string_view::npos ? std::string_view::npos
-                                                                         : corner.find('/', slash1 + 1);
+                    const auto slash2 =
+                        slash1 == std::string_view::npos ? std::string_view::npos : corner.find('/', slash1 + 1);
                     const std::string_view p = corner.substr(0, slash1);
-                    const std::string_view t = slash1 == std::string_view::npos
-                                                   ? std::string_view()
-                                                   : corner.substr(slash1 + 1, slash2 == std::string_view::npos
-                                                                                   ? std::string_view::npos
-                                                                                   : slash2 - slash1 - 1);
+                    const std::string_view t =
+                        slash1 == std::string_view::npos
+                            ? std::string_view()
+                            : corner.substr(slash1 + 1, slash2 == std::string_view::npos ? std::string_view::npos
+                                                                                         : slash2 - slash1 - 1);
                     const std::string_view n =
                         slash2 == std::string_view::npos ? std::string_view() : corner.substr(slash2 + 1);
                     if (p.empty()) throw BadObj("the corner \"" + std::string(corner) + "\" has no position index");

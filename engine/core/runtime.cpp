@@ -230,7 +230,9 @@ std::vector<GameObject*> Runtime::Objects() const {
 // ---------------------------------------------------------------- templates
 
 void Runtime::RegisterTemplate(std::string name, TemplateBuilder builder) {
-    templates_[std::move(name)] = [builder = std::move(builder)](Runtime& rt, const TemplateData&) { return builder(rt); };
+    templates_[std::move(name)] = [builder = std::move(builder)](Runtime& rt, const TemplateData&) {
+        return builder(rt);
+    };
 }
 
 void Runtime::RegisterTemplate(std::string name, DataTemplateBuilder builder) {

@@ -6,9 +6,13 @@
 
 namespace engine {
 
-void ComponentFactories::Register(std::string type, Factory factory) { factories_[std::move(type)] = std::move(factory); }
+void ComponentFactories::Register(std::string type, Factory factory) {
+    factories_[std::move(type)] = std::move(factory);
+}
 
-bool ComponentFactories::Has(std::string_view type) const { return factories_.find(type) != factories_.end(); }
+bool ComponentFactories::Has(std::string_view type) const {
+    return factories_.find(type) != factories_.end();
+}
 
 bool ComponentFactories::Make(GameObject& object, const nlohmann::json& entry, std::string& error) const {
     const auto type = entry.find("type");
@@ -32,7 +36,8 @@ bool ComponentFactories::Make(GameObject& object, const nlohmann::json& entry, s
 
 std::vector<std::string> ComponentFactories::Types() const {
     std::vector<std::string> out;
-    for (const auto& [type, factory] : factories_) out.push_back(type);
+    for (const auto& [type, factory] : factories_)
+        out.push_back(type);
     return out;
 }
 

@@ -52,7 +52,8 @@ Vec3 ReadVec3(const Json& node, const char* key, Vec3 fallback, const std::strin
         const Json& n = (*it)[i];
         if (!n.is_number()) throw BadModel(path + ": \"" + key + "\" is not an array of 3 numbers");
         const double d = n.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > 3.0e38) throw BadModel(path + ": \"" + key + "\" holds a non-finite number");
+        if (!std::isfinite(d) || std::fabs(d) > 3.0e38)
+            throw BadModel(path + ": \"" + key + "\" holds a non-finite number");
         v[i] = static_cast<float>(d);
     }
     return {v[0], v[1], v[2]};
@@ -60,20 +61,23 @@ Vec3 ReadVec3(const Json& node, const char* key, Vec3 fallback, const std::strin
 
 Node ReadNode(const Json& json, const std::string& parentPath, const std::string& fallbackName,
               const ComponentFactories* factories) {
-    if (!json.is_object()) throw BadModel((parentPath.empty() ? "the model" : parentPath) + ": a node is not an object");
+    if (!json.is_object())
+        throw BadModel((parentPath.empty() ? "the model" : parentPath) + ": a node is not an object");
     Node node;
     node.name = fallbackName;
     if (const auto it = json.find("name"); it != json.end()) {
         if (!it->is_string() || it->get<std::string>().empty())
-            throw BadModel((parentPath.empty() ? "the root" : parentPath) + ": a node's \"name\" is not a non-empty string");
+            throw BadModel((parentPath.empty() ? "the root" : parentPath) +
+                           ": a node's \"name\" is not a non-empty string");
         node.name = it->get<std::string>();
     }
     node.path = parentPath.empty() ? node.name : parentPath + "/" + node.name;
     for (const auto& [key, value] : json.items()) {
-        static const char* kMembers[] = {"name", "tag",   "layer",      "active",  "position",
+        static const char* kMembers[] = {"name",     "tag",   "layer",      "active",  "position",
                                          "rotation", "scale", "components", "children"};
         bool known = false;
-        for (const char* k : kMembers) known = known || key == k;
+        for (const char* k : kMembers)
+            known = known || key == k;
         if (!known) throw BadModel(node.path + ": unknown member \"" + key + "\"");
     }
     if (const auto it = json.find("tag"); it != json.end()) {
@@ -101,8 +105,7 @@ Node ReadNode(const Json& json, const std::string& parentPath, const std::string
             if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
                 throw BadModel(at + ": needs a \"type\" name");
             const std::string type = entry["type"].get<std::string>();
-            if (!factories || !factories->Has(type))
-                throw BadModel(at + ": unknown component type \"" + type + "\"");
+            if (!factories || !factories->Has(type)) throw BadModel(at + ": unknown component type \"" + type + "\"");
             node.components.push_back(&entry);
         }
     }
@@ -141,8 +144,9 @@ GameObject* Make(Runtime& runtime, const Node& node, GameObject* parent, const C
 }  // namespace
 
 GameObject* BuildModel(Runtime& runtime, const TemplateData& data) {
-    const std::string what = "template \"" + std::string(data.templateName) + "\"" +
-                             (data.assetKey.empty() ? std::string() : " of asset \"" + std::string(data.assetKey) + "\"");
+    const std::string what =
+        "template \"" + std::string(data.templateName) + "\"" +
+        (data.assetKey.empty() ? std::string() : " of asset \"" + std::string(data.assetKey) + "\"");
     const Json json = data.data.empty() ? Json::object() : Json::parse(data.data, nullptr, false);
     if (json.is_discarded()) {
         runtime.log().Error("cannot build the " + what + ": its data is not JSON");

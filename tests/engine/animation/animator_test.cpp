@@ -26,7 +26,8 @@ public:
     }
     int Count(std::string_view function) const {
         int n = 0;
-        for (const auto& h : heard) n += h.rfind(std::string(function) + "@", 0) == 0;
+        for (const auto& h : heard)
+            n += h.rfind(std::string(function) + "@", 0) == 0;
         return n;
     }
 };
@@ -81,7 +82,8 @@ protected:
     }
     /// Frames of 1/8 s: exact in binary, so event frames are exact too.
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) rt.Step(0.125);
+        for (int i = 0; i < n; ++i)
+            rt.Step(0.125);
     }
 
     Runtime rt;
@@ -128,7 +130,8 @@ TEST_F(AnimatorTest, ALargeStepFiresEveryEventItPassesOncePerLoopInOrder) {
     // 2 s of a 0.5 s looping walk: its step event four times, the same in one step as in many.
     animator->Advance(2.0f);
     EXPECT_EQ(log->Count("OnCharacterStep"), 4);
-    for (int i = 0; i < 16; ++i) animator->Advance(0.125f);
+    for (int i = 0; i < 16; ++i)
+        animator->Advance(0.125f);
     EXPECT_EQ(log->Count("OnCharacterStep"), 8);
     EXPECT_NEAR(animator->GetCurrentStateInfo().normalizedTime, 8.02f, 1e-4);
 
@@ -156,7 +159,11 @@ TEST_F(AnimatorTest, TransitionsFollowTheirConditionsAndExitTimes) {
     };
     const Case cases[] = {
         {"trigger", [](Animator& a) { a.SetTrigger("DoAttack"); }, "Attack"},
-        {"trigger reset before it is used", [](Animator& a) { a.SetTrigger("DoAttack"); a.ResetTrigger("DoAttack"); },
+        {"trigger reset before it is used",
+         [](Animator& a) {
+             a.SetTrigger("DoAttack");
+             a.ResetTrigger("DoAttack");
+         },
          "Idle"},
         {"float above its threshold", [](Animator& a) { a.SetFloat("CharaMovement", 0.5f); }, "Walk"},
         {"float at its threshold is not above it", [](Animator& a) { a.SetFloat("CharaMovement", 0.1f); }, "Idle"},

@@ -78,7 +78,8 @@ TEST_F(TimelinePlayerTest, MarksAreCalledInOrderOnceEachWhateverTheStep) {
         finishedCount = 0;
         player->Stop();
         player->Play();
-        for (double step : c.steps) player->Advance(step);
+        for (double step : c.steps)
+            player->Advance(step);
         EXPECT_EQ(journal, all);
         EXPECT_EQ(finishedCount, 1);
         // Hold: stopped at the end.
@@ -108,7 +109,8 @@ TEST_F(TimelinePlayerTest, WrapModesDecideWhatTheEndDoes) {
 
 TEST_F(TimelinePlayerTest, PauseKeepsTheTimeStopRewindsAndAMarkMayPauseThePlayer) {
     // The first of two marks at the same time pauses the cut-scene: the second still comes, once, on resuming.
-    EventSubscription pauseOnShow = player->AddSignalHandler("ShowCharacter", [&](const NamedEvent&) { player->Pause(); });
+    EventSubscription pauseOnShow =
+        player->AddSignalHandler("ShowCharacter", [&](const NamedEvent&) { player->Pause(); });
     player->Play();
     player->Advance(3.0);
     EXPECT_EQ(journal, (std::vector<std::string>{"IntroMove", "ShowCharacter"}));
@@ -136,15 +138,18 @@ TEST_F(TimelinePlayerTest, PauseKeepsTheTimeStopRewindsAndAMarkMayPauseThePlayer
 TEST_F(TimelinePlayerTest, PlaysOnActivationOnGameOrRealTime) {
     cutScene->SetActive(true);  // Plays on awake.
     EXPECT_TRUE(player->IsPlaying());
-    for (int i = 0; i < 8; ++i) rt.Step(0.125);
+    for (int i = 0; i < 8; ++i)
+        rt.Step(0.125);
     EXPECT_EQ(journal, (std::vector<std::string>{"IntroMove"}));
 
     // Game time frozen: the cut-scene waits; on real time it goes on.
     rt.time().timeScale = 0;
-    for (int i = 0; i < 8; ++i) rt.Step(0.125);
+    for (int i = 0; i < 8; ++i)
+        rt.Step(0.125);
     EXPECT_EQ(player->time(), 1.0);
     player->timeUpdateMode = TimelineUpdateMode::UnscaledGameTime;
-    for (int i = 0; i < 12; ++i) rt.Step(0.125);
+    for (int i = 0; i < 12; ++i)
+        rt.Step(0.125);
     EXPECT_EQ(journal.size(), 3u);
 
     // Deactivating stops it; activating again starts it over.

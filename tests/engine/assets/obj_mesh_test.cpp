@@ -7,11 +7,12 @@ namespace {
 
 TEST(ObjMeshTest, ReadsVerticesAndSplitsPolygonsIntoTriangles) {
     // A quad with uvs and one normal, then a triangle by negative indices reusing three of its corners.
-    const char* obj = "# a card\no Card\ng front\ns off\n"
-                      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
-                      "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\r\n"
-                      "usemtl card\nf 1/1/1 2/2/1 3/3/1 4/4/1\n"
-                      "f -4/-4/-1 -3/-3/-1 -2/-2/-1   # again\n";
+    const char* obj =
+        "# a card\no Card\ng front\ns off\n"
+        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+        "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\r\n"
+        "usemtl card\nf 1/1/1 2/2/1 3/3/1 4/4/1\n"
+        "f -4/-4/-1 -3/-3/-1 -2/-2/-1   # again\n";
     std::string error;
     const auto mesh = ParseObjMesh(obj, &error);
     ASSERT_TRUE(mesh) << error;

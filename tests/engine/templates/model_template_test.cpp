@@ -88,9 +88,10 @@ TEST_F(ModelTemplateTest, ContentDescribesTheTreeItsPosesAndComponents) {
           {"name": "Shadow", "active": false}]})"));
     // "PoseCounter" is unknown until registered: nothing was built and the fault names template, asset and node.
     EXPECT_EQ(root, nullptr);
-    EXPECT_TRUE(rt.log().Contains("cannot build the template \"Model\" of asset \"VXR_UNIT_A_POSE\": "
-                                  "VXR_UNIT_A_POSE/Body, component 2: unknown component type \"PoseCounter\"",
-                                  LogLevel::Error));
+    EXPECT_TRUE(
+        rt.log().Contains("cannot build the template \"Model\" of asset \"VXR_UNIT_A_POSE\": "
+                          "VXR_UNIT_A_POSE/Body, component 2: unknown component type \"PoseCounter\"",
+                          LogLevel::Error));
     EXPECT_TRUE(rt.Objects().empty());
 
     rt.Service<ComponentFactories>().Register("PoseCounter", [](GameObject& o, const nlohmann::json&, std::string&) {
@@ -123,7 +124,8 @@ TEST_F(ModelTemplateTest, ContentDescribesTheTreeItsPosesAndComponents) {
     auto* animator = body->GetComponent<Animator>();
     ASSERT_NE(animator, nullptr);
     animator->SetInteger("PoseState", 10);
-    for (int i = 0; i < 5; ++i) rt.Step(0.125);
+    for (int i = 0; i < 5; ++i)
+        rt.Step(0.125);
     EXPECT_EQ(body->GetComponent<PoseEvents>()->done, 1);
 }
 
@@ -133,8 +135,10 @@ TEST_F(ModelTemplateTest, BadDescriptionsAreRefusedNamingTheNode) {
         const char* message;
     };
     const Case cases[] = {
-        {R"({"children": [{"name": "Arm", "position": [0, 1e39, 0]}]})", "VXR_UNIT_A_POSE/Arm: \"position\" holds a non-finite number"},
-        {R"({"children": [{"name": "Arm", "rotation": [0, 1]}]})", "VXR_UNIT_A_POSE/Arm: \"rotation\" is not an array of 3 numbers"},
+        {R"({"children": [{"name": "Arm", "position": [0, 1e39, 0]}]})",
+         "VXR_UNIT_A_POSE/Arm: \"position\" holds a non-finite number"},
+        {R"({"children": [{"name": "Arm", "rotation": [0, 1]}]})",
+         "VXR_UNIT_A_POSE/Arm: \"rotation\" is not an array of 3 numbers"},
         {R"({"layer": 40})", "VXR_UNIT_A_POSE: \"layer\" is not a layer number from 0 to 31"},
         {R"({"colour": "red"})", "VXR_UNIT_A_POSE: unknown member \"colour\""},
         {R"({"components": [{"controller": "POSE_ANIM"}]})", "component 1: needs a \"type\" name"},

@@ -85,3 +85,32 @@ void BM_AnimatorFrame(benchmark::State& state) {
 BENCHMARK(BM_AnimatorFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+/// The animators alone, advanced by hand without the frame loop: what the state machines cost of the frame above.
+void BM_AnimatorAdvanceOnly(benchmark::State& state) {
+    engine::Runtime rt;
+    std::string error;
+    const auto controller = engine::LoadAnimatorController(kCrowdController, &error);
+    const auto n = state.range(0);
+    std::vector<engine::Animator*> animators;
+    for (long i = 0; i < n; ++i) {
+        engine::GameObject* o = rt.CreateGameObject("Enemy" + std::to_string(i));
+        animators.push_back(o->AddComponent<engine::Animator>(controller));
+        o->AddComponent<EventSink>();
+    }
+    const int movement = animators.front()->ParameterId("CharaMovement");
+    long frame = 0;
+    for (auto _ : state) {
+        for (long i = 0; i < n; ++i) {
+            animators[i]->SetFloat(movement, i % 4 == 0 ? 0.0f : 1.0f);
+            if ((frame + i) % 120 == 0) animators[i]->SetTrigger("DoAttack");
+            animators[i]->Advance(1.0f / 60);
+        }
+        ++frame;
+    }
+}
+BENCHMARK(BM_AnimatorAdvanceOnly)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -257,14 +257,13 @@ void Animator::StartTransition(Layer& layer, const AnimatorTransition& transitio
 
 const AnimatorTransition* Animator::ReadyTransition(const Layer& layer) const {
     const AnimatorLayer& content = controller_->layers[&layer - layers_.data()];
-    for (const AnimatorTransition& t : content.transitions) {
-        if (t.hasExitTime) continue;
-        if (t.from == AnimatorTransition::kAnyState) {
-            if (t.to == layer.current.state && !t.canTransitionToSelf) continue;
-        } else if (t.from != layer.current.state) {
-            continue;
-        }
-        if (ConditionsHold(t)) return &t;
+    for (std::size_t i = 0; i < content.anyStateCount; ++i) {
+        const AnimatorTransition& t = content.transitions[i];
+        if ((t.to != layer.current.state || t.canTransitionToSelf) && ConditionsHold(t)) return &t;
+    }
+    for (const int i : content.transitionsFrom[layer.current.state]) {
+        const AnimatorTransition& t = content.transitions[i];
+        if (!t.hasExitTime && ConditionsHold(t)) return &t;
     }
     return nullptr;
 }
@@ -300,8 +299,9 @@ void Animator::AdvanceLayer(int index, float deltaTime) {
             const AnimatorState& state = content.states[layer.current.state];
             const AnimatorClip& clip = controller_->clips[state.clip];
             double best = std::numeric_limits<double>::infinity();
-            for (const AnimatorTransition& t : content.transitions) {
-                if (!t.hasExitTime || t.from != layer.current.state || !ConditionsHold(t)) continue;
+            for (const int i : content.transitionsFrom[layer.current.state]) {
+                const AnimatorTransition& t = content.transitions[i];
+                if (!t.hasExitTime || !ConditionsHold(t)) continue;
                 double point = static_cast<double>(t.exitTime) * clip.length;
                 const double now = layer.current.time;
                 if (clip.loop && point < now) point += std::ceil((now - point) / clip.length) * clip.length;
@@ -369,14 +369,7 @@ bool Animator::AdvancePlayback(int layerIndex, Playback& playback, double step) 
             const double at = loop * length + e.time;
             const bool due = (at > from || (fresh && at == from)) && at <= to;
             if (!due) continue;
-            NamedEvent event;
-            event.function = e.function;
-            event.argument = e.argument;
-            event.intParameter = e.intParameter;
-            event.floatParameter = e.floatParameter;
-            event.stringParameter = e.stringParameter;
-            event.source = source;
-            event.time = e.time;
+            const NamedEvent event(e.function, e, source, e.time);
             if (!DeliverNamedEvent(gameObject(), event, &handlers_))
                 Warn("event:" + e.function, "the animation event \"" + e.function + "\" of state \"" +
                                                 std::string(source) + "\" has no receiver");

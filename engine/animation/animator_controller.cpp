@@ -182,8 +182,12 @@ AnimatorLayer ReadLayer(const Json& l, const std::string& path, const AnimatorCo
         transition.canTransitionToSelf = Flag(t, at, "canTransitionToSelf", false);
         (transition.from == AnimatorTransition::kAnyState ? any : fromStates).push_back(std::move(transition));
     }
+    layer.anyStateCount = any.size();
     layer.transitions = std::move(any);
     layer.transitions.insert(layer.transitions.end(), fromStates.begin(), fromStates.end());
+    layer.transitionsFrom.resize(layer.states.size());
+    for (std::size_t i = layer.anyStateCount; i < layer.transitions.size(); ++i)
+        layer.transitionsFrom[layer.transitions[i].from].push_back(static_cast<int>(i));
     return layer;
 }
 
@@ -204,8 +208,7 @@ int AnimatorController::FindState(int layer, std::string_view name) const {
 }
 
 std::optional<AnimatorController> ParseAnimatorController(std::string_view json, std::string* error) {
-    try {
-        const Json root = Parse(json);
+    return ReadContent<AnimatorController>(json, error, [](const Json& root) {
         OnlyMembers(root, "", {"parameters", "clips", "layers", "defaultState", "states", "transitions"});
         AnimatorController controller;
         ReadParameters(root, controller);
@@ -229,13 +232,7 @@ std::optional<AnimatorController> ParseAnimatorController(std::string_view json,
             controller.layers.push_back(std::move(layer));
         }
         return controller;
-    } catch (const Fault& fault) {
-        if (error) *error = fault.what();
-        return std::nullopt;
-    } catch (const Json::exception& e) {
-        if (error) *error = e.what();
-        return std::nullopt;
-    }
+    });
 }
 
 std::shared_ptr<const AnimatorController> LoadAnimatorController(std::string_view json, std::string* error) {

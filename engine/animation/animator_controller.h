@@ -20,13 +20,9 @@ struct AnimatorParameter {
 };
 
 /// A timed call of a clip: `function` at `time` seconds into the clip, with an optional argument.
-struct AnimatorClipEvent {
+struct AnimatorClipEvent : EventArguments {
     float time = 0;
     std::string function;
-    EventArgument argument = EventArgument::None;
-    int intParameter = 0;
-    float floatParameter = 0;
-    std::string stringParameter;
 };
 
 struct AnimatorClip {
@@ -67,6 +63,9 @@ struct AnimatorLayer {
     int defaultState = 0;
     std::vector<AnimatorState> states;
     std::vector<AnimatorTransition> transitions;  ///< Any-state ones first, then in content order.
+    /// How many of `transitions` are any-state ones; then, for each state, the indices of those leaving it.
+    std::size_t anyStateCount = 0;
+    std::vector<std::vector<int>> transitionsFrom;
 };
 
 /// A state machine as content, shared by every animator built from it.

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -106,8 +107,7 @@ inline Json Parse(std::string_view text) {
 }
 
 /// The one optional argument of a content event, under "int", "float" or "string".
-template <class Event>
-void ReadArgument(const Json& object, const std::string& path, Event& event) {
+inline void ReadArgument(const Json& object, const std::string& path, EventArguments& event) {
     int arguments = 0;
     if (const Json* v = Find(object, "int")) {
         if (!v->is_number_integer()) Fail(Member(path, "int"), "is not a whole number");
@@ -128,6 +128,19 @@ void ReadArgument(const Json& object, const std::string& path, Event& event) {
         ++arguments;
     }
     if (arguments > 1) Fail(path, "has more than one argument (int, float, string)");
+}
+
+/// Runs a reader of one kind of content, turning its faults into `error`.
+template <class T, class Read>
+std::optional<T> ReadContent(std::string_view json, std::string* error, Read read) {
+    try {
+        return read(Parse(json));
+    } catch (const Fault& fault) {
+        if (error) *error = fault.what();
+    } catch (const Json::exception& e) {
+        if (error) *error = e.what();
+    }
+    return std::nullopt;
 }
 
 /// Names that must be unique within one list.

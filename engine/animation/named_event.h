@@ -14,6 +14,14 @@ class GameObject;
 /// The argument a content event carries along with its function name.
 enum class EventArgument { None, Int, Float, String };
 
+/// The optional argument of a content event as content stores it.
+struct EventArguments {
+    EventArgument argument = EventArgument::None;
+    int intParameter = 0;
+    float floatParameter = 0;
+    std::string stringParameter;
+};
+
 /// A call by name that content makes into the components of an object: an animation clip's event or a timeline's
 /// signal mark. `function` is the operation's name ("PoseDone", "IntroMove").
 struct NamedEvent {
@@ -25,6 +33,16 @@ struct NamedEvent {
     /// Where it comes from: the animator state or the timeline, and the time of the event in it (seconds).
     std::string_view source;
     float time = 0;
+
+    NamedEvent() = default;
+    NamedEvent(std::string_view function, const EventArguments& arguments, std::string_view source, float time)
+        : function(function),
+          argument(arguments.argument),
+          intParameter(arguments.intParameter),
+          floatParameter(arguments.floatParameter),
+          stringParameter(arguments.stringParameter),
+          source(source),
+          time(time) {}
 };
 
 /// A component that takes named events by implementing one method. Every such component on the object an event is

@@ -9,8 +9,7 @@ namespace engine {
 using namespace content_reader;
 
 std::optional<Timeline> ParseTimeline(std::string_view json, std::string* error) {
-    try {
-        const Json root = Parse(json);
+    return ReadContent<Timeline>(json, error, [](const Json& root) {
         OnlyMembers(root, "", {"duration", "marks"});
         Timeline timeline;
         timeline.duration = static_cast<float>(Number(root, "", "duration", 0, true));
@@ -32,13 +31,7 @@ std::optional<Timeline> ParseTimeline(std::string_view json, std::string* error)
         std::stable_sort(timeline.marks.begin(), timeline.marks.end(),
                          [](const TimelineMark& a, const TimelineMark& b) { return a.time < b.time; });
         return timeline;
-    } catch (const Fault& fault) {
-        if (error) *error = fault.what();
-        return std::nullopt;
-    } catch (const Json::exception& e) {
-        if (error) *error = e.what();
-        return std::nullopt;
-    }
+    });
 }
 
 std::shared_ptr<const Timeline> LoadTimeline(std::string_view json, std::string* error) {

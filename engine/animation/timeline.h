@@ -12,14 +12,10 @@ namespace engine {
 
 /// A signal mark of a cut-scene: at `time`, the operation `operation` of the receiver bound under `receiver` (the
 /// player's own object when empty), with an optional argument.
-struct TimelineMark {
+struct TimelineMark : EventArguments {
     float time = 0;
     std::string receiver;
     std::string operation;
-    EventArgument argument = EventArgument::None;
-    int intParameter = 0;
-    float floatParameter = 0;
-    std::string stringParameter;
 };
 
 /// A cut-scene as content: its length and its signal marks, sorted by time (stable for equal times).

@@ -105,14 +105,7 @@ void TimelinePlayer::Deliver(const TimelineMark& mark) {
         if (!target)
             Warn("bind:" + mark.receiver, "nothing is bound to the timeline receiver \"" + mark.receiver + "\"");
     }
-    NamedEvent event;
-    event.function = mark.operation;
-    event.argument = mark.argument;
-    event.intParameter = mark.intParameter;
-    event.floatParameter = mark.floatParameter;
-    event.stringParameter = mark.stringParameter;
-    event.source = mark.receiver;
-    event.time = mark.time;
+    const NamedEvent event(mark.operation, mark, mark.receiver, mark.time);
     bool taken = target ? DeliverNamedEvent(*target, event, nullptr) : false;
     if (!gameObject().IsDestroyed()) taken = handlers_.Dispatch(event) > 0 || taken;
     if (!taken && target)

@@ -78,14 +78,17 @@ protected:
     Runtime rt;
 };
 
+/// A pose model: a tagged root, a posed body with an animator and an event counter, a head, a hidden shadow.
+constexpr const char* kPoseModel = R"({
+    "tag": "Player", "layer": 8,
+    "children": [
+      {"name": "Body", "position": [0, 1.5, 0], "rotation": [0, 90, 0], "scale": [2, 2, 2],
+       "components": [{"type": "Animator", "controller": "POSE_ANIM"}, {"type": "PoseCounter"}],
+       "children": [{"name": "Head", "tag": "Head", "position": [0, 1, 0]}]},
+      {"name": "Shadow", "active": false}]})";
+
 TEST_F(ModelTemplateTest, ContentDescribesTheTreeItsPosesAndComponents) {
-    GameObject* root = Make(nlohmann::json::parse(R"({
-        "tag": "Player", "layer": 8,
-        "children": [
-          {"name": "Body", "position": [0, 1.5, 0], "rotation": [0, 90, 0], "scale": [2, 2, 2],
-           "components": [{"type": "Animator", "controller": "POSE_ANIM"}, {"type": "PoseCounter"}],
-           "children": [{"name": "Head", "tag": "Head", "position": [0, 1, 0]}]},
-          {"name": "Shadow", "active": false}]})"));
+    GameObject* root = Make(nlohmann::json::parse(kPoseModel));
     // "PoseCounter" is unknown until registered: nothing was built and the fault names template, asset and node.
     EXPECT_EQ(root, nullptr);
     EXPECT_TRUE(
@@ -98,13 +101,7 @@ TEST_F(ModelTemplateTest, ContentDescribesTheTreeItsPosesAndComponents) {
         o.AddComponent<PoseEvents>();
         return true;
     });
-    root = Make(nlohmann::json::parse(R"({
-        "tag": "Player", "layer": 8,
-        "children": [
-          {"name": "Body", "position": [0, 1.5, 0], "rotation": [0, 90, 0], "scale": [2, 2, 2],
-           "components": [{"type": "Animator", "controller": "POSE_ANIM"}, {"type": "PoseCounter"}],
-           "children": [{"name": "Head", "tag": "Head", "position": [0, 1, 0]}]},
-          {"name": "Shadow", "active": false}]})"));
+    root = Make(nlohmann::json::parse(kPoseModel));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->name(), "VXR_UNIT_A_POSE");
     EXPECT_EQ(root->tag(), "Player");

@@ -45,71 +45,67 @@ public:
     }
 };
 
-/// N animators stepped by the frame loop at 60 frames a second, each on its own object with an event receiver:
-/// most walk (footstep events), and every so often one attacks (hit and reset events, exit-time transitions).
-/// Reports the cost of one frame.
-void BM_AnimatorFrame(benchmark::State& state) {
+/// N animators on objects of their own, each with an event receiver, driven as a city crowd: three in four walk
+/// (footstep events), and each attacks once every 120 frames, staggered (hit and reset events, exit-time
+/// transitions).
+struct Crowd {
     engine::Runtime rt;
+    std::vector<engine::Animator*> animators;
+    std::vector<EventSink*> sinks;
+    int movement = -1;
+    long frame = 0;
+
+    bool Build(long n, std::string& error) {
+        const auto controller = engine::LoadAnimatorController(kCrowdController, &error);
+        if (!controller) return false;
+        for (long i = 0; i < n; ++i) {
+            engine::GameObject* o = rt.CreateGameObject("Enemy" + std::to_string(i));
+            animators.push_back(o->AddComponent<engine::Animator>(controller));
+            sinks.push_back(o->AddComponent<EventSink>());
+        }
+        movement = animators.front()->ParameterId("CharaMovement");
+        return true;
+    }
+    /// Sets this frame's parameters; with `advance`, steps each animator by hand as well.
+    void Drive(bool advance) {
+        for (std::size_t i = 0; i < animators.size(); ++i) {
+            animators[i]->SetFloat(movement, i % 4 == 0 ? 0.0f : 1.0f);
+            if ((frame + static_cast<long>(i)) % 120 == 0) animators[i]->SetTrigger("DoAttack");
+            if (advance) animators[i]->Advance(1.0f / 60);
+        }
+        ++frame;
+    }
+};
+
+/// The crowd stepped by the frame loop at 60 frames a second: the cost of one frame, frame loop included.
+void BM_AnimatorFrame(benchmark::State& state) {
+    Crowd crowd;
     std::string error;
-    const auto controller = engine::LoadAnimatorController(kCrowdController, &error);
-    if (!controller) {
+    if (!crowd.Build(state.range(0), error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const auto n = state.range(0);
-    std::vector<engine::Animator*> animators;
-    std::vector<EventSink*> sinks;
-    for (long i = 0; i < n; ++i) {
-        engine::GameObject* o = rt.CreateGameObject("Enemy" + std::to_string(i));
-        animators.push_back(o->AddComponent<engine::Animator>(controller));
-        sinks.push_back(o->AddComponent<EventSink>());
-    }
-    const int movement = animators.front()->ParameterId("CharaMovement");
-    long frame = 0;
     for (auto _ : state) {
-        for (long i = 0; i < n; ++i) {
-            // Three in four walk; each attacks once every 120 frames, staggered.
-            animators[i]->SetFloat(movement, i % 4 == 0 ? 0.0f : 1.0f);
-            if ((frame + i) % 120 == 0) animators[i]->SetTrigger("DoAttack");
-        }
-        rt.Step(1.0 / 60);
-        ++frame;
+        crowd.Drive(false);
+        crowd.rt.Step(1.0 / 60);
     }
     long events = 0;
-    for (const EventSink* s : sinks)
+    for (const EventSink* s : crowd.sinks)
         events += s->events;
-    state.counters["events_per_frame"] = static_cast<double>(events) / static_cast<double>(frame);
-    state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["events_per_frame"] = static_cast<double>(events) / static_cast<double>(crowd.frame);
 }
 BENCHMARK(BM_AnimatorFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
-
-namespace {
-
 /// The animators alone, advanced by hand without the frame loop: what the state machines cost of the frame above.
 void BM_AnimatorAdvanceOnly(benchmark::State& state) {
-    engine::Runtime rt;
+    Crowd crowd;
     std::string error;
-    const auto controller = engine::LoadAnimatorController(kCrowdController, &error);
-    const auto n = state.range(0);
-    std::vector<engine::Animator*> animators;
-    for (long i = 0; i < n; ++i) {
-        engine::GameObject* o = rt.CreateGameObject("Enemy" + std::to_string(i));
-        animators.push_back(o->AddComponent<engine::Animator>(controller));
-        o->AddComponent<EventSink>();
+    if (!crowd.Build(state.range(0), error)) {
+        state.SkipWithError(error.c_str());
+        return;
     }
-    const int movement = animators.front()->ParameterId("CharaMovement");
-    long frame = 0;
-    for (auto _ : state) {
-        for (long i = 0; i < n; ++i) {
-            animators[i]->SetFloat(movement, i % 4 == 0 ? 0.0f : 1.0f);
-            if ((frame + i) % 120 == 0) animators[i]->SetTrigger("DoAttack");
-            animators[i]->Advance(1.0f / 60);
-        }
-        ++frame;
-    }
+    for (auto _ : state)
+        crowd.Drive(true);
 }
 BENCHMARK(BM_AnimatorAdvanceOnly)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

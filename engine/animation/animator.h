@@ -48,6 +48,36 @@ enum class AnimatorUpdateMode { Normal, UnscaledTime };
 /// animator does not advance; enabled again, it starts over from its default states and parameter defaults, as a
 /// pooled object reused should.
 class Animator : public Component {
+    /// A few items inside the animator itself, more on the heap: a crowd of animators keeps its parameters and its
+    /// base layer next to the rest of each animator's state.
+    template <class T, std::size_t N>
+    class InlineList {
+    public:
+        InlineList() = default;
+        InlineList(const InlineList&) = delete;  // It points into itself.
+        InlineList& operator=(const InlineList&) = delete;
+        void resize(std::size_t n) {
+            if (n > N) {
+                heap_.resize(n);
+                data_ = heap_.data();
+            } else {
+                data_ = inline_;
+            }
+            size_ = n;
+        }
+        std::size_t size() const { return size_; }
+        T* data() { return data_; }
+        const T* data() const { return data_; }
+        T& operator[](std::size_t i) { return data_[i]; }
+        const T& operator[](std::size_t i) const { return data_[i]; }
+
+    private:
+        T inline_[N] = {};
+        std::vector<T> heap_;
+        T* data_ = inline_;
+        std::size_t size_ = 0;
+    };
+
 public:
     using Handler = NamedEventHandlers::Handler;
 
@@ -126,8 +156,8 @@ private:
     void Warn(const std::string& key, const std::string& message) const;
 
     std::shared_ptr<const AnimatorController> controller_;
-    std::vector<float> values_;
-    std::vector<Layer> layers_;
+    InlineList<float, 12> values_;
+    InlineList<Layer, 1> layers_;
     float speed_ = 1;
     bool enabledBefore_ = false;
     NamedEventHandlers handlers_;

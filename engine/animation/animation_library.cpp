@@ -35,13 +35,13 @@ bool AnimationLibrary::LoadTimeline(std::string key, std::string_view json, std:
 }
 
 std::shared_ptr<const AnimatorController> AnimationLibrary::FindController(std::string_view key) const {
-    const auto it = controllers_.find(key);
-    return it == controllers_.end() ? nullptr : it->second;
+    if (const auto it = controllers_.find(key); it != controllers_.end()) return it->second;
+    return controllerSource_ ? controllerSource_(key) : nullptr;
 }
 
 std::shared_ptr<const Timeline> AnimationLibrary::FindTimeline(std::string_view key) const {
-    const auto it = timelines_.find(key);
-    return it == timelines_.end() ? nullptr : it->second;
+    if (const auto it = timelines_.find(key); it != timelines_.end()) return it->second;
+    return timelineSource_ ? timelineSource_(key) : nullptr;
 }
 
 namespace {

@@ -126,6 +126,16 @@ TEST_F(ModelTemplateTest, ContentDescribesTheTreeItsPosesAndComponents) {
     EXPECT_EQ(body->GetComponent<PoseEvents>()->done, 1);
 }
 
+TEST_F(ModelTemplateTest, ContentTheLibraryDoesNotHoldIsAskedOfItsSource) {
+    auto& library = rt.Service<AnimationLibrary>();
+    const auto loaded = library.FindController("POSE_ANIM");
+    library.SetControllerSource([&](std::string_view key) { return key == "LOADED_ANIM" ? loaded : nullptr; });
+    GameObject* root =
+        Make(nlohmann::json::parse(R"({"components": [{"type": "Animator", "controller": "LOADED_ANIM"}]})"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetComponent<Animator>()->controller(), loaded.get());
+}
+
 TEST_F(ModelTemplateTest, BadDescriptionsAreRefusedNamingTheNode) {
     struct Case {
         const char* model;

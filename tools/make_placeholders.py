@@ -312,6 +312,13 @@ def main():
                                                            [template("Hill Race Track", "RaceTrack", "track"),
                                                             audio("race_theme")]},
         {"label": "Vexor_Frames", "assets": frames},
+        # Hand-written animation content and meshes (content/animation, content/meshes), checked by the build.
+        {"label": "Vexor3D_Animation", "assets": [
+            {"name": "PoseModelAnimator", "kind": "data", "type": "AnimatorController",
+             "file": "animation/pose_model_animator.json"},
+            {"name": "CityIntroTimeline", "kind": "data", "type": "Timeline",
+             "file": "animation/city_intro_timeline.json"},
+            {"name": "CrateMesh", "kind": "mesh", "file": "meshes/crate.obj"}]},
     ]
     # The groups a selected robot brings: its model, its pose, its frame picture and its large picture, each a
     # label of its own named like the one asset it holds.

@@ -1,5 +1,6 @@
 #include "apps/vexor/content_command.h"
 
+#include "engine/animation/animation_content.h"
 #include "engine/assets/content_builder.h"
 
 namespace vexor::app {
@@ -8,6 +9,9 @@ int RunContentBuild(const ContentBuildCommandOptions& options, std::ostream& out
     engine::ContentBuildOptions build;
     build.sourceFolder = options.source;
     build.outFolder = options.out;
+    // Animator controllers and cut-scene timelines are data assets checked here, so bad content fails the build
+    // rather than the game.
+    build.dataValidators = engine::AnimationContentValidators();
     const engine::ContentBuildReport report = engine::BuildContent(build);
     if (!report.ok) {
         for (const std::string& error : report.errors) err << "content build: " << error << "\n";

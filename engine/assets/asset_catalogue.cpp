@@ -575,8 +575,8 @@ std::shared_ptr<InstantiateOperation> AssetCatalogue::InstantiateAsync(std::stri
             return fail("the runtime has no template named \"" + tmpl->templateName + "\"");
         const auto parentObject = parentRef.lock();
         if (hasParent && (!parentObject || parentObject->IsDestroyed())) return fail("its parent is gone");
-        GameObject* object =
-            impl_->runtime.Instantiate(tmpl->templateName, position, rotation, parentObject.get(), instanceName);
+        GameObject* object = impl_->runtime.Instantiate(TemplateData{tmpl->templateName, key, tmpl->data}, position,
+                                                        rotation, parentObject.get(), instanceName);
         if (!object) return fail("the template \"" + tmpl->templateName + "\" built nothing");
         impl_->instances[object] = Impl::Instance{object->Ref(), job.held.front(), op};
         job.held.clear();

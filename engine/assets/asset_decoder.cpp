@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 
+#include "engine/assets/obj_mesh.h"
 #include "engine/assets/png_decoder.h"
 
 namespace engine {
@@ -54,6 +55,11 @@ std::optional<Asset> DecodeAsset(const CatalogueEntry& entry, const AssetCache& 
             if (!nlohmann::json::accept(text)) return fail("the data asset \"" + entry.name + "\" is not JSON");
             return Asset::Of<DataAsset>("data",
                                         std::make_shared<const DataAsset>(DataAsset{entry.typeName, std::string(text)}));
+        }
+        case AssetKind::Mesh: {
+            auto mesh = ParseObjMesh(text, &why);
+            if (!mesh) return fail("the mesh \"" + entry.name + "\" cannot be read: " + why);
+            return Asset::Of<MeshData>("mesh", std::make_shared<const MeshData>(std::move(*mesh)));
         }
         case AssetKind::Audio:
             break;

@@ -18,12 +18,14 @@ const char* ToString(AssetKind kind) {
             return "template";
         case AssetKind::Audio:
             return "audio";
+        case AssetKind::Mesh:
+            return "mesh";
     }
     return "unknown";
 }
 
 std::optional<AssetKind> ParseAssetKind(std::string_view text) {
-    for (AssetKind kind : {AssetKind::Data, AssetKind::Texture, AssetKind::Template, AssetKind::Audio})
+    for (AssetKind kind : {AssetKind::Data, AssetKind::Texture, AssetKind::Template, AssetKind::Audio, AssetKind::Mesh})
         if (text == ToString(kind)) return kind;
     return std::nullopt;
 }
@@ -34,6 +36,8 @@ const char* FileExtensionOf(AssetKind kind) {
             return "png";
         case AssetKind::Audio:
             return "wav";
+        case AssetKind::Mesh:
+            return "obj";
         case AssetKind::Data:
         case AssetKind::Template:
             return "json";

@@ -9,12 +9,13 @@
 namespace engine {
 
 /// What an asset decodes to: `data` a JSON record (`DataAsset`, or the type its decoder makes), `texture` a PNG
-/// (`Texture`), `template` an object template (`ObjectTemplate`), `audio` a WAV file (`AudioFile`).
-enum class AssetKind { Data, Texture, Template, Audio };
+/// (`Texture`), `template` an object template (`ObjectTemplate`), `audio` a WAV file (`AudioFile`), `mesh` a
+/// Wavefront OBJ triangle mesh (`MeshData`).
+enum class AssetKind { Data, Texture, Template, Audio, Mesh };
 
 const char* ToString(AssetKind kind);
 std::optional<AssetKind> ParseAssetKind(std::string_view text);
-/// The file name extension of a kind's files, without the dot: "json", "png", "json", "wav".
+/// The file name extension of a kind's files, without the dot: "json", "png", "json", "wav", "obj".
 const char* FileExtensionOf(AssetKind kind);
 
 /// One asset of a built catalogue.

@@ -10,6 +10,7 @@
 
 #include "engine/assets/asset_cache.h"
 #include "engine/assets/hashing_file_writer.h"
+#include "engine/assets/obj_mesh.h"
 #include "engine/assets/png_decoder.h"
 #include "engine/assets/sha256.h"
 #include "engine/platform/file_io.h"
@@ -76,8 +77,21 @@ std::string CheckSource(SourceFile& file) {
         return {};
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (file.kind == AssetKind::Mesh) {
+        std::string error;
+        if (!ParseObjMesh(text, &error)) return "is not a usable OBJ mesh: " + error;
+        return {};
+    }
     if (!Json::accept(text)) return "is not valid JSON";
     return {};
+}
+
+/// Runs a data validator on a checked file.
+std::string Validate(const SourceFile& file, const std::function<std::string(std::string_view)>& validator) {
+    ReadFileError readError;
+    const auto bytes = ReadFile(file.path, AssetCache::kMaxDecodedFileBytes, &readError);
+    if (!bytes) return "cannot be read: " + readError.message;
+    return validator(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 /// Copies a checked file into the output folder under its content name, unless an identical file is there.
@@ -194,7 +208,8 @@ ContentBuildReport BuildContent(const ContentBuildOptions& options) {
             const std::string kind = text("kind");
             const auto parsedKind = ParseAssetKind(kind);
             if (!parsedKind) {
-                errors.push_back(at + ": unknown kind " + Quote(kind) + " (kinds: data, texture, template, audio)");
+                errors.push_back(at + ": unknown kind " + Quote(kind) +
+                                 " (kinds: data, texture, template, audio, mesh)");
                 continue;
             }
             entry.kind = *parsedKind;
@@ -244,6 +259,15 @@ ContentBuildReport BuildContent(const ContentBuildOptions& options) {
                                  Quote(p.entry.name) + ": the file " + Quote(p.source) + " " + fault);
         }
         if (!file.usable) continue;
+        if (const auto validator = options.dataValidators.find(p.entry.typeName);
+            p.entry.kind == AssetKind::Data && validator != options.dataValidators.end()) {
+            if (const std::string fault = Validate(file, validator->second); !fault.empty()) {
+                errors.push_back("label " + Quote(report.manifest.labels[p.label].label) + ", asset " +
+                                 Quote(p.entry.name) + ": the file " + Quote(p.source) + " is not a valid " +
+                                 p.entry.typeName + ": " + fault);
+                continue;
+            }
+        }
         p.entry.sha256 = file.sha256;
         p.entry.size = file.size;
         p.entry.file = file.sha256 + "." + FileExtensionOf(p.entry.kind);

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/assets/catalogue_manifest.h"
@@ -16,6 +19,9 @@ struct ContentBuildOptions {
     std::string listFile = "catalogue.json";
     /// Where the built catalogue goes; created when missing.
     std::filesystem::path outFolder;
+    /// Checks of data assets by their record type ("AnimatorController", ...): the file's JSON text in, the fault
+    /// out (naming the field), empty when the content is good.
+    std::map<std::string, std::function<std::string(std::string_view json)>, std::less<>> dataValidators;
 };
 
 struct ContentBuildReport {
@@ -33,13 +39,14 @@ struct ContentBuildReport {
 /// Builds a content folder into a catalogue that `AssetCatalogue` reads.
 ///
 /// The source list is {"labels": [{"label": "<name>", "assets": [{"name": ..., "kind": "data" | "texture" |
-/// "template" | "audio", "file": "<path in the source folder>", "type": "<record type>" (data only, optional),
+/// "template" | "audio" | "mesh", "file": "<path in the source folder>", "type": "<record type>" (data only, optional),
 /// "template": "<registered template name>" (templates only, required)}, ...]}, ...]}.
 ///
 /// Checks before anything is written: the list's shape and members, non-empty labels that appear once, asset names
 /// that appear once per label, known kinds, file paths that stay inside the source folder and end as their kind
-/// needs (.png, .json, .wav), files that exist, and content that decodes: PNG pictures, JSON data and template data,
-/// RIFF/WAVE sounds. Any fault fails the whole build and writes nothing.
+/// needs (.png, .json, .wav, .obj), files that exist, and content that decodes: PNG pictures, JSON data and template
+/// data, RIFF/WAVE sounds, OBJ meshes (indices in range, finite numbers), and data of a type with a validator in
+/// `dataValidators`. Any fault fails the whole build and writes nothing.
 ///
 /// Output: each distinct file once as "<sha256>.<extension>" (a file already there with that content is kept), then
 /// `catalogue.json` (see `CatalogueManifest`), both replaced atomically.

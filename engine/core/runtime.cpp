@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/core/template_instance.h"
+
 namespace engine {
 
 Runtime::Runtime() : Runtime(manualClock_) {}
@@ -234,6 +236,12 @@ std::vector<GameObject*> Runtime::Objects() const {
 // ---------------------------------------------------------------- templates
 
 void Runtime::RegisterTemplate(std::string name, TemplateBuilder builder) {
+    templates_[std::move(name)] = [builder = std::move(builder)](Runtime& rt, const TemplateData&) {
+        return builder(rt);
+    };
+}
+
+void Runtime::RegisterTemplate(std::string name, DataTemplateBuilder builder) {
     templates_[std::move(name)] = std::move(builder);
 }
 
@@ -262,15 +270,27 @@ void Runtime::EndBatch() {
 
 GameObject* Runtime::Instantiate(std::string_view templateName, Vec3 position, Quat rotation, GameObject* parent,
                                  std::string instanceName) {
-    auto it = templates_.find(templateName);
+    return Instantiate(TemplateData{templateName, {}, {}}, position, rotation, parent, std::move(instanceName));
+}
+
+GameObject* Runtime::Instantiate(const TemplateData& source, Vec3 position, Quat rotation, GameObject* parent,
+                                 std::string instanceName) {
+    auto it = templates_.find(source.templateName);
     if (it == templates_.end()) {
-        log_.Error("cannot instantiate unknown template " + std::string(templateName));
+        log_.Error("cannot instantiate unknown template " + std::string(source.templateName));
         return nullptr;
     }
-    const TemplateBuilder& builder = it->second;
+    const DataTemplateBuilder& builder = it->second;
     return Build([&]() -> GameObject* {
-        GameObject* root = builder(*this);
+        GameObject* root = builder(*this, source);
         if (!root) return nullptr;
+        // A builder may hand back the root of another template's instance: the outer template names it.
+        if (auto* origin = root->GetComponent<TemplateInstance>()) {
+            origin->templateName_ = source.templateName;
+            origin->assetKey_ = source.assetKey;
+        } else {
+            root->AddComponent<TemplateInstance>(std::string(source.templateName), std::string(source.assetKey));
+        }
         if (parent) root->SetParent(parent, false);
         root->transform().SetPosition(position);
         root->transform().SetRotation(rotation);

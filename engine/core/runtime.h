@@ -30,6 +30,17 @@ using SceneBuilder = std::function<void(Runtime&)>;
 /// Builds one object tree and answers its root.
 using TemplateBuilder = std::function<GameObject*(Runtime&)>;
 
+/// What an instantiation is asked to build: the registered template, the asset it comes from (empty when code
+/// instantiates the template by name) and that asset's data (JSON text, empty when there is none).
+struct TemplateData {
+    std::string_view templateName;
+    std::string_view assetKey;
+    std::string_view data;
+};
+/// Builds one object tree from its template data and answers its root (null when the data cannot be built; the
+/// builder logs why).
+using DataTemplateBuilder = std::function<GameObject*(Runtime&, const TemplateData&)>;
+
 /// Where a frame hook of another engine module runs.
 enum class FramePhase { FixedStep, BeforeUpdate, AfterUpdate, EndOfFrame };
 
@@ -121,11 +132,16 @@ public:
 
     // ---- templates
     void RegisterTemplate(std::string name, TemplateBuilder builder);
+    /// A template whose builder reads the data of the asset it is instantiated from.
+    void RegisterTemplate(std::string name, DataTemplateBuilder builder);
     bool HasTemplate(std::string_view name) const;
     /// Builds a fresh object tree from the template at a world pose (under `parent` when given), named
     /// `instanceName` when not empty. Every component of the tree wakes once the whole tree exists. An unknown
-    /// template is logged and answers null.
+    /// template is logged and answers null. The root carries a `TemplateInstance` naming its template and asset.
     GameObject* Instantiate(std::string_view templateName, Vec3 position = {}, Quat rotation = {},
+                            GameObject* parent = nullptr, std::string instanceName = {});
+    /// The same, handing the asset's key and data to the template's builder.
+    GameObject* Instantiate(const TemplateData& source, Vec3 position = {}, Quat rotation = {},
                             GameObject* parent = nullptr, std::string instanceName = {});
     /// Runs `build` as one construction batch: components added inside it wake together when it returns.
     GameObject* Build(const std::function<GameObject*()>& build);
@@ -224,7 +240,7 @@ private:
     int batchDepth_ = 0;
     std::vector<GameObject*> batchObjects_;
 
-    std::map<std::string, TemplateBuilder, std::less<>> templates_;
+    std::map<std::string, DataTemplateBuilder, std::less<>> templates_;
     std::map<std::string, SceneEntry, std::less<>> scenes_;
     SceneInfo activeScene_;
     SceneHandle activeHandle_ = kPersistentScene + 1;

@@ -7,7 +7,8 @@ class AssetCatalogue;
 namespace vexor {
 
 /// Teaches the catalogue the game's typed data assets: "GameDataSO" (the character table and its rules, checked as
-/// `GameDataSO::FromJson` does). Other data types stay JSON text (`engine::DataAsset`).
+/// `GameDataSO::FromJson` does), "AnimatorController" (`engine::AnimatorController`) and "Timeline"
+/// (`engine::Timeline`). Other data types stay JSON text (`engine::DataAsset`).
 void RegisterGameAssetDecoders(engine::AssetCatalogue& catalogue);
 
 }  // namespace vexor

@@ -107,7 +107,8 @@ void CharacterListPanel::ShowModel(const GameMaster& master, const std::string& 
         runtime().log().Error("content error: " + key + " is not a model");
         return;
     }
-    engine::GameObject* made = runtime().Instantiate(model->templateName, {}, {}, modelContainer, key);
+    engine::GameObject* made =
+        runtime().Instantiate(engine::TemplateData{model->templateName, key, model->data}, {}, {}, modelContainer, key);
     if (!made) {
         runtime().log().Error("content error: the model " + key + " could not be made from template " +
                               model->templateName);

@@ -1,5 +1,6 @@
 #include "game/scenes/game_runtime.h"
 
+#include "engine/animation/animation_library.h"
 #include "engine/assets/asset_catalogue.h"
 #include "engine/core/random.h"
 #include "engine/audio/audio.h"
@@ -13,9 +14,12 @@
 #include "engine/platform/prefs.h"
 #include "engine/render/renderer.h"
 #include "engine/services/game_services.h"
+#include "engine/templates/component_factories.h"
+#include "engine/templates/model_template.h"
 #include "engine/ui/tween.h"
 #include "engine/web/http_client.h"
 #include "game/core/dv_notification_center.h"
+#include "game/core/game_master.h"
 #include "game/loading/content_location.h"
 #include "game/loading/game_asset_decoders.h"
 #include "game/online/server_api.h"
@@ -72,6 +76,19 @@ void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& opti
     RegisterGameAssetDecoders(catalogue);
     catalogue.Initialize(location);
 
+    // Content-described models ("Model" templates) make their components through the factories; the animation
+    // content they name is the loaded assets of the game master's registry.
+    auto& animation = runtime.AddService<engine::AnimationLibrary>();
+    animation.SetControllerSource([](std::string_view key) -> std::shared_ptr<const engine::AnimatorController> {
+        const engine::Asset* asset = GameMaster::instance ? GameMaster::instance->GetLoadedObject(key) : nullptr;
+        return asset ? asset->Share<engine::AnimatorController>() : nullptr;
+    });
+    animation.SetTimelineSource([](std::string_view key) -> std::shared_ptr<const engine::Timeline> {
+        const engine::Asset* asset = GameMaster::instance ? GameMaster::instance->GetLoadedObject(key) : nullptr;
+        return asset ? asset->Share<engine::Timeline>() : nullptr;
+    });
+    engine::RegisterAnimationComponents(runtime.AddService<engine::ComponentFactories>());
+    engine::RegisterModelTemplate(runtime);
     RegisterModelTemplates(runtime);
     RegisterGameScenes(runtime);
 }

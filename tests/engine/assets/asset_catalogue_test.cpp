@@ -6,6 +6,7 @@
 
 #include "engine/assets/sha256.h"
 #include "engine/core/game_object.h"
+#include "engine/core/template_instance.h"
 #include "tests/engine/assets/catalogue_fixture.h"
 
 namespace engine {
@@ -279,7 +280,11 @@ TEST_F(AssetCatalogueTest, DataAssetsDecodeThroughTheRegisteredDecoderOfTheirTyp
 }
 
 TEST_F(AssetCatalogueTest, InstancesAreBuiltFromTemplatesAndReleaseTheirAsset) {
-    rt.RegisterTemplate("Crate", [](Runtime& r) { return r.CreateGameObject("Crate"); });
+    std::string dataSeen;
+    rt.RegisterTemplate("Crate", DataTemplateBuilder([&](Runtime& r, const TemplateData& data) {
+                            dataSeen = data.data;
+                            return r.CreateGameObject("Crate");
+                        }));
     Open();
     GameObject* holder = rt.CreateGameObject("Holder");
     auto op = catalogue->InstantiateAsync("Crate", Vec3{1, 2, 3}, Quat::Identity(), holder, "Crate 1");
@@ -290,6 +295,11 @@ TEST_F(AssetCatalogueTest, InstancesAreBuiltFromTemplatesAndReleaseTheirAsset) {
     EXPECT_EQ(crate->name(), "Crate 1");
     EXPECT_EQ(crate->parent(), holder);
     EXPECT_EQ(op->objectTemplate()->data, R"({"colour": "red"})");
+    // The builder read the asset's data, and the instance tells which asset it came from.
+    EXPECT_EQ(dataSeen, R"({"colour": "red"})");
+    ASSERT_NE(crate->GetComponent<TemplateInstance>(), nullptr);
+    EXPECT_EQ(crate->GetComponent<TemplateInstance>()->assetKey(), "Crate");
+    EXPECT_EQ(crate->GetComponent<TemplateInstance>()->templateName(), "Crate");
     EXPECT_EQ(catalogue->ReferenceCount("Crate"), 1);
 
     EXPECT_TRUE(catalogue->ReleaseInstance(crate));

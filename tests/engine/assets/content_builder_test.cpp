@@ -60,8 +60,8 @@ TEST(ContentBuilderTest, FaultsOfTheSourceListAreEachReportedAndNothingIsWritten
         const char* message;
     };
     const Case cases[] = {
-        {"unknown kind", [](auto& l, auto&) { l["labels"][0]["assets"][0]["kind"] = "mesh"; },
-         "label \"Menu\", asset \"Pic\": unknown kind \"mesh\""},
+        {"unknown kind", [](auto& l, auto&) { l["labels"][0]["assets"][0]["kind"] = "video"; },
+         "label \"Menu\", asset \"Pic\": unknown kind \"video\""},
         {"missing file", [](auto& l, auto&) { l["labels"][0]["assets"][1]["file"] = "data/none.json"; },
          "the file \"data/none.json\" does not exist"},
         {"duplicate label", [](auto& l, auto&) { l["labels"][1]["label"] = "Menu"; },

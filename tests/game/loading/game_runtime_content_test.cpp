@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/animation/animator_controller.h"
 #include "engine/assets/asset_catalogue.h"
 #include "engine/core/runtime.h"
 #include "game/core/game_data_so.h"
@@ -17,6 +18,14 @@ TEST(GameRuntimeContent, TheCatalogueReadsTheContentAndDecodesTheGameData) {
     engine::testing::WriteText(content.source / "data" / "game_data.json", std::string(GameDataSO::ShippedJson()));
     content.Label("MainMenu_Scene")
         .push_back({{"name", "GameData"}, {"kind", "data"}, {"type", "GameDataSO"}, {"file", "data/game_data.json"}});
+    engine::testing::WriteText(
+        content.source / "data" / "pose_animator.json",
+        R"({"clips": [{"name": "idle", "length": 1}], "states": [{"name": "Idle", "clip": "idle"}]})");
+    content.Label("MainMenu_Scene")
+        .push_back({{"name", "PoseAnimator"},
+                    {"kind", "data"},
+                    {"type", "AnimatorController"},
+                    {"file", "data/pose_animator.json"}});
     ASSERT_TRUE(content.Build().ok);
 
     for (const bool packaged : {false, true}) {
@@ -44,6 +53,13 @@ TEST(GameRuntimeContent, TheCatalogueReadsTheContentAndDecodesTheGameData) {
             rt.Step(1.0 / 60);
         ASSERT_TRUE(load->Succeeded()) << load->error();
         EXPECT_NE(load->asset().As<GameDataSO>(), nullptr);
+        // Animator controllers load as such, for the content-described models the runtime can build.
+        auto animator = catalogue->LoadAsset("PoseAnimator");
+        for (int i = 0; i < 5 && !animator->IsDone(); ++i)
+            rt.Step(1.0 / 60);
+        ASSERT_TRUE(animator->Succeeded()) << animator->error();
+        EXPECT_NE(animator->asset().As<engine::AnimatorController>(), nullptr);
+        EXPECT_TRUE(rt.HasTemplate("Model"));
         EXPECT_EQ(catalogue->cacheFolder(), options.dataFolder / "asset_cache");
         UninstallGameRuntime(rt);
     }

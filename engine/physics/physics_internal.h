@@ -105,7 +105,8 @@ struct WorldImpl {
     std::unordered_map<std::uint32_t, ColliderState*> byId;
     PairTracker tracker;
     std::uint32_t layerMatrix[kLayerCount];
-    bool delivering = false;
+    int addedSinceOptimize = 0;  ///< Objects joined since the broad phase's trees were last rebuilt.
+    int quietSteps = 0;          ///< Steps since the last object joined.
 
     bool LayersCollide(int a, int b) const;
     bool Interacts(const ObjectTag& a, const ObjectTag& b) const;

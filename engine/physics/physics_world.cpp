@@ -286,6 +286,8 @@ void WorldImpl::Place(ColliderState& c) {
     c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
     world->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     c.placed = true;
+    ++addedSinceOptimize;
+    quietSteps = 0;
 }
 
 void WorldImpl::Unplace(ColliderState& c) {
@@ -492,6 +494,12 @@ void WorldImpl::Step(float dt) {
         tr.SetRotation(rot);
         b.watch.Snapshot(b.rigidbody->gameObject());
     }
+    // Objects that join one by one leave the broad phase's trees lopsided, which slows every ray and pair search.
+    // Once a level has loaded (a few quiet steps after many joined), the trees are rebuilt once.
+    if (addedSinceOptimize > 0 && ++quietSteps >= 3) {
+        if (addedSinceOptimize >= 32) broadphase.optimize();
+        addedSinceOptimize = 0;
+    }
     CollectContacts();
     Deliver(tracker.Finish());
 }
@@ -617,6 +625,7 @@ struct RayHitRecord {
 };
 
 /// Ray results resolved to colliders and filtered per collider (a body's shape parts may sit on other layers).
+/// The nearest-hit form keeps its one result in place (no allocation per ray).
 class RayCollector : public btCollisionWorld::RayResultCallback {
 public:
     RayCollector(const WorldImpl& w, const QueryFilter& f, bool all) : w_(w), f_(f), all_(all) {}
@@ -630,22 +639,91 @@ public:
         if (!c || !w_.Accept(*c, f_)) return m_closestHitFraction;
         const btVector3 n = normalInWorld ? r.m_hitNormalLocal
                                           : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        m_collisionObject = r.m_collisionObject;
         if (!all_) {
             m_closestHitFraction = r.m_hitFraction;
-            m_collisionObject = r.m_collisionObject;
-            hits.assign(1, {r.m_hitFraction, n, c});
+            nearest = {r.m_hitFraction, n, c};
             return r.m_hitFraction;
         }
-        m_collisionObject = r.m_collisionObject;
         hits.push_back({r.m_hitFraction, n, c});
         return m_closestHitFraction;
     }
+    RayHitRecord nearest{1, btVector3(0, 0, 0), nullptr};
     std::vector<RayHitRecord> hits;
 
 private:
     const WorldImpl& w_;
     QueryFilter f_;
     bool all_;
+};
+
+/// Walks the broad phase along a ray and tests each candidate: boxes (the bulk of level scenery) with an exact slab
+/// test, other shapes with the library's general ray test. Rays starting inside a box do not hit it.
+class BroadphaseRay : public btBroadphaseRayCallback {
+public:
+    BroadphaseRay(RayCollector& result, const btVector3& from, const btVector3& to)
+        : result_(result), from_(from), to_(to) {
+        btVector3 dir = to - from;
+        const btScalar len = dir.length();
+        dir /= len;
+        for (int i = 0; i < 3; ++i) m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+        m_signs[0] = m_rayDirectionInverse[0] < 0;
+        m_signs[1] = m_rayDirectionInverse[1] < 0;
+        m_signs[2] = m_rayDirectionInverse[2] < 0;
+        m_lambda_max = len;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result_.m_closestHitFraction == 0) return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!result_.needsCollision(object->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = object->getCollisionShape();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            RayBox(object, static_cast<const btBoxShape*>(shape));
+        } else {
+            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from_),
+                                            btTransform(btQuaternion::getIdentity(), to_), object, shape,
+                                            object->getWorldTransform(), result_);
+        }
+        return true;
+    }
+
+private:
+    void RayBox(btCollisionObject* object, const btBoxShape* box) {
+        const btTransform& t = object->getWorldTransform();
+        const btTransform inv = t.inverse();
+        const btVector3 a = inv * from_, d = inv * to_ - a;
+        const btVector3 h = box->getHalfExtentsWithMargin();
+        btScalar enter = -1, leave = 1;
+        int axis = -1;
+        btScalar side = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(d[i]) < 1e-12f) {
+                if (a[i] < -h[i] || a[i] > h[i]) return;
+                continue;
+            }
+            btScalar t0 = (-h[i] - a[i]) / d[i], t1 = (h[i] - a[i]) / d[i];
+            btScalar s = -1;
+            if (t0 > t1) {
+                std::swap(t0, t1);
+                s = 1;
+            }
+            if (t0 > enter) {
+                enter = t0;
+                axis = i;
+                side = s;
+            }
+            leave = std::min(leave, t1);
+            if (enter > leave) return;
+        }
+        if (axis < 0 || enter < 0 || enter > 1 || enter >= result_.m_closestHitFraction) return;
+        btVector3 n(0, 0, 0);
+        n[axis] = side;
+        btCollisionWorld::LocalRayResult r(object, nullptr, t.getBasis() * n, enter);
+        result_.addSingleResult(r, true);
+    }
+
+    RayCollector& result_;
+    btVector3 from_, to_;
 };
 
 RaycastHit MakeHit(const RayHitRecord& r, Vec3 origin, Vec3 dir, float length) {
@@ -810,9 +888,10 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
     if (!RayInput(runtime_.log(), "Raycast", origin, direction, maxDistance, dir, length)) return std::nullopt;
     RayCollector ray(*impl_, impl_->MakeFilter(mask, triggers, queriesHitTriggers_), false);
     const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
-    impl_->world->rayTest(from, to, ray);
-    if (ray.hits.empty()) return std::nullopt;
-    return MakeHit(ray.hits.front(), origin, dir, length);
+    BroadphaseRay walk(ray, from, to);
+    impl_->broadphase.rayTest(from, to, walk);
+    if (!ray.nearest.collider) return std::nullopt;
+    return MakeHit(ray.nearest, origin, dir, length);
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
@@ -822,7 +901,9 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, fl
     std::vector<RaycastHit> out;
     if (!RayInput(runtime_.log(), "RaycastAll", origin, direction, maxDistance, dir, length)) return out;
     RayCollector ray(*impl_, impl_->MakeFilter(mask, triggers, queriesHitTriggers_), true);
-    impl_->world->rayTest(ToBt(origin), ToBt(origin + dir * length), ray);
+    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    BroadphaseRay walk(ray, from, to);
+    impl_->broadphase.rayTest(from, to, walk);
     std::stable_sort(ray.hits.begin(), ray.hits.end(),
                      [](const RayHitRecord& x, const RayHitRecord& y) { return x.fraction < y.fraction; });
     std::vector<const ColliderState*> seen;

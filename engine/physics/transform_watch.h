@@ -34,19 +34,24 @@ public:
     bool Changed(const GameObject& object) const {
         std::size_t i = 0;
         for (const GameObject* o = &object; o; o = o->parent(), ++i) {
-            if (i >= links_.size()) return true;
-            const Link& l = links_[i];
+            if (i >= count_) return true;
+            const Link& l = At(i);
             const Transform& t = o->transform();
             if (l.object != o || !(l.position == t.localPosition()) || !(l.rotation == t.localRotation()) ||
                 !(l.scale == t.localScale()))
                 return true;
         }
-        return i != links_.size();
+        return i != count_;
     }
     void Snapshot(const GameObject& object) {
-        links_.clear();
-        for (const GameObject* o = &object; o; o = o->parent())
-            links_.push_back({o, o->transform().localPosition(), o->transform().localRotation(), o->transform().localScale()});
+        count_ = 0;
+        deep_.clear();
+        for (const GameObject* o = &object; o; o = o->parent()) {
+            const Link l{o, o->transform().localPosition(), o->transform().localRotation(), o->transform().localScale()};
+            if (count_ < kInline) near_[count_] = l;
+            else deep_.push_back(l);
+            ++count_;
+        }
     }
 
 private:
@@ -56,7 +61,13 @@ private:
         Quat rotation;
         Vec3 scale;
     };
-    std::vector<Link> links_;
+    /// Most objects sit a few levels deep: those levels live inline, so a step's check over thousands of static
+    /// colliders stays in a few cache lines each.
+    static constexpr std::size_t kInline = 3;
+    const Link& At(std::size_t i) const { return i < kInline ? near_[i] : deep_[i - kInline]; }
+    Link near_[kInline]{};
+    std::vector<Link> deep_;
+    std::size_t count_ = 0;
 };
 
 }  // namespace engine::physics_detail

@@ -125,3 +125,42 @@ void ForEachListener(Object& object, Call&& call) {
 }
 
 }  // namespace engine::physics_detail
+
+namespace engine::physics_detail {
+
+/// Delivers one pair event to both sides (each collider's object, and its body's object when that is another):
+/// `Traits` names the collider, listener and contact types and how a listener is called; `resolve(id)` answers the
+/// live collider of an id (null once it left); `makeContact(self, other, sign)` builds the contact one side sees,
+/// `sign` being -1 for the pair's second collider. An enter whose pair went meanwhile, or a pair one of whose
+/// colliders left while the first side was told, goes no further.
+template <class Traits, class Resolve, class MakeContact>
+void DeliverPairEvent(PairTracker& tracker, const PairEvent& e, Resolve&& resolve, MakeContact&& makeContact) {
+    using ColliderT = typename Traits::Collider;
+    ColliderT* a = resolve(e.a);
+    ColliderT* b = resolve(e.b);
+    if (!a || !b) return;
+    if (e.kind == PairEventKind::Enter && !tracker.MarkEntered(e.a, e.b)) return;
+    if (!e.trigger && e.kind == PairEventKind::Stay) return;
+    auto sides = [](ColliderT& self, auto&& call) {
+        GameObject& o = self.gameObject();
+        call(o);
+        if (auto* rb = self.attachedRigidbody(); rb && &rb->gameObject() != &o) call(rb->gameObject());
+    };
+    auto tell = [&](ColliderT& self, ColliderT& other, float sign) {
+        if (e.trigger) {
+            sides(self, [&](GameObject& o) {
+                ForEachListener<typename Traits::TriggerListener>(o, [&](auto& l) { Traits::Trigger(l, e.kind, other); });
+            });
+        } else {
+            const auto contact = makeContact(self, other, sign);
+            sides(self, [&](GameObject& o) {
+                ForEachListener<typename Traits::CollisionListener>(o, [&](auto& l) { Traits::Contact(l, e.kind, contact); });
+            });
+        }
+    };
+    tell(*a, *b, 1.0f);
+    if (e.kind != PairEventKind::Exit && !tracker.IsTracked(e.a, e.b)) return;
+    tell(*b, *a, -1.0f);
+}
+
+}  // namespace engine::physics_detail

@@ -537,50 +537,33 @@ Vec3 VelocityOf(const ColliderState& c) {
     return {};
 }
 
-template <class F>
-void ForSides(Collider& self, F&& f) {
-    GameObject& o = self.gameObject();
-    f(o);
-    if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->gameObject() != &o) f(rb->gameObject());
-}
+struct Events3D {
+    using Collider = engine::Collider;
+    using TriggerListener = ITriggerListener;
+    using CollisionListener = ICollisionListener;
+    static void Trigger(ITriggerListener& l, PairEventKind kind, Collider& other) {
+        if (kind == PairEventKind::Enter) l.OnTriggerEnter(other);
+        else if (kind == PairEventKind::Stay) l.OnTriggerStay(other);
+        else l.OnTriggerExit(other);
+    }
+    static void Contact(ICollisionListener& l, PairEventKind kind, const Collision& c) {
+        if (kind == PairEventKind::Enter) l.OnCollisionEnter(c);
+        else l.OnCollisionExit(c);
+    }
+};
 }  // namespace
 
 void WorldImpl::DeliverOne(const PairEvent& e) {
-    auto ia = byId.find(e.a), ib = byId.find(e.b);
-    if (ia == byId.end() || ib == byId.end()) return;
-    ColliderState& a = *ia->second;
-    ColliderState& b = *ib->second;
-    if (e.kind == PairEventKind::Enter && !tracker.MarkEntered(e.a, e.b)) return;
-    Collider& ca = *a.collider;
-    Collider& cb = *b.collider;
-    if (e.trigger) {
-        auto send = [&e](Collider& self, Collider& other) {
-            ForSides(self, [&](GameObject& o) {
-                ForEachListener<ITriggerListener>(o, [&](ITriggerListener& l) {
-                    if (e.kind == PairEventKind::Enter) l.OnTriggerEnter(other);
-                    else if (e.kind == PairEventKind::Stay) l.OnTriggerStay(other);
-                    else l.OnTriggerExit(other);
-                });
-            });
-        };
-        send(ca, cb);
-        if (e.kind != PairEventKind::Exit && !tracker.IsTracked(e.a, e.b)) return;
-        send(cb, ca);
-        return;
-    }
-    if (e.kind == PairEventKind::Stay) return;
-    const Vec3 va = VelocityOf(a), vb = VelocityOf(b);
-    auto send = [&e](Collider& self, const Collision& collision) {
-        ForSides(self, [&](GameObject& o) {
-            ForEachListener<ICollisionListener>(o, [&](ICollisionListener& l) {
-                if (e.kind == PairEventKind::Enter) l.OnCollisionEnter(collision);
-                else l.OnCollisionExit(collision);
-            });
-        });
+    auto resolve = [this](std::uint32_t id) -> Collider* {
+        auto it = byId.find(id);
+        return it == byId.end() ? nullptr : it->second->collider;
     };
-    send(ca, Collision{&cb, e.contact.point, e.contact.normal, va - vb});
-    if (e.kind != PairEventKind::Exit && !tracker.IsTracked(e.a, e.b)) return;
-    send(cb, Collision{&ca, e.contact.point, -e.contact.normal, vb - va});
+    auto contact = [&](Collider& self, Collider& other, float sign) {
+        (void)self;
+        const Vec3 v = (VelocityOf(*byId.at(e.a)) - VelocityOf(*byId.at(e.b))) * sign;
+        return Collision{&other, e.contact.point, e.contact.normal * sign, v};
+    };
+    DeliverPairEvent<Events3D>(tracker, e, resolve, contact);
 }
 
 void WorldImpl::Deliver(const std::vector<PairEvent>& events) {

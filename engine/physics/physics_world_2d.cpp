@@ -424,6 +424,7 @@ void World2DImpl::Sync() {
         }
         b.badPoseLogged = false;
         b.body->SetTransform(ToB2(pose.position), pose.angle);
+        b.body->SetAwake(true);  // A sleeping body would keep its old contacts.
     }
     for (auto& j : joints) Connect(*j);
 }
@@ -464,54 +465,36 @@ void World2DImpl::Deliver(const std::vector<PairEvent>& events) {
 }
 
 namespace {
-Vec2 VelocityOf(const Collider2DState& c) {
-    return c.body ? FromB2(c.body->preVelocity) : Vec2{};
-}
-template <class F>
-void ForSides(Collider2D& self, F&& f) {
-    GameObject& o = self.gameObject();
-    f(o);
-    if (Rigidbody2D* rb = self.attachedRigidbody(); rb && &rb->gameObject() != &o) f(rb->gameObject());
-}
+Vec2 VelocityOf(const Collider2DState& c) { return c.body ? FromB2(c.body->preVelocity) : Vec2{}; }
+
+struct Events2D {
+    using Collider = Collider2D;
+    using TriggerListener = ITriggerListener2D;
+    using CollisionListener = ICollisionListener2D;
+    static void Trigger(ITriggerListener2D& l, PairEventKind kind, Collider2D& other) {
+        if (kind == PairEventKind::Enter) l.OnTriggerEnter2D(other);
+        else if (kind == PairEventKind::Stay) l.OnTriggerStay2D(other);
+        else l.OnTriggerExit2D(other);
+    }
+    static void Contact(ICollisionListener2D& l, PairEventKind kind, const Collision2D& c) {
+        if (kind == PairEventKind::Enter) l.OnCollisionEnter2D(c);
+        else l.OnCollisionExit2D(c);
+    }
+};
 }  // namespace
 
 void World2DImpl::DeliverOne(const PairEvent& e) {
-    auto ia = byId.find(e.a), ib = byId.find(e.b);
-    if (ia == byId.end() || ib == byId.end()) return;
-    if (e.kind == PairEventKind::Enter && !tracker.MarkEntered(e.a, e.b)) return;
-    Collider2DState& a = *ia->second;
-    Collider2DState& b = *ib->second;
-    Collider2D& ca = *a.collider;
-    Collider2D& cb = *b.collider;
-    if (e.trigger) {
-        auto send = [&e](Collider2D& self, Collider2D& other) {
-            ForSides(self, [&](GameObject& o) {
-                ForEachListener<ITriggerListener2D>(o, [&](ITriggerListener2D& l) {
-                    if (e.kind == PairEventKind::Enter) l.OnTriggerEnter2D(other);
-                    else if (e.kind == PairEventKind::Stay) l.OnTriggerStay2D(other);
-                    else l.OnTriggerExit2D(other);
-                });
-            });
-        };
-        send(ca, cb);
-        if (e.kind != PairEventKind::Exit && !tracker.IsTracked(e.a, e.b)) return;
-        send(cb, ca);
-        return;
-    }
-    if (e.kind == PairEventKind::Stay) return;
-    const Vec2 va = VelocityOf(a), vb = VelocityOf(b);
-    const Vec2 point{e.contact.point.x, e.contact.point.y}, normal{e.contact.normal.x, e.contact.normal.y};
-    auto send = [&e](Collider2D& self, const Collision2D& collision) {
-        ForSides(self, [&](GameObject& o) {
-            ForEachListener<ICollisionListener2D>(o, [&](ICollisionListener2D& l) {
-                if (e.kind == PairEventKind::Enter) l.OnCollisionEnter2D(collision);
-                else l.OnCollisionExit2D(collision);
-            });
-        });
+    auto resolve = [this](std::uint32_t id) -> Collider2D* {
+        auto it = byId.find(id);
+        return it == byId.end() ? nullptr : it->second->collider;
     };
-    send(ca, Collision2D{&cb, point, normal, va - vb});
-    if (e.kind != PairEventKind::Exit && !tracker.IsTracked(e.a, e.b)) return;
-    send(cb, Collision2D{&ca, point, normal * -1.0f, vb - va});
+    auto contact = [&](Collider2D& self, Collider2D& other, float sign) {
+        (void)self;
+        const Vec2 v = (VelocityOf(*byId.at(e.a)) - VelocityOf(*byId.at(e.b))) * sign;
+        return Collision2D{&other, {e.contact.point.x, e.contact.point.y},
+                           Vec2{e.contact.normal.x, e.contact.normal.y} * sign, v};
+    };
+    DeliverPairEvent<Events2D>(tracker, e, resolve, contact);
 }
 
 }  // namespace physics_detail

@@ -26,6 +26,7 @@ struct Recorder2D : Component, ITriggerListener2D, ICollisionListener2D {
         events.push_back("hit " + c.gameObject().tag());
         collisions.push_back(c);
     }
+    void OnCollisionExit2D(const Collision2D& c) override { events.push_back("left " + c.gameObject().tag()); }
 };
 
 /// Flat ground, then a 15 degree hill from x = 10 up to a plateau at y = 8.
@@ -198,6 +199,9 @@ TEST_F(World2DTest, TriggersAndContactsByTag) {
     EXPECT_GT(rockEvents->collisions[0].normal.y, 0.9f);
     EXPECT_LT(rockEvents->collisions[0].relativeVelocity.y, -5.0f);
     EXPECT_NEAR(rock->transform().position().y, 0.5f, 0.05f);
+    rock->transform().SetPosition({0, 10, 0});  // Lifted off the ground: the contact ends.
+    rt.Step(0.02);
+    EXPECT_EQ(rockEvents->events.back(), "left Ground");
 }
 
 TEST_F(World2DTest, DestroyingAContactGivesItsExit) {

@@ -89,6 +89,9 @@ TEST_F(PhysicsFixture, CollisionEnterCarriesTheOthersLayerPointAndRelativeVeloci
     EXPECT_EQ(&groundRec->collisions[0].gameObject(), &ball->gameObject());
     EXPECT_LT(groundRec->collisions[0].normal.y, -0.9f);
     EXPECT_GT(groundRec->collisions[0].relativeVelocity.y, 4.0f);
+    ball->transform().SetPosition({0, 10, 0});
+    Steps(2);
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"hit Ground", "unhit Ground"}));
 }
 
 TEST_F(PhysicsFixture, IgnoredLayersPassThroughEachOther) {

@@ -26,10 +26,13 @@ constexpr int kEnemyLayer = 9;
 struct ScriptedAgent : Component {
     Vec3 centre;
     float phase = 0;
+    float clock = 0;
     CharacterController* controller = nullptr;
-    void FixedUpdate() override {
+    void FixedUpdate() override { Tick(); }
+    void Tick() {
         const float dt = runtime().time().fixedDeltaTime;
-        const float t = static_cast<float>(runtime().time().fixedTime) * 0.5f + phase;
+        clock += dt;
+        const float t = clock * 0.5f + phase;
         const Vec3 desired{std::cos(t) * 3.0f, 0, std::sin(t) * 3.0f};
         if (controller) {
             controller->Move(desired * dt + Vec3{0, -9.8f * dt, 0});
@@ -44,9 +47,12 @@ struct ScriptedAgent : Component {
 
 struct PlayerMover : Component {
     CharacterController* controller = nullptr;
-    void FixedUpdate() override {
+    float clock = 0;
+    void FixedUpdate() override { Tick(); }
+    void Tick() {
         const float dt = runtime().time().fixedDeltaTime;
-        controller->Move(Vec3{4 * dt, -9.8f * dt, 1 * dt});
+        clock += dt;
+        controller->Move(Vec3{4 * std::cos(clock * 0.2f), 0, 4 * std::sin(clock * 0.2f)} * dt + Vec3{0, -9.8f * dt, 0});
     }
 };
 
@@ -96,18 +102,33 @@ void BuildCity(Runtime& rt, bool fullControllers) {
     }
 }
 
-/// One frame of 0.02 s: one fixed step (the agents' FixedUpdate, then the world's step) and the frame around it.
-void RunCity(benchmark::State& state, bool fullControllers) {
+/// One fixed step: every agent's and the player's move, then the world's step (sync, simulation, write-back,
+/// events). With `wholeFrame` the runtime runs a frame of 0.02 s instead, which adds the frame loop's walks over
+/// every component (the 2,200 colliders included).
+void RunCity(benchmark::State& state, bool fullControllers, bool wholeFrame) {
     Runtime rt;
     BuildCity(rt, fullControllers);
     for (int i = 0; i < 10; ++i) rt.Step(0.02);  // Settle: the static tree and the pair cache.
-    for (auto _ : state) rt.Step(0.02);
+    auto agents = rt.FindObjectsOfType<ScriptedAgent>();
+    auto* player = rt.FindObjectOfType<PlayerMover>();
+    auto& world = rt.Service<PhysicsWorld>();
+    for (auto _ : state) {
+        if (wholeFrame) {
+            rt.Step(0.02);
+            continue;
+        }
+        for (ScriptedAgent* a : agents) a->Tick();
+        player->Tick();
+        world.Step(0.02f);
+    }
 }
 
-void BM_CityPhysicsStep_KinematicEnemies(benchmark::State& state) { RunCity(state, false); }
-void BM_CityPhysicsStep_ControllerEnemies(benchmark::State& state) { RunCity(state, true); }
+void BM_CityPhysicsStep_KinematicEnemies(benchmark::State& state) { RunCity(state, false, false); }
+void BM_CityPhysicsStep_ControllerEnemies(benchmark::State& state) { RunCity(state, true, false); }
+void BM_CityFrame_KinematicEnemies(benchmark::State& state) { RunCity(state, false, true); }
 BENCHMARK(BM_CityPhysicsStep_KinematicEnemies)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CityPhysicsStep_ControllerEnemies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CityFrame_KinematicEnemies)->Unit(benchmark::kMicrosecond);
 
 /// The hill race: a car on two motor-driven wheel joints over 400 segments of hills.
 void BM_HillCarStep(benchmark::State& state) {

@@ -126,9 +126,9 @@ struct WorldImpl {
     bool BuildShape(ColliderState& c, const WorldPose& pose);
     btTransform ObjectFrame(const ColliderState& c, const WorldPose& pose) const;
     btTransform BodyFrame(const BodyState& b, const WorldPose& pose) const;
-    void SetOwnPose(ColliderState& c, const WorldPose& pose);
 
-    void Sync();
+    /// Reads moved transforms in; `beforeStep` leaves the bounds of moving objects to the step.
+    void Sync(bool beforeStep);
     void Step(float dt);
     void CollectContacts();
     void Deliver(const std::vector<PairEvent>& events);

@@ -306,11 +306,6 @@ void WorldImpl::Unplace(ColliderState& c) {
     c.attachedBody = nullptr;
 }
 
-void WorldImpl::SetOwnPose(ColliderState& c, const WorldPose& pose) {
-    c.object->setWorldTransform(ObjectFrame(c, pose));
-    world->updateSingleAabb(c.object.get());
-}
-
 void WorldImpl::CleanPairs(btCollisionObject* object) {
     if (object && object->getBroadphaseHandle())
         broadphase.getOverlappingPairCache()->cleanProxyFromPairs(object->getBroadphaseHandle(), &dispatcher);
@@ -416,7 +411,7 @@ void WorldImpl::ApplyBodySettings(BodyState& b) {
 
 // ---------------------------------------------------------------- stepping
 
-void WorldImpl::Sync() {
+void WorldImpl::Sync(bool beforeStep) {
     for (auto& up : colliders) {
         ColliderState& c = *up;
         const GameObject& o = c.collider->gameObject();
@@ -450,7 +445,9 @@ void WorldImpl::Sync() {
             Rebuild(&c);
             continue;
         }
-        SetOwnPose(c, pose);
+        c.object->setWorldTransform(ObjectFrame(c, pose));
+        // The step refreshes the boxes of objects that move; a static one is refreshed here.
+        if (!beforeStep || !c.moving) world->updateSingleAabb(c.object.get());
     }
     for (auto& up : bodies) {
         BodyState& b = *up;
@@ -474,13 +471,13 @@ void WorldImpl::Sync() {
         } else {
             b.body->setCenterOfMassTransform(BodyFrame(b, pose));
         }
-        world->updateSingleAabb(b.body.get());
+        if (!beforeStep) world->updateSingleAabb(b.body.get());
     }
 }
 
 void WorldImpl::Step(float dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
-    Sync();
+    Sync(true);
     for (auto& b : bodies) b->preVelocity = FromBt(b->body->getLinearVelocity());
     world->stepSimulation(dt, 0, dt);
     for (auto& up : bodies) {
@@ -942,7 +939,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, La
     return out;
 }
 
-void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
+void PhysicsWorld::SyncTransforms() { impl_->Sync(false); }
 void PhysicsWorld::Step(float dt) { impl_->Step(dt); }
 std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
 std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }

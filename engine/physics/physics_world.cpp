@@ -162,13 +162,10 @@ bool WorldImpl::BuildShape(ColliderState& c, const WorldPose& pose) {
         case ShapeDesc::Kind::Terrain: {
             if (!d.heights || d.columns < 2 || d.rows < 2) return false;
             c.terrainHeights.clear();
-            float lo = 0, hi = 0;
-            for (float h : *d.heights) {
-                c.terrainHeights.push_back(h * d.size.y);
-            }
+            for (float h : *d.heights) c.terrainHeights.push_back(h * d.size.y);
             auto [mn, mx] = std::minmax_element(c.terrainHeights.begin(), c.terrainHeights.end());
-            lo = *mn;
-            hi = *mx;
+            const float lo = *mn;
+            float hi = *mx;
             if (hi - lo < 1e-4f) hi = lo + 1e-4f;
             auto shape = std::make_unique<btHeightfieldTerrainShape>(d.columns, d.rows, c.terrainHeights.data(), lo,
                                                                      hi, 1, false);

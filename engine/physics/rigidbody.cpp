@@ -85,6 +85,7 @@ void Rigidbody::SetConstraints(std::uint32_t constraints) {
 
 bool Rigidbody::SetCenterOfMass(Vec3 local) {
     if (!IsFinite(local)) return Refuse("centre of mass must be finite");
+    if (local == centerOfMass_) return true;  // Callers may set it every step; only a change rebuilds the body.
     centerOfMass_ = local;
     if (state_ && world_) {
         auto& w = world_->impl();

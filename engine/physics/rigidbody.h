@@ -33,7 +33,7 @@ enum RigidbodyConstraints : std::uint32_t {
 /// - Dynamic: gravity, forces and contacts move it; after each step the world writes its pose to the transform.
 ///   Setting the transform teleports it.
 /// - Kinematic (`SetIsKinematic(true)`): code moves the transform; the world follows it at each step and derives
-///   the velocity, and dynamic bodies are pushed by it. Forces are ignored.
+///   the velocity from the move, and dynamic bodies are pushed by it. Forces and set velocities are ignored.
 /// Values are kept while the body is not in a world and applied when it joins one. Refused values (non-positive
 /// or non-finite mass, non-finite vectors) are logged as errors and leave the old value.
 class Rigidbody : public Component {

@@ -157,9 +157,12 @@ TEST_F(World2DTest, PointPickAndShortRaysAgainstALayer) {
                           {{20, 20}, kAllLayers, nullptr}};
     for (const Case& c : picks) {
         Collider2D* hit = world.OverlapPoint(c.point, c.mask);
-        if (!c.expected) EXPECT_EQ(hit, nullptr) << c.point.x;
-        else ASSERT_NE(hit, nullptr) << c.expected;
-        if (c.expected && hit) EXPECT_EQ(hit->gameObject().name(), c.expected);
+        if (!c.expected) {
+            EXPECT_EQ(hit, nullptr) << c.point.x;
+            continue;
+        }
+        ASSERT_NE(hit, nullptr) << c.expected;
+        EXPECT_EQ(hit->gameObject().name(), c.expected);
     }
     auto ray = world.Raycast({4, 0}, {1, 0}, 10, LayerBit(5));
     ASSERT_TRUE(ray);

@@ -1,0 +1,137 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/core/random.h"
+#include "engine/core/runtime.h"
+#include "engine/nav/nav_geometry.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/navigation.h"
+
+namespace {
+
+using engine::Vec3;
+
+/// A city block: a 200 x 200 m ground with 289 box buildings of 3-7 m footprint and 5-30 m height on a grid.
+engine::NavGeometry CityGeometry() {
+    engine::NavGeometry city;
+    city.AddBox({0, -0.5f, 0}, {100, 0.5f, 100});
+    engine::Random random(7);
+    const int perSide = 17;
+    const float spacing = 200.0f / perSide;
+    for (int i = 0; i < perSide; ++i)
+        for (int j = 0; j < perSide; ++j) {
+            const float half = random.Range(1.5f, 3.5f);
+            const float height = random.Range(5.0f, 30.0f);
+            const Vec3 center{-100 + spacing * (static_cast<float>(i) + 0.5f), height / 2,
+                              -100 + spacing * (static_cast<float>(j) + 0.5f)};
+            city.AddBox(center, {half, height / 2, random.Range(1.5f, 3.5f)});
+        }
+    return city;
+}
+
+engine::NavMeshBuildSettings CitySettings() {
+    engine::NavMeshBuildSettings settings;
+    settings.agentRadius = 0.5f;
+    settings.cellSize = 0.3f;
+    settings.tileSize = 64;
+    return settings;
+}
+
+const std::shared_ptr<engine::NavMesh>& CityMesh() {
+    static const std::shared_ptr<engine::NavMesh> mesh = engine::NavMesh::Build(CityGeometry(), CitySettings()).mesh;
+    return mesh;
+}
+
+Vec3 RandomStreetPoint(const engine::NavMesh& mesh, engine::Random& random) {
+    for (;;) {
+        engine::NavPoint point;
+        if (mesh.SamplePosition({random.Range(-98.0f, 98.0f), 0, random.Range(-98.0f, 98.0f)}, point, {0.5f, 2, 0.5f}))
+            return point.position;
+    }
+}
+
+/// Building the city's navmesh from its geometry, as a level load does.
+void BM_NavMeshBuildCity(benchmark::State& state) {
+    const auto geometry = CityGeometry();
+    int polygons = 0;
+    for (auto _ : state) {
+        auto build = engine::NavMesh::Build(geometry, CitySettings());
+        if (!build) state.SkipWithError(build.error.c_str());
+        polygons = build ? build.mesh->PolygonCount() : 0;
+        benchmark::DoNotOptimize(build.mesh);
+    }
+    state.counters["polygons"] = polygons;
+}
+BENCHMARK(BM_NavMeshBuildCity)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// One frame of a 200-agent crowd with avoidance walking between random street points of the city (a whole
+/// runtime frame: the crowd step and the agents' bookkeeping). Agents that arrive get a new destination.
+void BM_NavCrowdUpdate200(benchmark::State& state) {
+    const auto& mesh = CityMesh();
+    if (!mesh) return state.SkipWithError("city navmesh did not build");
+    engine::Runtime runtime;
+    auto& nav = runtime.AddService<engine::Navigation>(runtime);
+    nav.SetNavMesh(mesh);
+    engine::Random random(11);
+    std::vector<engine::NavMeshAgent*> agents;
+    // Agents start in groups of ten around shared points, so neighbours and avoidance are in play.
+    for (int group = 0; group < 20; ++group) {
+        const Vec3 centre = RandomStreetPoint(*mesh, random);
+        for (int k = 0; k < 10; ++k) {
+            auto* object = runtime.CreateGameObject("Enemy");
+            object->transform().SetPosition(centre + Vec3{random.Range(-2.0f, 2.0f), 0, random.Range(-2.0f, 2.0f)});
+            auto* agent = object->AddComponent<engine::NavMeshAgent>();
+            agent->SetMaxSpeed(3.0f);
+            agent->SetSpeed(3.0f);
+            agent->SetDestination(RandomStreetPoint(*mesh, random));
+            agents.push_back(agent);
+        }
+    }
+    for (int i = 0; i < 120; ++i) runtime.Step(1.0 / 60);  // past the first plans
+    for (auto _ : state) {
+        runtime.Step(1.0 / 60);
+        for (auto* agent : agents)
+            if (agent->arrived()) agent->SetDestination(RandomStreetPoint(*mesh, random));
+    }
+    state.counters["agents"] = static_cast<double>(nav.AgentCount());
+}
+BENCHMARK(BM_NavCrowdUpdate200)->Unit(benchmark::kMillisecond);
+
+/// A path across the city, about 200 m corner to corner of its streets, answered synchronously.
+void BM_NavPath200m(benchmark::State& state) {
+    const auto& mesh = CityMesh();
+    if (!mesh) return state.SkipWithError("city navmesh did not build");
+    engine::NavPoint from, to;
+    mesh->SamplePosition({-70, 0, -70}, from, {6, 2, 6});
+    mesh->SamplePosition({70, 0, 70}, to, {6, 2, 6});
+    float length = 0;
+    for (auto _ : state) {
+        const auto path = mesh->FindPath(from.position, to.position);
+        if (!path.ok()) return state.SkipWithError(path.message.c_str());
+        length = path.Length();
+        benchmark::DoNotOptimize(path.corners.data());
+    }
+    state.counters["metres"] = length;
+}
+BENCHMARK(BM_NavPath200m)->Unit(benchmark::kMicrosecond);
+
+/// The same path through the frame loop's request queue: request, one frame, answer.
+void BM_NavPathRequest200m(benchmark::State& state) {
+    const auto& mesh = CityMesh();
+    if (!mesh) return state.SkipWithError("city navmesh did not build");
+    engine::Runtime runtime;
+    auto& nav = runtime.AddService<engine::Navigation>(runtime);
+    nav.SetNavMesh(mesh);
+    for (auto _ : state) {
+        auto request = nav.RequestPath({-70, 0, -70}, {70, 0, 70});
+        runtime.Step(1.0 / 60);
+        if (!request->Succeeded()) return state.SkipWithError("request did not complete in one frame");
+    }
+}
+BENCHMARK(BM_NavPathRequest200m)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

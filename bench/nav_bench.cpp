@@ -70,11 +70,14 @@ BENCHMARK(BM_NavMeshBuildCity)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// One frame of a 200-agent crowd with avoidance walking between random street points of the city (a whole
 /// runtime frame: the crowd step and the agents' bookkeeping). Agents that arrive get a new destination.
+/// The argument is the avoidance quality (0 low, 1 medium, 2 good, 3 high).
 void BM_NavCrowdUpdate200(benchmark::State& state) {
     const auto& mesh = CityMesh();
     if (!mesh) return state.SkipWithError("city navmesh did not build");
     engine::Runtime runtime;
-    auto& nav = runtime.AddService<engine::Navigation>(runtime);
+    engine::NavigationSettings settings;
+    settings.avoidanceQuality = static_cast<engine::NavAvoidanceQuality>(state.range(0));
+    auto& nav = runtime.AddService<engine::Navigation>(runtime, settings);
     nav.SetNavMesh(mesh);
     engine::Random random(11);
     std::vector<engine::NavMeshAgent*> agents;
@@ -99,7 +102,7 @@ void BM_NavCrowdUpdate200(benchmark::State& state) {
     }
     state.counters["agents"] = static_cast<double>(nav.AgentCount());
 }
-BENCHMARK(BM_NavCrowdUpdate200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavCrowdUpdate200)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
 
 /// A path across the city, about 200 m corner to corner of its streets, answered synchronously.
 void BM_NavPath200m(benchmark::State& state) {

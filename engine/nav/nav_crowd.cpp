@@ -53,7 +53,7 @@ dtCrowdAgentParams AgentParams(const NavMeshAgent& agent, float maxSpeed) {
     p.height = agent.height();
     p.maxAcceleration = agent.acceleration();
     p.maxSpeed = maxSpeed;
-    p.collisionQueryRange = agent.radius() * 8.0f;
+    p.collisionQueryRange = agent.radius() * 6.0f;
     p.pathOptimizationRange = agent.radius() * 30.0f;
     p.separationWeight = 2.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
@@ -70,71 +70,66 @@ bool Planning(unsigned char targetState) {
            targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
 }
 
-std::uint64_t CellKey(int cx, int cz) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) | static_cast<std::uint32_t>(cz);
-}
-
 }  // namespace
 
 /// The crowd separates touching agents from its neighbour lists, which a dense crowd truncates (it keeps the
 /// nearest few of the first agents its grid query returns), so agents meeting head-on can pass through each
-/// other. These passes find every overlapping pair through a grid of their own, push each pair fully apart (each
+/// other. These passes find every overlapping pair with a sweep of their own, push each pair fully apart (each
 /// agent its half), and keep the moved agents on the navmesh.
 void OverlapResolver::Run(dtCrowd& crowd, const NavMesh::Impl& mesh) {
     constexpr int kPasses = 4;
     const int count = crowd.getAgentCount();
-    float cell = 0;
+    order.clear();
+    float reachMax = 0;
     for (int i = 0; i < count; ++i)
-        if (const dtCrowdAgent* ag = crowd.getAgent(i); ag->active) cell = std::max(cell, 2 * ag->params.radius);
-    if (!(cell > 0)) return;
+        if (const dtCrowdAgent* ag = crowd.getAgent(i); ag->active) {
+            order.push_back(i);
+            reachMax = std::max(reachMax, 2 * ag->params.radius);
+        }
+    if (order.size() < 2) return;
     push.assign(static_cast<std::size_t>(count) * 2, 0.0f);
     moved.assign(static_cast<std::size_t>(count), 0);
     bool movedAny = false;
-    const auto cellOf = [cell](float v) { return static_cast<int>(std::floor(v / cell)); };
     for (int pass = 0; pass < kPasses; ++pass) {
-        cells.clear();
-        for (int i = 0; i < count; ++i)
-            if (const dtCrowdAgent* ag = crowd.getAgent(i); ag->active)
-                cells.emplace_back(CellKey(cellOf(ag->npos[0]), cellOf(ag->npos[2])), i);
-        std::sort(cells.begin(), cells.end());
+        // Sweep along x: only agents closer than the largest reach in x can overlap.
+        std::sort(order.begin(), order.end(), [&crowd](int a, int b) {
+            const float xa = crowd.getAgent(a)->npos[0], xb = crowd.getAgent(b)->npos[0];
+            return xa < xb || (xa == xb && a < b);
+        });
         std::fill(push.begin(), push.end(), 0.0f);
         bool overlap = false;
-        for (const auto& [key, i] : cells) {
+        for (std::size_t m = 0; m < order.size(); ++m) {
+            const int i = order[m];
             const dtCrowdAgent* a = crowd.getAgent(i);
-            const int cx = cellOf(a->npos[0]), cz = cellOf(a->npos[2]);
-            for (int ox = -1; ox <= 1; ++ox) {
-                for (int oz = -1; oz <= 1; ++oz) {
-                    const std::uint64_t k = CellKey(cx + ox, cz + oz);
-                    auto it = std::lower_bound(cells.begin(), cells.end(), std::pair{k, 0});
-                    for (; it != cells.end() && it->first == k; ++it) {
-                        const int j = it->second;
-                        if (j <= i) continue;
-                        const dtCrowdAgent* b = crowd.getAgent(j);
-                        if (std::fabs(a->npos[1] - b->npos[1]) >= std::max(a->params.height, b->params.height))
-                            continue;
-                        const float dx = a->npos[0] - b->npos[0], dz = a->npos[2] - b->npos[2];
-                        const float reach = a->params.radius + b->params.radius;
-                        const float d2 = dx * dx + dz * dz;
-                        if (d2 >= reach * reach) continue;
-                        float nx = 1, nz = 0, d = std::sqrt(d2);
-                        if (d > 1e-4f) {
-                            nx = dx / d;
-                            nz = dz / d;
-                        } else {
-                            d = 0;  // on top of each other: apart along x, the lower index to +x
-                        }
-                        const float half = (reach - d) * 0.5f;
-                        push[static_cast<std::size_t>(i) * 2] += nx * half;
-                        push[static_cast<std::size_t>(i) * 2 + 1] += nz * half;
-                        push[static_cast<std::size_t>(j) * 2] -= nx * half;
-                        push[static_cast<std::size_t>(j) * 2 + 1] -= nz * half;
-                        overlap = true;
-                    }
+            for (std::size_t n = m + 1; n < order.size(); ++n) {
+                const int j = order[n];
+                const dtCrowdAgent* b = crowd.getAgent(j);
+                const float dx = a->npos[0] - b->npos[0];
+                if (-dx >= reachMax) break;
+                const float dz = a->npos[2] - b->npos[2];
+                const float reach = a->params.radius + b->params.radius;
+                const float d2 = dx * dx + dz * dz;
+                // The crowd's own pass leaves slight overlaps; only real ones cost another pass.
+                const float slop = 0.95f * reach;
+                if (d2 >= slop * slop) continue;
+                if (std::fabs(a->npos[1] - b->npos[1]) >= std::max(a->params.height, b->params.height)) continue;
+                float nx = 1, nz = 0, d = std::sqrt(d2);
+                if (d > 1e-4f) {
+                    nx = dx / d;
+                    nz = dz / d;
+                } else {
+                    d = 0;  // on top of each other: apart along x
                 }
+                const float half = (reach - d) * 0.5f;  // fully apart, not just out of the slop
+                push[static_cast<std::size_t>(i) * 2] += nx * half;
+                push[static_cast<std::size_t>(i) * 2 + 1] += nz * half;
+                push[static_cast<std::size_t>(j) * 2] -= nx * half;
+                push[static_cast<std::size_t>(j) * 2 + 1] -= nz * half;
+                overlap = true;
             }
         }
         if (!overlap) break;
-        for (int i = 0; i < count; ++i) {
+        for (int i : order) {
             const float px = push[static_cast<std::size_t>(i) * 2], pz = push[static_cast<std::size_t>(i) * 2 + 1];
             if (px == 0 && pz == 0) continue;
             dtCrowdAgent* ag = crowd.getEditableAgent(i);
@@ -145,7 +140,7 @@ void OverlapResolver::Run(dtCrowd& crowd, const NavMesh::Impl& mesh) {
         }
     }
     if (!movedAny) return;
-    for (int i = 0; i < count; ++i) {
+    for (int i : order) {
         if (!moved[static_cast<std::size_t>(i)]) continue;
         dtCrowdAgent* ag = crowd.getEditableAgent(i);
         const float target[3] = {ag->npos[0], ag->npos[1], ag->npos[2]};

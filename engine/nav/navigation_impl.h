@@ -18,7 +18,7 @@ namespace engine {
 
 /// Pushes apart every pair of crowd agents that overlap after a crowd step (see nav_crowd.cpp).
 struct OverlapResolver {
-    std::vector<std::pair<std::uint64_t, int>> cells;
+    std::vector<int> order;
     std::vector<float> push;
     std::vector<unsigned char> moved;
     void Run(dtCrowd& crowd, const NavMesh::Impl& mesh);

@@ -190,7 +190,8 @@ float Navigation::ExactRemainingDistance(const NavMeshAgent& agent) const {
     const dtCrowdAgent* ag = impl_->crowd->getAgent(agent.crowdIndex_);
     if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) return agent.remaining_;
     const dtPathCorridor& corridor = ag->corridor;
-    std::vector<float> corners(static_cast<std::size_t>(kNavMaxCorners) * 3);
+    std::vector<float>& corners = impl_->corners;
+    corners.resize(static_cast<std::size_t>(kNavMaxCorners) * 3);
     int count = 0;
     const dtStatus status = mesh_->impl().query->findStraightPath(ag->npos, corridor.getTarget(), corridor.getPath(),
                                                                   corridor.getPathCount(), corners.data(), nullptr,

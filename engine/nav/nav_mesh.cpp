@@ -70,7 +70,7 @@ bool LocateOnMesh(const dtNavMeshQuery& query, const dtQueryFilter& filter, Vec3
 }
 
 void FinishPath(const dtNavMeshQuery& query, dtStatus searchStatus, dtPolyRef endRef, Vec3 start, Vec3 end,
-                const dtPolyRef* polygons, int polygonCount, NavPath& path) {
+                const dtPolyRef* polygons, int polygonCount, std::vector<float>& cornerBuffer, NavPath& path) {
     const std::string route = " from " + DescribePoint(start) + " to " + DescribePoint(end);
     if (dtStatusFailed(searchStatus) || polygonCount <= 0) {
         path.error = NavPathError::NoPath;
@@ -84,9 +84,10 @@ void FinishPath(const dtNavMeshQuery& query, dtStatus searchStatus, dtPolyRef en
         path.message = (limited ? "path search ran out of room" : "no path") + route;
         return;
     }
-    std::vector<float> corners(static_cast<std::size_t>(kNavMaxCorners) * 3);
+    cornerBuffer.resize(static_cast<std::size_t>(kNavMaxCorners) * 3);
+    const float* corners = cornerBuffer.data();
     int count = 0;
-    const dtStatus status = query.findStraightPath(Ptr(start), Ptr(end), polygons, polygonCount, corners.data(),
+    const dtStatus status = query.findStraightPath(Ptr(start), Ptr(end), polygons, polygonCount, cornerBuffer.data(),
                                                    nullptr, nullptr, &count, kNavMaxCorners);
     if (dtStatusFailed(status) || dtStatusDetail(status, DT_BUFFER_TOO_SMALL) || count == 0) {
         path.error = NavPathError::SearchLimit;
@@ -118,7 +119,7 @@ int NavMesh::PolygonCount() const {
 
 NavPath NavMesh::FindPath(Vec3 start, Vec3 end) const {
     NavPath path;
-    const Impl& im = *impl_;
+    Impl& im = *impl_;
     dtPolyRef startRef, endRef;
     Vec3 from, to;
     if (!LocateOnMesh(*im.query, im.filter, start, settings_.queryHalfExtents, startRef, from)) {
@@ -131,11 +132,11 @@ NavPath NavMesh::FindPath(Vec3 start, Vec3 end) const {
         path.message = "end " + DescribePoint(end) + " is off the navmesh";
         return path;
     }
-    std::vector<dtPolyRef> polygons(kNavMaxPathPolygons);
+    im.polygons.resize(kNavMaxPathPolygons);
     int count = 0;
-    const dtStatus status =
-        im.query->findPath(startRef, endRef, Ptr(from), Ptr(to), &im.filter, polygons.data(), &count, kNavMaxPathPolygons);
-    FinishPath(*im.query, status, endRef, from, to, polygons.data(), count, path);
+    const dtStatus status = im.query->findPath(startRef, endRef, Ptr(from), Ptr(to), &im.filter, im.polygons.data(),
+                                               &count, kNavMaxPathPolygons);
+    FinishPath(*im.query, status, endRef, from, to, im.polygons.data(), count, im.corners, path);
     return path;
 }
 

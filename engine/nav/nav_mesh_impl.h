@@ -6,6 +6,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/nav/nav_mesh.h"
@@ -23,6 +24,9 @@ struct NavMesh::Impl {
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     dtQueryFilter filter;
+    /// Scratch for the synchronous queries, kept between calls.
+    std::vector<dtPolyRef> polygons;
+    std::vector<float> corners;
 
     Impl();
     ~Impl();
@@ -40,7 +44,8 @@ std::string DescribePoint(Vec3 p);
 bool LocateOnMesh(const dtNavMeshQuery& query, const dtQueryFilter& filter, Vec3 point, Vec3 halfExtents,
                   dtPolyRef& ref, Vec3& onMesh);
 /// Turns a polygon corridor into waypoints and fills `path`, or records the failure in it.
+/// `cornerBuffer` is scratch, grown as needed.
 void FinishPath(const dtNavMeshQuery& query, dtStatus searchStatus, dtPolyRef endRef, Vec3 start, Vec3 end,
-                const dtPolyRef* polygons, int polygonCount, NavPath& path);
+                const dtPolyRef* polygons, int polygonCount, std::vector<float>& cornerBuffer, NavPath& path);
 
 }  // namespace engine

@@ -154,12 +154,13 @@ void Navigation::StepPaths() {
         budget -= std::max(done, 1);
         if (dtStatusInProgress(searched)) break;
 
-        std::vector<dtPolyRef> polygons(kNavMaxPathPolygons);
+        auto& polygons = impl_->polygons;
+        polygons.resize(kNavMaxPathPolygons);
         int count = 0;
         dtStatus status = query.finalizeSlicedFindPath(polygons.data(), &count, kNavMaxPathPolygons);
         status |= searched & DT_STATUS_DETAIL_MASK;
         FinishPath(query, status, static_cast<dtPolyRef>(request->endPolygon_), request->from_, request->to_,
-                   polygons.data(), count, request->path_);
+                   polygons.data(), count, impl_->corners, request->path_);
         queue.pop_front();
         --remaining;
         Complete(*request);

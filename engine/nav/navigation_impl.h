@@ -30,6 +30,9 @@ struct Navigation::Impl {
     dtCrowd* crowd = nullptr;
     std::deque<std::shared_ptr<NavPathRequest>> requests;
     OverlapResolver overlaps;
+    /// Scratch for finishing path requests and measuring corridors.
+    std::vector<dtPolyRef> polygons;
+    std::vector<float> corners;
 
     ~Impl() { Clear(); }
     void Clear() {

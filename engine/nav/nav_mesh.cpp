@@ -49,7 +49,19 @@ NavMesh::Impl::~Impl() {
     dtFreeNavMesh(mesh);
 }
 
-bool NavMesh::Impl::InitQuery(std::string& error) {
+bool NavMesh::Impl::Finish(Vec3& boundsMin, Vec3& boundsMax, std::string& error) {
+    Vec3 lo{INFINITY, INFINITY, INFINITY}, hi{-INFINITY, -INFINITY, -INFINITY};
+    for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+        const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh)->getTile(i);
+        if (!tile || !tile->header) continue;
+        for (int v = 0; v < tile->header->vertCount; ++v) {
+            const float* p = &tile->verts[v * 3];
+            lo = {std::min(lo.x, p[0]), std::min(lo.y, p[1]), std::min(lo.z, p[2])};
+            hi = {std::max(hi.x, p[0]), std::max(hi.y, p[1]), std::max(hi.z, p[2])};
+        }
+    }
+    boundsMin = lo;
+    boundsMax = hi;
     query = dtAllocNavMeshQuery();
     if (!query || dtStatusFailed(query->init(mesh, kNavQueryNodes))) {
         error = "navmesh query could not be created";

@@ -86,6 +86,7 @@ public:
     std::vector<std::uint8_t> Save() const;
 
     const NavMeshBuildSettings& settings() const { return settings_; }
+    /// The corners of the box round every navmesh polygon.
     Vec3 boundsMin() const { return boundsMin_; }
     Vec3 boundsMax() const { return boundsMax_; }
     int TileCount() const;

@@ -193,7 +193,6 @@ NavMeshBuild NavMesh::Load(std::span<const std::uint8_t> bytes) {
     Impl& im = *mesh->impl_;
     im.mesh = dtAllocNavMesh();
     if (!im.mesh || dtStatusFailed(im.mesh->init(&params))) return refuse("mesh parameters refused");
-    Vec3 lo{INFINITY, INFINITY, INFINITY}, hi{-INFINITY, -INFINITY, -INFINITY};
     for (std::uint32_t i = 0; i < tileCount; ++i) {
         std::int32_t x = 0, y = 0;
         std::uint32_t size = 0;
@@ -210,8 +209,6 @@ NavMeshBuild NavMesh::Load(std::span<const std::uint8_t> bytes) {
             dtFree(copy);
             return refuse("tile (" + std::to_string(x) + ", " + std::to_string(y) + ") holds too many polygons");
         }
-        lo = {std::min(lo.x, header->bmin[0]), std::min(lo.y, header->bmin[1]), std::min(lo.z, header->bmin[2])};
-        hi = {std::max(hi.x, header->bmax[0]), std::max(hi.y, header->bmax[1]), std::max(hi.z, header->bmax[2])};
         if (dtStatusFailed(im.mesh->addTile(copy, static_cast<int>(size), DT_TILE_FREE_DATA, 0, nullptr))) {
             dtFree(copy);
             return refuse("tile (" + std::to_string(x) + ", " + std::to_string(y) + ") refused (duplicate?)");
@@ -219,9 +216,7 @@ NavMeshBuild NavMesh::Load(std::span<const std::uint8_t> bytes) {
     }
     if (!r.AtEnd()) return refuse("trailing bytes");
     if (tileCount == 0) return refuse("no tiles");
-    mesh->boundsMin_ = lo;
-    mesh->boundsMax_ = hi;
-    if (!im.InitQuery(out.error)) return out;
+    if (!im.Finish(mesh->boundsMin_, mesh->boundsMax_, out.error)) return out;
     out.mesh = std::move(mesh);
     return out;
 }

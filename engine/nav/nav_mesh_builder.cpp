@@ -309,7 +309,6 @@ NavMeshBuild NavMesh::Build(const NavGeometry& geometry, const NavMeshBuildSetti
 
     TileBuilder builder(geometry, settings, bmin, bmax);
     int tiles = 0;
-    Vec3 lo{INFINITY, INFINITY, INFINITY}, hi{-INFINITY, -INFINITY, -INFINITY};
     for (int ty = 0; ty < th; ++ty) {
         for (int tx = 0; tx < tw; ++tx) {
             TileResult tile = builder.Build(tx, ty);
@@ -325,8 +324,6 @@ NavMeshBuild NavMesh::Build(const NavGeometry& geometry, const NavMeshBuildSetti
                             std::to_string(header->polyCount) + " polygons, more than a tile can hold";
                 return out;
             }
-            lo = {std::min(lo.x, header->bmin[0]), std::min(lo.y, header->bmin[1]), std::min(lo.z, header->bmin[2])};
-            hi = {std::max(hi.x, header->bmax[0]), std::max(hi.y, header->bmax[1]), std::max(hi.z, header->bmax[2])};
             if (dtStatusFailed(im.mesh->addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
                 dtFree(tile.data);
                 out.error = "navmesh build: tile (" + std::to_string(tx) + ", " + std::to_string(ty) + ") refused";
@@ -340,9 +337,7 @@ NavMeshBuild NavMesh::Build(const NavGeometry& geometry, const NavMeshBuildSetti
                     std::to_string(settings.agentRadius) + " and height " + std::to_string(settings.agentHeight);
         return out;
     }
-    mesh->boundsMin_ = lo;
-    mesh->boundsMax_ = hi;
-    if (!im.InitQuery(out.error)) return out;
+    if (!im.Finish(mesh->boundsMin_, mesh->boundsMax_, out.error)) return out;
     out.mesh = std::move(mesh);
     return out;
 }

@@ -32,8 +32,8 @@ struct NavMesh::Impl {
     ~Impl();
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
-    /// Creates the query once every tile is in; false with a message on failure.
-    bool InitQuery(std::string& error);
+    /// Once every tile is in: the bounds of all tiles and the query; false with a message on failure.
+    bool Finish(Vec3& boundsMin, Vec3& boundsMax, std::string& error);
 };
 
 inline const float* Ptr(const Vec3& v) { return &v.x; }

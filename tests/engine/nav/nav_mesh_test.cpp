@@ -180,6 +180,9 @@ TEST(NavMeshBuild, LargeLevelsSpanManyTiles) {
     const auto mesh = BuildOrFail(navtest::Level(60, blocks), settings);
     ASSERT_TRUE(mesh);
     EXPECT_GT(mesh->TileCount(), 50);
+    // The walkable area: the ground less the agent's radius at its rim.
+    EXPECT_NEAR(mesh->boundsMin().x, -29.5f, 0.3f);
+    EXPECT_NEAR(mesh->boundsMax().z, 29.5f, 0.3f);
     const auto path = mesh->FindPath({-28, 0, -28}, {28, 0, 28});
     ASSERT_TRUE(path.ok()) << path.message;
     EXPECT_GT(path.Length(), std::hypot(56.0f, 56.0f) - 0.5f);

@@ -104,6 +104,55 @@ void BM_NavCrowdUpdate200(benchmark::State& state) {
 }
 BENCHMARK(BM_NavCrowdUpdate200)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
 
+/// The same crowd driven the way the city's enemies drive it: each agent asks for its route through the request
+/// queue, follows the waypoints itself and hands the crowd the point ahead each frame (`SteerTowards`), so the
+/// crowd does avoidance only. The argument is the avoidance quality.
+void BM_NavCrowdSteer200(benchmark::State& state) {
+    const auto& mesh = CityMesh();
+    if (!mesh) return state.SkipWithError("city navmesh did not build");
+    engine::Runtime runtime;
+    engine::NavigationSettings settings;
+    settings.avoidanceQuality = static_cast<engine::NavAvoidanceQuality>(state.range(0));
+    auto& nav = runtime.AddService<engine::Navigation>(runtime, settings);
+    nav.SetNavMesh(mesh);
+    engine::Random random(11);
+    struct Walker {
+        engine::NavMeshAgent* agent;
+        std::shared_ptr<engine::NavPathRequest> request;
+        std::size_t next = 0;
+    };
+    std::vector<Walker> walkers;
+    for (int group = 0; group < 20; ++group) {
+        const Vec3 centre = RandomStreetPoint(*mesh, random);
+        for (int k = 0; k < 10; ++k) {
+            auto* object = runtime.CreateGameObject("Enemy");
+            object->transform().SetPosition(centre + Vec3{random.Range(-2.0f, 2.0f), 0, random.Range(-2.0f, 2.0f)});
+            auto* agent = object->AddComponent<engine::NavMeshAgent>();
+            agent->SetMaxSpeed(3.0f);
+            walkers.push_back({agent, nullptr});
+        }
+    }
+    const auto frame = [&] {
+        for (Walker& w : walkers) {
+            const Vec3 at = w.agent->nextPosition();
+            if (!w.request || (w.request->IsDone() && (!w.request->Succeeded() || w.next >= w.request->path().corners.size()))) {
+                w.request = nav.RequestPath(at, RandomStreetPoint(*mesh, random));
+                w.next = 1;
+                continue;
+            }
+            if (!w.request->IsDone()) continue;
+            const auto& corners = w.request->path().corners;
+            if (std::hypot(corners[w.next].x - at.x, corners[w.next].z - at.z) < 1.0f) ++w.next;
+            if (w.next < corners.size()) w.agent->SteerTowards(corners[w.next], 3.0f);
+        }
+        runtime.Step(1.0 / 60);
+    };
+    for (int i = 0; i < 120; ++i) frame();
+    for (auto _ : state) frame();
+    state.counters["agents"] = static_cast<double>(nav.AgentCount());
+}
+BENCHMARK(BM_NavCrowdSteer200)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
+
 /// A path across the city, about 200 m corner to corner of its streets, answered synchronously.
 void BM_NavPath200m(benchmark::State& state) {
     const auto& mesh = CityMesh();

@@ -259,7 +259,7 @@ void Navigation::StepCrowd() {
         }
         const int index = agent->crowdIndex_;
         // Braking: no faster than lets the agent stop, at its acceleration, where its stopping distance begins.
-        float speedLimit = std::min(agent->speed_, agent->maxSpeed_);
+        float speedLimit = agent->steering_ ? agent->maxSpeed_ : std::min(agent->speed_, agent->maxSpeed_);
         if (agent->hasDestination_ && !agent->destinationDirty_ && !agent->pathPending_ && !agent->arrived_ &&
             agent->status_ != NavPathStatus::Invalid) {
             const float brakingRoom = std::max(0.0f, agent->remaining_ - agent->stoppingDistance_);
@@ -290,7 +290,16 @@ void Navigation::StepCrowd() {
                 agent->status_ = NavPathStatus::Complete;
             }
         }
-        if ((agent->isStopped_ || agent->arrived_) && !agent->stopApplied_) {
+        if (agent->steering_) {
+            // Straight for the point, never past it within this step.
+            Vec3 velocity{};
+            const Vec3 to{agent->steerPoint_.x - agent->position_.x, 0, agent->steerPoint_.z - agent->position_.z};
+            const float distance = to.Length();
+            if (!agent->isStopped_ && distance > 1e-4f)
+                velocity = to * (std::min({agent->steerSpeed_, agent->maxSpeed_, distance / dt}) / distance);
+            crowd->requestMoveVelocity(index, Ptr(velocity));
+            agent->stopApplied_ = false;
+        } else if ((agent->isStopped_ || agent->arrived_) && !agent->stopApplied_) {
             crowd->requestMoveVelocity(index, Ptr(zero));
             agent->stopApplied_ = true;
         }
@@ -342,6 +351,9 @@ void Navigation::StepCrowd() {
                 crowd->requestMoveVelocity(agent->crowdIndex_, Ptr(zero));
                 agent->stopApplied_ = true;
             }
+        } else if (agent->steering_) {
+            agent->status_ = NavPathStatus::Invalid;
+            agent->remaining_ = HorizontalDistance(now, agent->steerPoint_);
         } else if (agent->hasDestination_ && !agent->pathPending_) {
             // Stopped or arrived: standing, the straight distance left.
             agent->remaining_ = HorizontalDistance(now, agent->destination_);

@@ -41,13 +41,26 @@ void NavMeshAgent::SetDestination(Vec3 destination) {
     if (hasDestination_ && (destination - destination_).Length() < 1e-4f) return;
     destination_ = destination;
     hasDestination_ = true;
+    steering_ = false;
     destinationDirty_ = true;
     pathPending_ = true;
     arrived_ = false;
 }
 
+void NavMeshAgent::SteerTowards(Vec3 point, float speed) {
+    if (!Finite(point)) {
+        runtime().log().Warning("NavMeshAgent " + gameObject().Path() + ": steering point is not finite");
+        return;
+    }
+    if (hasDestination_) ResetPath();
+    steering_ = true;
+    steerPoint_ = point;
+    steerSpeed_ = NonNegative(speed);
+}
+
 void NavMeshAgent::ResetPath() {
     hasDestination_ = false;
+    steering_ = false;
     destinationDirty_ = true;
     pathPending_ = false;
     arrived_ = false;

@@ -33,13 +33,18 @@ public:
     /// Where to go; planned at the next crowd step (`pathPending` until then). A destination off the navmesh is
     /// logged and leaves the agent without a path (`pathStatus` Invalid).
     void SetDestination(Vec3 destination);
-    /// Forgets the destination: the agent slows to a stop.
+    /// Local avoidance only: this frame the agent heads straight for `point` at `speed` (within `maxSpeed`, and no
+    /// further than the point), steering round the other agents and along walls, without planning a route. For a
+    /// caller that follows its own path and hands over the point ahead each frame; it replaces any destination.
+    void SteerTowards(Vec3 point, float speed);
+    /// Forgets the destination (or steering point): the agent slows to a stop.
     void ResetPath();
     /// Moves the agent to the navmesh point nearest `position` at once, keeping its destination.
     void Warp(Vec3 position);
 
     Vec3 destination() const { return destination_; }
     bool hasDestination() const { return hasDestination_; }
+    bool isSteering() const { return steering_; }
 
     /// The desired speed; the crowd never exceeds `maxSpeed`.
     float speed() const { return speed_; }
@@ -72,7 +77,7 @@ public:
     Vec3 nextPosition() const { return position_; }
     Vec3 velocity() const { return velocity_; }
     Vec3 desiredVelocity() const { return desiredVelocity_; }
-    /// The distance left along the path to its end; 0 without a path.
+    /// The distance left along the path to its end (to the steering point when steering); 0 without either.
     float remainingDistance() const;
     /// A destination was set and its route is not planned yet.
     bool pathPending() const { return pathPending_; }
@@ -99,6 +104,9 @@ private:
     float height_ = 2.0f;
     float stoppingDistance_ = 0.0f;
     bool hasDestination_ = false;
+    bool steering_ = false;
+    Vec3 steerPoint_;
+    float steerSpeed_ = 0;
     bool isStopped_ = false;
     bool avoidance_ = true;
     bool updatePosition_ = true;

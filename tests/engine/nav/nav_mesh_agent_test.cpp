@@ -252,4 +252,29 @@ TEST(NavMeshAgentCrowd, HeadOnAgentsSteerRoundEachOther) {
     EXPECT_GE(closest, 0.7f);
 }
 
+TEST(NavMeshAgentCrowd, SteeringGoesStraightForThePointAndRoundOthers) {
+    World world(navtest::Level(20));
+    NavMeshAgent* walker = world.Spawn({-6, 0, 0});
+    NavMeshAgent* bystander = world.Spawn({0, 0, 0.1f});
+    walker->SetDestination({6, 0, 6});
+    world.Run(1);
+    float closest = 1e9f;
+    for (int i = 0; i < 240; ++i) {
+        walker->SteerTowards({6, 0, 0}, 2.0f);
+        world.Run(1);
+        EXPECT_LE(walker->velocity().Length(), walker->maxSpeed() + 1e-3f);
+        closest = std::min(closest, HorizontalDistance(walker->transform().position(), bystander->transform().position()));
+    }
+    EXPECT_FALSE(walker->hasDestination()) << "steering replaces the destination";
+    EXPECT_FALSE(walker->hasPath());
+    EXPECT_TRUE(walker->isSteering());
+    EXPECT_LT(HorizontalDistance(walker->transform().position(), {6, 0, 0}), 0.1f) << "reaches the point, not past it";
+    EXPECT_LT(walker->remainingDistance(), 0.1f);
+    EXPECT_GE(closest, 0.7f) << "steered round the agent standing in its way";
+    walker->ResetPath();
+    world.Run(30);
+    EXPECT_FALSE(walker->isSteering());
+    EXPECT_LT(walker->velocity().Length(), 0.05f);
+}
+
 }  // namespace

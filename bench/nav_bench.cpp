@@ -68,88 +68,87 @@ void BM_NavMeshBuildCity(benchmark::State& state) {
 }
 BENCHMARK(BM_NavMeshBuildCity)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-/// One frame of a 200-agent crowd with avoidance walking between random street points of the city (a whole
-/// runtime frame: the crowd step and the agents' bookkeeping). Agents that arrive get a new destination.
-/// The argument is the avoidance quality (0 low, 1 medium, 2 good, 3 high).
+/// 200 agents on the city navmesh, started in groups of ten around shared points so neighbours and avoidance are
+/// in play. The benchmark argument is the avoidance quality (0 low, 1 medium, 2 good, 3 high).
+struct CityCrowd {
+    engine::Runtime runtime;
+    engine::Navigation& nav;
+    engine::Random random{11};
+    std::vector<engine::NavMeshAgent*> agents;
+
+    CityCrowd(const std::shared_ptr<engine::NavMesh>& mesh, int quality)
+        : nav(runtime.AddService<engine::Navigation>(runtime, Settings(quality))) {
+        nav.SetNavMesh(mesh);
+        for (int group = 0; group < 20; ++group) {
+            const Vec3 centre = RandomStreetPoint(*mesh, random);
+            for (int k = 0; k < 10; ++k) {
+                auto* object = runtime.CreateGameObject("Enemy");
+                object->transform().SetPosition(centre +
+                                                Vec3{random.Range(-2.0f, 2.0f), 0, random.Range(-2.0f, 2.0f)});
+                auto* agent = object->AddComponent<engine::NavMeshAgent>();
+                agent->SetMaxSpeed(3.0f);
+                agent->SetSpeed(3.0f);
+                agents.push_back(agent);
+            }
+        }
+    }
+    static engine::NavigationSettings Settings(int quality) {
+        engine::NavigationSettings settings;
+        settings.avoidanceQuality = static_cast<engine::NavAvoidanceQuality>(quality);
+        return settings;
+    }
+};
+
+/// One frame of the crowd walking between random street points of the city, the crowd planning the routes (a
+/// whole runtime frame: the crowd step and the agents' bookkeeping). Agents that arrive get a new destination.
 void BM_NavCrowdUpdate200(benchmark::State& state) {
     const auto& mesh = CityMesh();
     if (!mesh) return state.SkipWithError("city navmesh did not build");
-    engine::Runtime runtime;
-    engine::NavigationSettings settings;
-    settings.avoidanceQuality = static_cast<engine::NavAvoidanceQuality>(state.range(0));
-    auto& nav = runtime.AddService<engine::Navigation>(runtime, settings);
-    nav.SetNavMesh(mesh);
-    engine::Random random(11);
-    std::vector<engine::NavMeshAgent*> agents;
-    // Agents start in groups of ten around shared points, so neighbours and avoidance are in play.
-    for (int group = 0; group < 20; ++group) {
-        const Vec3 centre = RandomStreetPoint(*mesh, random);
-        for (int k = 0; k < 10; ++k) {
-            auto* object = runtime.CreateGameObject("Enemy");
-            object->transform().SetPosition(centre + Vec3{random.Range(-2.0f, 2.0f), 0, random.Range(-2.0f, 2.0f)});
-            auto* agent = object->AddComponent<engine::NavMeshAgent>();
-            agent->SetMaxSpeed(3.0f);
-            agent->SetSpeed(3.0f);
-            agent->SetDestination(RandomStreetPoint(*mesh, random));
-            agents.push_back(agent);
-        }
-    }
-    for (int i = 0; i < 120; ++i) runtime.Step(1.0 / 60);  // past the first plans
+    CityCrowd crowd(mesh, static_cast<int>(state.range(0)));
+    for (auto* agent : crowd.agents) agent->SetDestination(RandomStreetPoint(*mesh, crowd.random));
+    for (int i = 0; i < 120; ++i) crowd.runtime.Step(1.0 / 60);  // past the first plans
     for (auto _ : state) {
-        runtime.Step(1.0 / 60);
-        for (auto* agent : agents)
-            if (agent->arrived()) agent->SetDestination(RandomStreetPoint(*mesh, random));
+        crowd.runtime.Step(1.0 / 60);
+        for (auto* agent : crowd.agents)
+            if (agent->arrived()) agent->SetDestination(RandomStreetPoint(*mesh, crowd.random));
     }
-    state.counters["agents"] = static_cast<double>(nav.AgentCount());
+    state.counters["agents"] = static_cast<double>(crowd.nav.AgentCount());
 }
 BENCHMARK(BM_NavCrowdUpdate200)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
 
 /// The same crowd driven the way the city's enemies drive it: each agent asks for its route through the request
 /// queue, follows the waypoints itself and hands the crowd the point ahead each frame (`SteerTowards`), so the
-/// crowd does avoidance only. The argument is the avoidance quality.
+/// crowd does avoidance only.
 void BM_NavCrowdSteer200(benchmark::State& state) {
     const auto& mesh = CityMesh();
     if (!mesh) return state.SkipWithError("city navmesh did not build");
-    engine::Runtime runtime;
-    engine::NavigationSettings settings;
-    settings.avoidanceQuality = static_cast<engine::NavAvoidanceQuality>(state.range(0));
-    auto& nav = runtime.AddService<engine::Navigation>(runtime, settings);
-    nav.SetNavMesh(mesh);
-    engine::Random random(11);
-    struct Walker {
-        engine::NavMeshAgent* agent;
+    CityCrowd crowd(mesh, static_cast<int>(state.range(0)));
+    struct Route {
         std::shared_ptr<engine::NavPathRequest> request;
         std::size_t next = 0;
     };
-    std::vector<Walker> walkers;
-    for (int group = 0; group < 20; ++group) {
-        const Vec3 centre = RandomStreetPoint(*mesh, random);
-        for (int k = 0; k < 10; ++k) {
-            auto* object = runtime.CreateGameObject("Enemy");
-            object->transform().SetPosition(centre + Vec3{random.Range(-2.0f, 2.0f), 0, random.Range(-2.0f, 2.0f)});
-            auto* agent = object->AddComponent<engine::NavMeshAgent>();
-            agent->SetMaxSpeed(3.0f);
-            walkers.push_back({agent, nullptr});
-        }
-    }
+    std::vector<Route> routes(crowd.agents.size());
     const auto frame = [&] {
-        for (Walker& w : walkers) {
-            const Vec3 at = w.agent->nextPosition();
-            if (!w.request || (w.request->IsDone() && (!w.request->Succeeded() || w.next >= w.request->path().corners.size()))) {
-                w.request = nav.RequestPath(at, RandomStreetPoint(*mesh, random));
-                w.next = 1;
+        for (std::size_t i = 0; i < routes.size(); ++i) {
+            Route& route = routes[i];
+            engine::NavMeshAgent* agent = crowd.agents[i];
+            const Vec3 at = agent->nextPosition();
+            if (!route.request || (route.request->IsDone() && (!route.request->Succeeded() ||
+                                                               route.next >= route.request->path().corners.size()))) {
+                route.request = crowd.nav.RequestPath(at, RandomStreetPoint(*mesh, crowd.random));
+                route.next = 1;
                 continue;
             }
-            if (!w.request->IsDone()) continue;
-            const auto& corners = w.request->path().corners;
-            if (std::hypot(corners[w.next].x - at.x, corners[w.next].z - at.z) < 1.0f) ++w.next;
-            if (w.next < corners.size()) w.agent->SteerTowards(corners[w.next], 3.0f);
+            if (!route.request->IsDone()) continue;
+            const auto& corners = route.request->path().corners;
+            if (std::hypot(corners[route.next].x - at.x, corners[route.next].z - at.z) < 1.0f) ++route.next;
+            if (route.next < corners.size()) agent->SteerTowards(corners[route.next], 3.0f);
         }
-        runtime.Step(1.0 / 60);
+        crowd.runtime.Step(1.0 / 60);
     };
     for (int i = 0; i < 120; ++i) frame();
     for (auto _ : state) frame();
-    state.counters["agents"] = static_cast<double>(nav.AgentCount());
+    state.counters["agents"] = static_cast<double>(crowd.nav.AgentCount());
 }
 BENCHMARK(BM_NavCrowdSteer200)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
 

@@ -83,8 +83,7 @@ struct CityCrowd {
             const Vec3 centre = RandomStreetPoint(*mesh, random);
             for (int k = 0; k < 10; ++k) {
                 auto* object = runtime.CreateGameObject("Enemy");
-                object->transform().SetPosition(centre +
-                                                Vec3{random.Range(-2.0f, 2.0f), 0, random.Range(-2.0f, 2.0f)});
+                object->transform().SetPosition(centre + Vec3{random.Range(-2.0f, 2.0f), 0, random.Range(-2.0f, 2.0f)});
                 auto* agent = object->AddComponent<engine::NavMeshAgent>();
                 agent->SetMaxSpeed(3.0f);
                 agent->SetSpeed(3.0f);
@@ -105,8 +104,10 @@ void BM_NavCrowdUpdate200(benchmark::State& state) {
     const auto& mesh = CityMesh();
     if (!mesh) return state.SkipWithError("city navmesh did not build");
     CityCrowd crowd(mesh, static_cast<int>(state.range(0)));
-    for (auto* agent : crowd.agents) agent->SetDestination(RandomStreetPoint(*mesh, crowd.random));
-    for (int i = 0; i < 120; ++i) crowd.runtime.Step(1.0 / 60);  // past the first plans
+    for (auto* agent : crowd.agents)
+        agent->SetDestination(RandomStreetPoint(*mesh, crowd.random));
+    for (int i = 0; i < 120; ++i)
+        crowd.runtime.Step(1.0 / 60);  // past the first plans
     for (auto _ : state) {
         crowd.runtime.Step(1.0 / 60);
         for (auto* agent : crowd.agents)
@@ -146,8 +147,10 @@ void BM_NavCrowdSteer200(benchmark::State& state) {
         }
         crowd.runtime.Step(1.0 / 60);
     };
-    for (int i = 0; i < 120; ++i) frame();
-    for (auto _ : state) frame();
+    for (int i = 0; i < 120; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
     state.counters["agents"] = static_cast<double>(crowd.nav.AgentCount());
 }
 BENCHMARK(BM_NavCrowdSteer200)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);

@@ -41,8 +41,11 @@ dtObstacleAvoidanceParams AvoidanceParams(NavAvoidanceQuality quality) {
             p.adaptiveDivs = 5;
             p.adaptiveDepth = 2;
             break;
-        case NavAvoidanceQuality::Good: break;
-        case NavAvoidanceQuality::High: p.adaptiveRings = 3; break;
+        case NavAvoidanceQuality::Good:
+            break;
+        case NavAvoidanceQuality::High:
+            p.adaptiveRings = 3;
+            break;
     }
     return p;
 }
@@ -63,7 +66,9 @@ dtCrowdAgentParams AgentParams(const NavMeshAgent& agent, float maxSpeed) {
     return p;
 }
 
-float HorizontalDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float HorizontalDistance(Vec3 a, Vec3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 bool Planning(unsigned char targetState) {
     return targetState == DT_CROWDAGENT_TARGET_REQUESTING || targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
@@ -208,7 +213,8 @@ float Navigation::ExactRemainingDistance(const NavMeshAgent& agent) const {
 }
 
 void Navigation::StepCrowd() {
-    for (NavMeshAgent* agent : agents_) agent->movement_ = {};
+    for (NavMeshAgent* agent : agents_)
+        agent->movement_ = {};
     dtCrowd* crowd = impl_->crowd;
     const float dt = runtime_.time().deltaTime;
     if (!crowd || !mesh_ || !(dt > 0) || agents_.empty()) return;
@@ -235,7 +241,8 @@ void Navigation::StepCrowd() {
             dtPolyRef ref;
             Vec3 onMesh;
             if (!LocateOnMesh(*mesh.query, mesh.filter, at, extents, ref, onMesh)) {
-                if (!agent->warnedOffMesh_) runtime_.log().Warning("NavMeshAgent " + name() + ": no navmesh near " + DescribePoint(at));
+                if (!agent->warnedOffMesh_)
+                    runtime_.log().Warning("NavMeshAgent " + name() + ": no navmesh near " + DescribePoint(at));
                 agent->warnedOffMesh_ = true;
                 continue;
             }
@@ -281,8 +288,8 @@ void Navigation::StepCrowd() {
                 crowd->resetMoveTarget(index);
                 agent->status_ = NavPathStatus::Invalid;
             } else if (!LocateOnMesh(*mesh.query, mesh.filter, agent->destination_, extents, ref, target)) {
-                runtime_.log().Warning("NavMeshAgent " + name() + ": destination " + DescribePoint(agent->destination_) +
-                                       " is off the navmesh");
+                runtime_.log().Warning("NavMeshAgent " + name() + ": destination " +
+                                       DescribePoint(agent->destination_) + " is off the navmesh");
                 crowd->resetMoveTarget(index);
                 agent->status_ = NavPathStatus::Invalid;
             } else {

@@ -6,7 +6,9 @@
 namespace engine {
 namespace {
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 std::string Describe(Vec3 v) {
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
@@ -50,7 +52,8 @@ bool NavGeometry::AddTriangles(std::span<const Vec3> vertices, std::span<const i
 
     const int base = static_cast<int>(VertexCount());
     vertices_.reserve(vertices_.size() + vertices.size() * 3);
-    for (Vec3 v : vertices) vertices_.insert(vertices_.end(), {v.x, v.y, v.z});
+    for (Vec3 v : vertices)
+        vertices_.insert(vertices_.end(), {v.x, v.y, v.z});
     for (std::size_t t = 0; t < indices.size(); t += 3) {
         const Vec3 a = vertices[static_cast<std::size_t>(indices[t])];
         const Vec3 b = vertices[static_cast<std::size_t>(indices[t + 1])];
@@ -92,7 +95,8 @@ bool NavGeometry::AddOrientedBox(Vec3 center, Vec3 halfAxisX, Vec3 halfAxisY, Ve
                          std::fabs(halfAxisY.x) <= tilt && std::fabs(halfAxisY.z) <= tilt;
     if (upright) {
         const float h = std::fabs(halfAxisY.y);
-        solids_.push_back({center, {halfAxisX.x, 0, halfAxisX.z}, {halfAxisZ.x, 0, halfAxisZ.z}, center.y - h, center.y + h});
+        solids_.push_back(
+            {center, {halfAxisX.x, 0, halfAxisX.z}, {halfAxisZ.x, 0, halfAxisZ.z}, center.y - h, center.y + h});
     }
     return true;
 }

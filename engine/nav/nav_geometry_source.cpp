@@ -6,7 +6,9 @@
 
 namespace engine {
 
-void NavGeometrySource::AddBox(Vec3 center, Vec3 size) { boxes_.push_back({center, size}); }
+void NavGeometrySource::AddBox(Vec3 center, Vec3 size) {
+    boxes_.push_back({center, size});
+}
 
 void NavGeometrySource::AddMesh(std::vector<Vec3> vertices, std::vector<int> indices) {
     meshes_.push_back({std::move(vertices), std::move(indices)});
@@ -34,7 +36,8 @@ void NavGeometrySource::Collect(NavGeometry& geometry) const {
     }
     for (const Mesh& mesh : meshes_) {
         world.resize(mesh.vertices.size());
-        for (std::size_t i = 0; i < world.size(); ++i) world[i] = t.TransformPoint(mesh.vertices[i]);
+        for (std::size_t i = 0; i < world.size(); ++i)
+            world[i] = t.TransformPoint(mesh.vertices[i]);
         geometry.AddTriangles(world, mesh.indices);
     }
 }

@@ -16,20 +16,28 @@ static_assert(sizeof(Vec3) == 3 * sizeof(float), "Vec3 is handed to Detour as fl
 
 const char* ToString(NavPathError error) {
     switch (error) {
-        case NavPathError::None: return "none";
-        case NavPathError::NoNavMesh: return "no navmesh";
-        case NavPathError::StartOffMesh: return "start off the navmesh";
-        case NavPathError::EndOffMesh: return "end off the navmesh";
-        case NavPathError::NoPath: return "no path";
-        case NavPathError::SearchLimit: return "search limit reached";
-        case NavPathError::Cancelled: return "cancelled";
+        case NavPathError::None:
+            return "none";
+        case NavPathError::NoNavMesh:
+            return "no navmesh";
+        case NavPathError::StartOffMesh:
+            return "start off the navmesh";
+        case NavPathError::EndOffMesh:
+            return "end off the navmesh";
+        case NavPathError::NoPath:
+            return "no path";
+        case NavPathError::SearchLimit:
+            return "search limit reached";
+        case NavPathError::Cancelled:
+            return "cancelled";
     }
     return "unknown";
 }
 
 float NavPath::Length() const {
     float length = 0;
-    for (std::size_t i = 1; i < corners.size(); ++i) length += (corners[i] - corners[i - 1]).Length();
+    for (std::size_t i = 1; i < corners.size(); ++i)
+        length += (corners[i] - corners[i - 1]).Length();
     return length;
 }
 
@@ -90,8 +98,8 @@ void FinishPath(const dtNavMeshQuery& query, dtStatus searchStatus, dtPolyRef en
         return;
     }
     if (polygons[polygonCount - 1] != endRef) {
-        const bool limited = dtStatusDetail(searchStatus, DT_OUT_OF_NODES) ||
-                             dtStatusDetail(searchStatus, DT_BUFFER_TOO_SMALL);
+        const bool limited =
+            dtStatusDetail(searchStatus, DT_OUT_OF_NODES) || dtStatusDetail(searchStatus, DT_BUFFER_TOO_SMALL);
         path.error = limited ? NavPathError::SearchLimit : NavPathError::NoPath;
         path.message = (limited ? "path search ran out of room" : "no path") + route;
         return;
@@ -107,7 +115,8 @@ void FinishPath(const dtNavMeshQuery& query, dtStatus searchStatus, dtPolyRef en
         return;
     }
     path.corners.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) path.corners.push_back(ToVec3(&corners[static_cast<std::size_t>(i) * 3]));
+    for (int i = 0; i < count; ++i)
+        path.corners.push_back(ToVec3(&corners[static_cast<std::size_t>(i) * 3]));
 }
 
 NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}

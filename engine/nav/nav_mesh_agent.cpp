@@ -10,8 +10,12 @@
 namespace engine {
 namespace {
 
-float NonNegative(float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; }
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+float NonNegative(float v) {
+    return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f;
+}
+bool Finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace
 
@@ -100,7 +104,9 @@ void NavMeshAgent::SetHeight(float height) {
     Touch();
 }
 
-void NavMeshAgent::SetStoppingDistance(float distance) { stoppingDistance_ = NonNegative(distance); }
+void NavMeshAgent::SetStoppingDistance(float distance) {
+    stoppingDistance_ = NonNegative(distance);
+}
 
 void NavMeshAgent::SetIsStopped(bool stopped) {
     if (stopped == isStopped_) return;

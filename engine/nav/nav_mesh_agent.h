@@ -21,9 +21,10 @@ enum class NavPathStatus : std::uint8_t {
 /// Set a destination (a desired point) and a speed; each frame (on scaled time, not at time scale 0) the crowd
 /// plans the route, steers round the other agents within `maxSpeed` and `acceleration`, and the agent then either
 /// moves its transform (`updatePosition`, the default) or leaves it to a kinematic body, which moves to
-/// `nextPosition()` (or by `movement()` each frame). Either way, a transform moved from outside (a knock-back, a teleport, a body stopped by a wall)
-/// is taken as the agent's new position at the next step: at once with `updatePosition`, and once it strays more
-/// than the agent's radius without it (so a body that applies the movement a step late does not jitter).
+/// `nextPosition()` (or by `movement()` each frame). Either way, a transform moved from outside (a knock-back, a
+/// teleport, a body stopped by a wall) is taken as the agent's new position at the next step: at once with
+/// `updatePosition`, and once it strays more than the agent's radius without it (so a body that applies the
+/// movement a step late does not jitter).
 ///
 /// The agent joins the crowd when enabled and a navmesh is there (or as soon as one is), at the nearest navmesh
 /// point to its transform; off the navmesh it waits, with one warning. Setting values is cheap: changes reach the

@@ -53,7 +53,9 @@ private:
     std::size_t at_ = 0;
 };
 
-int Align4(int n) { return (n + 3) & ~3; }
+int Align4(int n) {
+    return (n + 3) & ~3;
+}
 
 /// Checks a tile's data against its header: the layout size Detour expects and every index it will follow.
 std::string CheckTile(const std::uint8_t* data, std::size_t size, int x, int y) {
@@ -68,21 +70,23 @@ std::string CheckTile(const std::uint8_t* data, std::size_t size, int x, int y) 
     if (!std::isfinite(h.bvQuantFactor) || !(h.bvQuantFactor > 0) || h.bvQuantFactor > 1e6f ||
         !std::isfinite(h.walkableHeight) || !std::isfinite(h.walkableRadius) || !std::isfinite(h.walkableClimb))
         return "bad parameters";
-    const int counts[] = {h.vertCount, h.polyCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
-                          h.detailTriCount, h.bvNodeCount, h.offMeshConCount};
+    const int counts[] = {h.vertCount,       h.polyCount,      h.maxLinkCount, h.detailMeshCount,
+                          h.detailVertCount, h.detailTriCount, h.bvNodeCount,  h.offMeshConCount};
     for (int c : counts)
         if (c < 0 || c > (1 << 22)) return "count out of range";
     if (h.offMeshConCount != 0 || h.offMeshBase != h.polyCount) return "off-mesh links are not supported";
     if (h.bvNodeCount > h.polyCount * 2) return "bounding-volume tree too large";
-    const std::size_t expected = static_cast<std::size_t>(Align4(sizeof(dtMeshHeader))) +
-                                 static_cast<std::size_t>(Align4(static_cast<int>(sizeof(float)) * 3 * h.vertCount)) +
-                                 static_cast<std::size_t>(Align4(static_cast<int>(sizeof(dtPoly)) * h.polyCount)) +
-                                 static_cast<std::size_t>(Align4(static_cast<int>(sizeof(dtLink)) * h.maxLinkCount)) +
-                                 static_cast<std::size_t>(Align4(static_cast<int>(sizeof(dtPolyDetail)) * h.detailMeshCount)) +
-                                 static_cast<std::size_t>(Align4(static_cast<int>(sizeof(float)) * 3 * h.detailVertCount)) +
-                                 static_cast<std::size_t>(Align4(4 * h.detailTriCount)) +
-                                 static_cast<std::size_t>(Align4(static_cast<int>(sizeof(dtBVNode)) * h.bvNodeCount));
-    if (size != expected) return "size " + std::to_string(size) + " does not match its header (" + std::to_string(expected) + ")";
+    const std::size_t expected =
+        static_cast<std::size_t>(Align4(sizeof(dtMeshHeader))) +
+        static_cast<std::size_t>(Align4(static_cast<int>(sizeof(float)) * 3 * h.vertCount)) +
+        static_cast<std::size_t>(Align4(static_cast<int>(sizeof(dtPoly)) * h.polyCount)) +
+        static_cast<std::size_t>(Align4(static_cast<int>(sizeof(dtLink)) * h.maxLinkCount)) +
+        static_cast<std::size_t>(Align4(static_cast<int>(sizeof(dtPolyDetail)) * h.detailMeshCount)) +
+        static_cast<std::size_t>(Align4(static_cast<int>(sizeof(float)) * 3 * h.detailVertCount)) +
+        static_cast<std::size_t>(Align4(4 * h.detailTriCount)) +
+        static_cast<std::size_t>(Align4(static_cast<int>(sizeof(dtBVNode)) * h.bvNodeCount));
+    if (size != expected)
+        return "size " + std::to_string(size) + " does not match its header (" + std::to_string(expected) + ")";
     if (h.detailMeshCount != h.polyCount) return "detail meshes do not match the polygons";
 
     const std::uint8_t* p = data + Align4(sizeof(dtMeshHeader));
@@ -173,9 +177,8 @@ NavMeshBuild NavMesh::Load(std::span<const std::uint8_t> bytes) {
 
     NavMeshBuildSettings s;
     for (float* v : {&s.agentRadius, &s.agentHeight, &s.agentMaxClimb, &s.agentMaxSlope, &s.cellSize, &s.cellHeight,
-                     &s.regionMinSize, &s.regionMergeSize, &s.edgeMaxLength, &s.edgeMaxError,
-                     &s.detailSampleDistance, &s.detailSampleMaxError, &s.queryHalfExtents.x, &s.queryHalfExtents.y,
-                     &s.queryHalfExtents.z})
+                     &s.regionMinSize, &s.regionMergeSize, &s.edgeMaxLength, &s.edgeMaxError, &s.detailSampleDistance,
+                     &s.detailSampleMaxError, &s.queryHalfExtents.x, &s.queryHalfExtents.y, &s.queryHalfExtents.z})
         if (!r.Get(*v)) return refuse("truncated");
     std::int32_t tileSize = 0;
     dtNavMeshParams params{};

@@ -41,17 +41,21 @@ struct DetailFree {
     void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
 };
 
-bool Positive(float v) { return std::isfinite(v) && v > 0; }
+bool Positive(float v) {
+    return std::isfinite(v) && v > 0;
+}
 
 unsigned NextPowerOfTwo(unsigned v) {
     unsigned p = 1;
-    while (p < v) p <<= 1;
+    while (p < v)
+        p <<= 1;
     return p;
 }
 
 unsigned Log2(unsigned v) {
     unsigned r = 0;
-    while (v >>= 1) ++r;
+    while (v >>= 1)
+        ++r;
     return r;
 }
 
@@ -64,7 +68,8 @@ struct TileResult {
 
 class TileBuilder {
 public:
-    TileBuilder(const NavGeometry& geometry, const NavMeshBuildSettings& s, const float* worldMin, const float* worldMax)
+    TileBuilder(const NavGeometry& geometry, const NavMeshBuildSettings& s, const float* worldMin,
+                const float* worldMax)
         : geometry_(geometry), worldMin_(worldMin), worldMax_(worldMax) {
         cfg_.cs = s.cellSize;
         cfg_.ch = s.cellHeight;
@@ -127,8 +132,8 @@ public:
         const int ntris = static_cast<int>(selected_.size() / 3);
 
         std::unique_ptr<rcHeightfield, HeightfieldFree> solid(rcAllocHeightfield());
-        if (!solid || !rcCreateHeightfield(&ctx_, *solid, cfg_.width, cfg_.height, cfg_.bmin, cfg_.bmax, cfg_.cs,
-                                           cfg_.ch))
+        if (!solid ||
+            !rcCreateHeightfield(&ctx_, *solid, cfg_.width, cfg_.height, cfg_.bmin, cfg_.bmax, cfg_.cs, cfg_.ch))
             return fail("heightfield");
         std::fill(areas_.begin(), areas_.begin() + ntris, 0);
         rcMarkWalkableTriangles(&ctx_, cfg_.walkableSlopeAngle, verts, nverts, selected_.data(), ntris, areas_.data());
@@ -158,13 +163,14 @@ public:
         std::unique_ptr<rcPolyMesh, PolyMeshFree> pmesh(rcAllocPolyMesh());
         if (!pmesh || !rcBuildPolyMesh(&ctx_, *contours, cfg_.maxVertsPerPoly, *pmesh)) return fail("polygon mesh");
         std::unique_ptr<rcPolyMeshDetail, DetailFree> dmesh(rcAllocPolyMeshDetail());
-        if (!dmesh || !rcBuildPolyMeshDetail(&ctx_, *pmesh, *chf, cfg_.detailSampleDist, cfg_.detailSampleMaxError,
-                                             *dmesh))
+        if (!dmesh ||
+            !rcBuildPolyMeshDetail(&ctx_, *pmesh, *chf, cfg_.detailSampleDist, cfg_.detailSampleMaxError, *dmesh))
             return fail("detail mesh");
         if (pmesh->npolys == 0) return result;
         if (pmesh->nverts >= 0xffff) return fail("vertex limit (lower tileSize)");
 
-        for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kNavWalkableFlag : 0;
+        for (int i = 0; i < pmesh->npolys; ++i)
+            pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kNavWalkableFlag : 0;
 
         dtNavMeshCreateParams params{};
         params.verts = pmesh->verts;
@@ -206,10 +212,13 @@ private:
             return static_cast<int>(std::floor((world - hf.bmin[axis]) / hf.cs));
         };
         const int x0 = std::max(0, cell(box.center.x - ex, 0)), x1 = std::min(hf.width - 1, cell(box.center.x + ex, 0));
-        const int z0 = std::max(0, cell(box.center.z - ez, 2)), z1 = std::min(hf.height - 1, cell(box.center.z + ez, 2));
+        const int z0 = std::max(0, cell(box.center.z - ez, 2)),
+                  z1 = std::min(hf.height - 1, cell(box.center.z + ez, 2));
         if (x0 > x1 || z0 > z1) return true;
-        const int smin = std::clamp(static_cast<int>(std::floor((box.bottom - hf.bmin[1]) / hf.ch)), 0, RC_SPAN_MAX_HEIGHT);
-        const int smax = std::clamp(static_cast<int>(std::ceil((box.top - hf.bmin[1]) / hf.ch)), smin + 1, RC_SPAN_MAX_HEIGHT);
+        const int smin =
+            std::clamp(static_cast<int>(std::floor((box.bottom - hf.bmin[1]) / hf.ch)), 0, RC_SPAN_MAX_HEIGHT);
+        const int smax =
+            std::clamp(static_cast<int>(std::ceil((box.top - hf.bmin[1]) / hf.ch)), smin + 1, RC_SPAN_MAX_HEIGHT);
         for (int z = z0; z <= z1; ++z) {
             for (int x = x0; x <= x1; ++x) {
                 const Vec3 d{hf.bmin[0] + (static_cast<float>(x) + 0.5f) * hf.cs - box.center.x, 0,
@@ -243,14 +252,17 @@ std::string ValidateNavMeshBuildSettings(const NavMeshBuildSettings& s) {
     if (!Positive(s.cellHeight)) return bad("cellHeight", s.cellHeight, "positive");
     if (!Positive(s.agentRadius)) return bad("agentRadius", s.agentRadius, "positive");
     if (!Positive(s.agentHeight)) return bad("agentHeight", s.agentHeight, "positive");
-    if (!std::isfinite(s.agentMaxClimb) || s.agentMaxClimb < 0) return bad("agentMaxClimb", s.agentMaxClimb, "0 or more");
+    if (!std::isfinite(s.agentMaxClimb) || s.agentMaxClimb < 0)
+        return bad("agentMaxClimb", s.agentMaxClimb, "0 or more");
     if (!std::isfinite(s.agentMaxSlope) || s.agentMaxSlope < 0 || s.agentMaxSlope >= 90)
         return bad("agentMaxSlope", s.agentMaxSlope, "in [0, 90)");
     if (s.agentHeight / s.cellHeight < 3) return bad("agentHeight", s.agentHeight, "at least 3 cell heights");
     if (s.tileSize < 16 || s.tileSize > 1024)
         return "tileSize must be in [16, 1024] cells (got " + std::to_string(s.tileSize) + ")";
-    for (const auto& [name, value] : {std::pair{"regionMinSize", s.regionMinSize}, {"regionMergeSize", s.regionMergeSize},
-                                      {"edgeMaxLength", s.edgeMaxLength}, {"edgeMaxError", s.edgeMaxError},
+    for (const auto& [name, value] : {std::pair{"regionMinSize", s.regionMinSize},
+                                      {"regionMergeSize", s.regionMergeSize},
+                                      {"edgeMaxLength", s.edgeMaxLength},
+                                      {"edgeMaxError", s.edgeMaxError},
                                       {"detailSampleDistance", s.detailSampleDistance},
                                       {"detailSampleMaxError", s.detailSampleMaxError}})
         if (!std::isfinite(value) || value < 0) return bad(name, value, "0 or more");

@@ -36,8 +36,12 @@ struct NavMesh::Impl {
     bool Finish(Vec3& boundsMin, Vec3& boundsMax, std::string& error);
 };
 
-inline const float* Ptr(const Vec3& v) { return &v.x; }
-inline Vec3 ToVec3(const float* p) { return {p[0], p[1], p[2]}; }
+inline const float* Ptr(const Vec3& v) {
+    return &v.x;
+}
+inline Vec3 ToVec3(const float* p) {
+    return {p[0], p[1], p[2]};
+}
 std::string DescribePoint(Vec3 p);
 
 /// Finds the polygon nearest to `point` within `halfExtents`; false when none.

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-void NavMeshSurface::Awake() { BuildNavMesh(); }
+void NavMeshSurface::Awake() {
+    BuildNavMesh();
+}
 
 bool NavMeshSurface::BuildNavMesh() {
     Navigation* navigation = runtime().FindService<Navigation>();
@@ -15,7 +17,8 @@ bool NavMeshSurface::BuildNavMesh() {
         runtime().log().Error(where + "the runtime has no Navigation service");
         return false;
     }
-    NavMeshBuild build = baked_.empty() ? NavMesh::Build(navigation->CollectGeometry(), settings) : NavMesh::Load(baked_);
+    NavMeshBuild build =
+        baked_.empty() ? NavMesh::Build(navigation->CollectGeometry(), settings) : NavMesh::Load(baked_);
     if (!build) {
         runtime().log().Error(where + build.error);
         return false;

@@ -33,7 +33,8 @@ Navigation::~Navigation() {
 
 void Navigation::SetNavMesh(std::shared_ptr<NavMesh> mesh) {
     mesh_ = std::move(mesh);
-    for (auto& request : impl_->requests) request->started_ = false;
+    for (auto& request : impl_->requests)
+        request->started_ = false;
     ResetCrowd();
 }
 
@@ -48,7 +49,8 @@ void Navigation::RemoveGeometryProvider(int id) {
 
 NavGeometry Navigation::CollectGeometry() const {
     NavGeometry geometry;
-    for (const auto& [id, provider] : providers_) provider(geometry);
+    for (const auto& [id, provider] : providers_)
+        provider(geometry);
     for (NavGeometrySource* source : runtime_.FindObjectsOfType<NavGeometrySource>())
         if (source->enabled()) source->Collect(geometry);
     return geometry;
@@ -77,8 +79,8 @@ std::shared_ptr<NavPathRequest> Navigation::RequestPath(Vec3 start, Vec3 end,
 }
 
 std::size_t Navigation::PendingPathRequests() const {
-    return static_cast<std::size_t>(std::count_if(impl_->requests.begin(), impl_->requests.end(),
-                                                  [](const auto& r) { return !r->IsDone(); }));
+    return static_cast<std::size_t>(
+        std::count_if(impl_->requests.begin(), impl_->requests.end(), [](const auto& r) { return !r->IsDone(); }));
 }
 
 void Navigation::Complete(NavPathRequest& request) {
@@ -140,8 +142,8 @@ void Navigation::StepPaths() {
                 finish(NavPathError::EndOffMesh, "end " + DescribePoint(request->end_) + " is off the navmesh");
                 continue;
             }
-            if (dtStatusFailed(query.initSlicedFindPath(startRef, endRef, Ptr(request->from_), Ptr(request->to_),
-                                                        &mesh.filter))) {
+            if (dtStatusFailed(
+                    query.initSlicedFindPath(startRef, endRef, Ptr(request->from_), Ptr(request->to_), &mesh.filter))) {
                 finish(NavPathError::NoPath, "path search could not start");
                 continue;
             }

@@ -5,8 +5,8 @@
 #include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
 
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>

@@ -13,9 +13,9 @@
 
 namespace {
 
+using engine::Navigation;
 using engine::NavMeshAgent;
 using engine::NavPathStatus;
-using engine::Navigation;
 using engine::Runtime;
 using engine::Vec3;
 using navtest::HorizontalDistance;
@@ -44,7 +44,8 @@ struct World {
     }
 
     void Run(int frames) {
-        for (int i = 0; i < frames; ++i) runtime.Step(kFrame);
+        for (int i = 0; i < frames; ++i)
+            runtime.Step(kFrame);
     }
 
     std::vector<NavMeshAgent*> agents;
@@ -89,13 +90,15 @@ TEST(NavMeshAgentCrowd, SameInputsGiveTheSamePositions) {
         SpawnCircleSwap(world, 24, 10);
         world.Run(150);
         std::vector<Vec3> positions;
-        for (auto* agent : world.agents) positions.push_back(agent->transform().position());
+        for (auto* agent : world.agents)
+            positions.push_back(agent->transform().position());
         return positions;
     };
     const auto first = run();
     const auto second = run();
     ASSERT_EQ(first.size(), second.size());
-    for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << "agent " << i;
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i], second[i]) << "agent " << i;
 }
 
 TEST(NavMeshAgentCrowd, NothingMovesAtTimeScaleZero) {
@@ -127,7 +130,8 @@ TEST(NavMeshAgentCrowd, WalksRoundAWallAndStopsAtTheStoppingDistance) {
     EXPECT_GT(agent->remainingDistance(), 12.0f + 1.0f) << "round the wall, not through it";
     for (int i = 0; i < 600 && !agent->arrived(); ++i) {
         world.Run(1);
-        ASSERT_FALSE(navtest::SegmentEntersFootprint(agent->transform().position(), agent->transform().position(), wall, 0.1f));
+        ASSERT_FALSE(
+            navtest::SegmentEntersFootprint(agent->transform().position(), agent->transform().position(), wall, 0.1f));
     }
     ASSERT_TRUE(agent->arrived());
     EXPECT_LE(agent->remainingDistance(), 1.0f + 1e-3f);
@@ -174,8 +178,8 @@ TEST(NavMeshAgentCrowd, UnreachableAndOffMeshDestinations) {
     world.Run(1);
     EXPECT_EQ(agent->pathStatus(), NavPathStatus::Invalid);
     EXPECT_FALSE(agent->hasPath());
-    EXPECT_TRUE(world.runtime.log().Contains("destination (40.00, 0.00, 0.00) is off the navmesh",
-                                             engine::LogLevel::Warning));
+    EXPECT_TRUE(
+        world.runtime.log().Contains("destination (40.00, 0.00, 0.00) is off the navmesh", engine::LogLevel::Warning));
 }
 
 TEST(NavMeshAgentCrowd, KinematicBodyAppliesTheReportedMovement) {
@@ -196,7 +200,8 @@ TEST(NavMeshAgentCrowd, KinematicBodyAppliesTheReportedMovement) {
     EXPECT_LT(HorizontalDistance(body, agent->nextPosition()), 1e-4f);
 
     // A body held back (by a wall the navmesh does not know) pulls the agent back to it.
-    for (int i = 0; i < 30; ++i) world.Run(1);
+    for (int i = 0; i < 30; ++i)
+        world.Run(1);
     EXPECT_LT(HorizontalDistance(agent->nextPosition(), body), agent->radius() + 0.2f);
 }
 
@@ -213,7 +218,8 @@ TEST(NavMeshAgentCrowd, ATransformMovedFromOutsideIsTakenUp) {
     agent->Warp({0, 0, -6});
     world.Run(1);
     EXPECT_LT(HorizontalDistance(agent->transform().position(), {0, 0, -6}), 0.3f);
-    for (int i = 0; i < 600 && !agent->arrived(); ++i) world.Run(1);
+    for (int i = 0; i < 600 && !agent->arrived(); ++i)
+        world.Run(1);
     EXPECT_TRUE(agent->arrived());
 }
 
@@ -263,7 +269,8 @@ TEST(NavMeshAgentCrowd, SteeringGoesStraightForThePointAndRoundOthers) {
         walker->SteerTowards({6, 0, 0}, 2.0f);
         world.Run(1);
         EXPECT_LE(walker->velocity().Length(), walker->maxSpeed() + 1e-3f);
-        closest = std::min(closest, HorizontalDistance(walker->transform().position(), bystander->transform().position()));
+        closest =
+            std::min(closest, HorizontalDistance(walker->transform().position(), bystander->transform().position()));
     }
     EXPECT_FALSE(walker->hasDestination()) << "steering replaces the destination";
     EXPECT_FALSE(walker->hasPath());

@@ -67,7 +67,8 @@ TEST(NavMeshBuild, RefusesBadInputWithAClearMessage) {
     {
         NavGeometry g;
         // A wall alone: nothing to stand on.
-        g.AddTriangles(std::vector<Vec3>{{0, 0, 0}, {0, 3, 0}, {3, 3, 0}, {3, 0, 0}}, std::vector<int>{0, 1, 2, 0, 2, 3});
+        g.AddTriangles(std::vector<Vec3>{{0, 0, 0}, {0, 3, 0}, {3, 3, 0}, {3, 0, 0}},
+                       std::vector<int>{0, 1, 2, 0, 2, 3});
         cases.push_back({"no walkable surface", g, {}, "navmesh has no walkable surface"});
     }
     {
@@ -174,7 +175,8 @@ TEST(NavMeshQueries, NearestPointAndRay) {
 
 TEST(NavMeshBuild, LargeLevelsSpanManyTiles) {
     std::vector<Block> blocks;
-    for (int i = -3; i <= 3; ++i) blocks.push_back({{i * 8.0f, 2, 0}, {1.5f, 2, 6}});
+    for (int i = -3; i <= 3; ++i)
+        blocks.push_back({{i * 8.0f, 2, 0}, {1.5f, 2, 6}});
     auto settings = navtest::SmallLevelSettings();
     settings.tileSize = 32;
     const auto mesh = BuildOrFail(navtest::Level(60, blocks), settings);
@@ -201,7 +203,8 @@ TEST(NavMeshBake, RoundTripGivesTheSamePaths) {
     const auto b = loaded.mesh->FindPath({-7, 0, 0.1f}, {7, 0, -0.1f});
     ASSERT_TRUE(b.ok());
     ASSERT_EQ(a.corners.size(), b.corners.size());
-    for (std::size_t i = 0; i < a.corners.size(); ++i) EXPECT_EQ(a.corners[i], b.corners[i]);
+    for (std::size_t i = 0; i < a.corners.size(); ++i)
+        EXPECT_EQ(a.corners[i], b.corners[i]);
     EXPECT_EQ(loaded.mesh->Save(), bytes);
 }
 

@@ -20,7 +20,8 @@ struct Block {
 inline engine::NavGeometry Level(float size, const std::vector<Block>& blocks = {}) {
     engine::NavGeometry geometry;
     geometry.AddBox({0, -0.5f, 0}, {size / 2, 0.5f, size / 2});
-    for (const Block& b : blocks) geometry.AddBox(b.center, b.halfExtents);
+    for (const Block& b : blocks)
+        geometry.AddBox(b.center, b.halfExtents);
     return geometry;
 }
 
@@ -44,6 +45,8 @@ inline bool SegmentEntersFootprint(Vec3 a, Vec3 b, const Block& block, float mar
     return false;
 }
 
-inline float HorizontalDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+inline float HorizontalDistance(Vec3 a, Vec3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 }  // namespace navtest

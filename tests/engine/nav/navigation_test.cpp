@@ -13,9 +13,9 @@
 
 namespace {
 
+using engine::Navigation;
 using engine::NavPathError;
 using engine::NavPathRequest;
-using engine::Navigation;
 using engine::Runtime;
 using engine::Vec3;
 
@@ -25,7 +25,8 @@ struct NavigationTest : ::testing::Test {
 
     void Install(engine::NavigationSettings settings = {}) {
         nav = &runtime.AddService<Navigation>(runtime, settings);
-        auto build = engine::NavMesh::Build(navtest::Level(20, {{{0, 4, 0}, {2, 4, 6}}}), navtest::SmallLevelSettings());
+        auto build =
+            engine::NavMesh::Build(navtest::Level(20, {{{0, 4, 0}, {2, 4, 6}}}), navtest::SmallLevelSettings());
         ASSERT_TRUE(build) << build.error;
         nav->SetNavMesh(build.mesh);
     }
@@ -46,7 +47,8 @@ TEST_F(NavigationTest, RequestCompletesThroughTheFrameLoopWithTheSyncAnswer) {
     EXPECT_EQ(calls, 1);
     const auto sync = nav->navMesh()->FindPath({-7, 0, 0}, {7, 0, 0});
     ASSERT_EQ(request->path().corners.size(), sync.corners.size());
-    for (std::size_t i = 0; i < sync.corners.size(); ++i) EXPECT_EQ(request->path().corners[i], sync.corners[i]);
+    for (std::size_t i = 0; i < sync.corners.size(); ++i)
+        EXPECT_EQ(request->path().corners[i], sync.corners[i]);
     runtime.Step(1.0 / 60);
     EXPECT_EQ(calls, 1);
 }
@@ -86,7 +88,8 @@ TEST_F(NavigationTest, FailuresReachTheCallback) {
         nav->RequestPath(c.start, c.end, [&](const NavPathRequest& r) { seen.push_back(r.path().error); });
     runtime.Step(1.0 / 60);
     ASSERT_EQ(seen.size(), cases.size());
-    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(seen[i], cases[i].error) << i;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(seen[i], cases[i].error) << i;
 }
 
 TEST_F(NavigationTest, UnreachableGoalIsAnError) {
@@ -98,7 +101,8 @@ TEST_F(NavigationTest, UnreachableGoalIsAnError) {
     ASSERT_TRUE(build) << build.error;
     nav->SetNavMesh(build.mesh);
     std::string message;
-    const auto request = nav->RequestPath({-6, 0, 0}, {6, 0, 0}, [&](const NavPathRequest& r) { message = r.path().message; });
+    const auto request =
+        nav->RequestPath({-6, 0, 0}, {6, 0, 0}, [&](const NavPathRequest& r) { message = r.path().message; });
     runtime.Step(1.0 / 60);
     ASSERT_TRUE(request->IsDone());
     EXPECT_EQ(request->path().error, NavPathError::NoPath);
@@ -130,7 +134,8 @@ TEST_F(NavigationTest, RequestStartsAgainWhenTheNavmeshIsReplaced) {
     auto open = engine::NavMesh::Build(navtest::Level(20), navtest::SmallLevelSettings());
     ASSERT_TRUE(open);
     nav->SetNavMesh(open.mesh);
-    for (int i = 0; i < 200 && !request->IsDone(); ++i) runtime.Step(1.0 / 60);
+    for (int i = 0; i < 200 && !request->IsDone(); ++i)
+        runtime.Step(1.0 / 60);
     ASSERT_TRUE(request->Succeeded()) << request->path().message;
     EXPECT_EQ(request->path().corners.size(), 2u);
 }
@@ -177,11 +182,13 @@ TEST_F(NavigationTest, SurfaceBuildsFromSourcesAndProvidersWhenTheLevelLoads) {
 
 TEST_F(NavigationTest, SurfaceLogsWhyItHasNoNavmesh) {
     nav = &runtime.AddService<Navigation>(runtime);
-    runtime.RegisterScene("Bare", 1, [](Runtime& rt) { rt.CreateGameObject("NavSurface")->AddComponent<engine::NavMeshSurface>(); });
+    runtime.RegisterScene(
+        "Bare", 1, [](Runtime& rt) { rt.CreateGameObject("NavSurface")->AddComponent<engine::NavMeshSurface>(); });
     runtime.LoadScene("Bare");
     runtime.Step(1.0 / 60);
     EXPECT_EQ(nav->navMesh(), nullptr);
-    EXPECT_TRUE(runtime.log().Contains("NavMeshSurface NavSurface: navmesh geometry is empty", engine::LogLevel::Error));
+    EXPECT_TRUE(
+        runtime.log().Contains("NavMeshSurface NavSurface: navmesh geometry is empty", engine::LogLevel::Error));
 }
 
 TEST_F(NavigationTest, SurfaceLoadsABakedNavmesh) {

@@ -1,0 +1,373 @@
+// The crowd half of the Navigation service: agents joining, planning, stepping with avoidance, reporting back.
+
+#include <DetourCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/runtime.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_mesh_impl.h"
+#include "engine/nav/navigation.h"
+#include "engine/nav/navigation_impl.h"
+
+namespace engine {
+namespace {
+
+/// Below this the crowd's slow-down near the end would take long to close the last gap.
+constexpr float kArrivalDistance = 0.05f;
+constexpr unsigned char kAvoidanceFlags = DT_CROWD_OBSTACLE_AVOIDANCE;
+
+dtObstacleAvoidanceParams AvoidanceParams(NavAvoidanceQuality quality) {
+    dtObstacleAvoidanceParams p{};
+    p.velBias = 0.5f;
+    p.weightDesVel = 2.0f;
+    p.weightCurVel = 0.75f;
+    p.weightSide = 0.75f;
+    p.weightToi = 2.5f;
+    p.horizTime = 2.5f;
+    p.gridSize = 33;
+    p.adaptiveDivs = 7;
+    p.adaptiveRings = 2;
+    p.adaptiveDepth = 3;
+    switch (quality) {
+        case NavAvoidanceQuality::Low:
+            p.adaptiveDivs = 5;
+            p.adaptiveDepth = 1;
+            break;
+        case NavAvoidanceQuality::Medium:
+            p.adaptiveDivs = 5;
+            p.adaptiveDepth = 2;
+            break;
+        case NavAvoidanceQuality::Good:
+            break;
+        case NavAvoidanceQuality::High:
+            p.adaptiveRings = 3;
+            break;
+    }
+    return p;
+}
+
+dtCrowdAgentParams AgentParams(const NavMeshAgent& agent, float maxSpeed) {
+    dtCrowdAgentParams p{};
+    p.radius = agent.radius();
+    p.height = agent.height();
+    p.maxAcceleration = agent.acceleration();
+    p.maxSpeed = maxSpeed;
+    p.collisionQueryRange = agent.radius() * 6.0f;
+    p.pathOptimizationRange = agent.radius() * 30.0f;
+    p.separationWeight = 2.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                    (agent.obstacleAvoidance() ? kAvoidanceFlags : 0);
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    return p;
+}
+
+float HorizontalDistance(Vec3 a, Vec3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+bool Planning(unsigned char targetState) {
+    return targetState == DT_CROWDAGENT_TARGET_REQUESTING || targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+}  // namespace
+
+/// The crowd separates touching agents from its neighbour lists, which a dense crowd truncates (it keeps the
+/// nearest few of the first agents its grid query returns), so agents meeting head-on can pass through each
+/// other. These passes find every overlapping pair with a sweep of their own, push each pair fully apart (each
+/// agent its half), and keep the moved agents on the navmesh.
+void OverlapResolver::Run(dtCrowd& crowd, const NavMesh::Impl& mesh) {
+    constexpr int kPasses = 4;
+    const int count = crowd.getAgentCount();
+    order.clear();
+    float reachMax = 0;
+    for (int i = 0; i < count; ++i)
+        if (const dtCrowdAgent* ag = crowd.getAgent(i); ag->active) {
+            order.push_back(i);
+            reachMax = std::max(reachMax, 2 * ag->params.radius);
+        }
+    if (order.size() < 2) return;
+    push.assign(static_cast<std::size_t>(count) * 2, 0.0f);
+    moved.assign(static_cast<std::size_t>(count), 0);
+    bool movedAny = false;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        // Sweep along x: only agents closer than the largest reach in x can overlap.
+        std::sort(order.begin(), order.end(), [&crowd](int a, int b) {
+            const float xa = crowd.getAgent(a)->npos[0], xb = crowd.getAgent(b)->npos[0];
+            return xa < xb || (xa == xb && a < b);
+        });
+        std::fill(push.begin(), push.end(), 0.0f);
+        bool overlap = false;
+        for (std::size_t m = 0; m < order.size(); ++m) {
+            const int i = order[m];
+            const dtCrowdAgent* a = crowd.getAgent(i);
+            for (std::size_t n = m + 1; n < order.size(); ++n) {
+                const int j = order[n];
+                const dtCrowdAgent* b = crowd.getAgent(j);
+                const float dx = a->npos[0] - b->npos[0];
+                if (-dx >= reachMax) break;
+                const float dz = a->npos[2] - b->npos[2];
+                const float reach = a->params.radius + b->params.radius;
+                const float d2 = dx * dx + dz * dz;
+                // The crowd's own pass leaves slight overlaps; only real ones cost another pass.
+                const float slop = 0.95f * reach;
+                if (d2 >= slop * slop) continue;
+                if (std::fabs(a->npos[1] - b->npos[1]) >= std::max(a->params.height, b->params.height)) continue;
+                float nx = 1, nz = 0, d = std::sqrt(d2);
+                if (d > 1e-4f) {
+                    nx = dx / d;
+                    nz = dz / d;
+                } else {
+                    d = 0;  // on top of each other: apart along x
+                }
+                const float half = (reach - d) * 0.5f;  // fully apart, not just out of the slop
+                push[static_cast<std::size_t>(i) * 2] += nx * half;
+                push[static_cast<std::size_t>(i) * 2 + 1] += nz * half;
+                push[static_cast<std::size_t>(j) * 2] -= nx * half;
+                push[static_cast<std::size_t>(j) * 2 + 1] -= nz * half;
+                overlap = true;
+            }
+        }
+        if (!overlap) break;
+        for (int i : order) {
+            const float px = push[static_cast<std::size_t>(i) * 2], pz = push[static_cast<std::size_t>(i) * 2 + 1];
+            if (px == 0 && pz == 0) continue;
+            dtCrowdAgent* ag = crowd.getEditableAgent(i);
+            ag->npos[0] += px;
+            ag->npos[2] += pz;
+            moved[static_cast<std::size_t>(i)] = 1;
+            movedAny = true;
+        }
+    }
+    if (!movedAny) return;
+    for (int i : order) {
+        if (!moved[static_cast<std::size_t>(i)]) continue;
+        dtCrowdAgent* ag = crowd.getEditableAgent(i);
+        const float target[3] = {ag->npos[0], ag->npos[1], ag->npos[2]};
+        ag->corridor.movePosition(target, mesh.query, &mesh.filter);
+        dtVcopy(ag->npos, ag->corridor.getPos());
+    }
+}
+
+void Navigation::ResetCrowd() {
+    impl_->Clear();
+    for (NavMeshAgent* agent : agents_) {
+        agent->crowdIndex_ = -1;
+        agent->destinationDirty_ = agent->hasDestination_;
+    }
+    if (!mesh_) return;
+    dtCrowd* crowd = dtAllocCrowd();
+    if (!crowd || !crowd->init(settings_.maxAgents, settings_.maxAgentRadius, mesh_->impl().mesh)) {
+        dtFreeCrowd(crowd);
+        runtime_.log().Error("navigation: the crowd could not be created on the navmesh");
+        return;
+    }
+    const dtObstacleAvoidanceParams avoidance = AvoidanceParams(settings_.avoidanceQuality);
+    crowd->setObstacleAvoidanceParams(0, &avoidance);
+    crowd->getEditableFilter(0)->setIncludeFlags(kNavWalkableFlag);
+    impl_->crowd = crowd;
+}
+
+void Navigation::Register(NavMeshAgent& agent) {
+    if (std::find(agents_.begin(), agents_.end(), &agent) != agents_.end()) return;
+    agent.navigation_ = this;
+    agent.crowdIndex_ = -1;
+    agent.paramsDirty_ = true;
+    agent.destinationDirty_ = agent.hasDestination_;
+    agents_.push_back(&agent);
+}
+
+void Navigation::Unregister(NavMeshAgent& agent) {
+    if (agent.crowdIndex_ >= 0 && impl_->crowd) impl_->crowd->removeAgent(agent.crowdIndex_);
+    agent.crowdIndex_ = -1;
+    agent.movement_ = {};
+    agent.velocity_ = {};
+    std::erase(agents_, &agent);
+}
+
+float Navigation::ExactRemainingDistance(const NavMeshAgent& agent) const {
+    if (agent.crowdIndex_ < 0 || !impl_->crowd || !mesh_) return agent.remaining_;
+    const dtCrowdAgent* ag = impl_->crowd->getAgent(agent.crowdIndex_);
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) return agent.remaining_;
+    const dtPathCorridor& corridor = ag->corridor;
+    std::vector<float>& corners = impl_->corners;
+    corners.resize(static_cast<std::size_t>(kNavMaxCorners) * 3);
+    int count = 0;
+    const dtStatus status = mesh_->impl().query->findStraightPath(ag->npos, corridor.getTarget(), corridor.getPath(),
+                                                                  corridor.getPathCount(), corners.data(), nullptr,
+                                                                  nullptr, &count, kNavMaxCorners);
+    if (dtStatusFailed(status) || count == 0) return agent.remaining_;
+    float length = 0;
+    Vec3 at = ToVec3(ag->npos);
+    for (int i = 0; i < count; ++i) {
+        const Vec3 next = ToVec3(&corners[static_cast<std::size_t>(i) * 3]);
+        length += (next - at).Length();
+        at = next;
+    }
+    return length;
+}
+
+void Navigation::StepCrowd() {
+    for (NavMeshAgent* agent : agents_)
+        agent->movement_ = {};
+    dtCrowd* crowd = impl_->crowd;
+    const float dt = runtime_.time().deltaTime;
+    if (!crowd || !mesh_ || !(dt > 0) || agents_.empty()) return;
+    const NavMesh::Impl& mesh = mesh_->impl();
+    const Vec3 extents = mesh_->settings().queryHalfExtents;
+    const Vec3 zero{};
+
+    for (NavMeshAgent* agent : agents_) {
+        const auto name = [agent] { return agent->gameObject().Path(); };
+        Vec3 at = agent->transform().position();
+        if (agent->crowdIndex_ >= 0) {
+            // A transform moved from outside (or a warp) puts the agent where it now is.
+            const float tolerance = agent->updatePosition_ ? 1e-3f : agent->radius_;
+            const bool moved = HorizontalDistance(at, agent->position_) > tolerance;
+            if (agent->warpPending_ || moved) {
+                crowd->removeAgent(agent->crowdIndex_);
+                agent->crowdIndex_ = -1;
+                agent->destinationDirty_ = agent->hasDestination_;
+            }
+        }
+        if (agent->warpPending_) at = agent->warpTo_;
+        agent->warpPending_ = false;
+        if (agent->crowdIndex_ < 0) {
+            dtPolyRef ref;
+            Vec3 onMesh;
+            if (!LocateOnMesh(*mesh.query, mesh.filter, at, extents, ref, onMesh)) {
+                if (!agent->warnedOffMesh_)
+                    runtime_.log().Warning("NavMeshAgent " + name() + ": no navmesh near " + DescribePoint(at));
+                agent->warnedOffMesh_ = true;
+                continue;
+            }
+            agent->appliedMaxSpeed_ = std::min(agent->speed_, agent->maxSpeed_);
+            const dtCrowdAgentParams params = AgentParams(*agent, agent->appliedMaxSpeed_);
+            const int index = crowd->addAgent(Ptr(onMesh), &params);
+            if (index < 0) {
+                if (!agent->warnedOffMesh_)
+                    runtime_.log().Warning("NavMeshAgent " + name() + ": the crowd is full (" +
+                                           std::to_string(settings_.maxAgents) + " agents)");
+                agent->warnedOffMesh_ = true;
+                continue;
+            }
+            agent->warnedOffMesh_ = false;
+            agent->crowdIndex_ = index;
+            agent->paramsDirty_ = false;
+            agent->position_ = onMesh;
+            agent->stopApplied_ = false;
+            agent->destinationDirty_ = agent->hasDestination_;
+            if (agent->updatePosition_) agent->transform().SetPosition(onMesh);
+        }
+        const int index = agent->crowdIndex_;
+        // Braking: no faster than lets the agent stop, at its acceleration, where its stopping distance begins.
+        float speedLimit = agent->steering_ ? agent->maxSpeed_ : std::min(agent->speed_, agent->maxSpeed_);
+        if (agent->hasDestination_ && !agent->destinationDirty_ && !agent->pathPending_ && !agent->arrived_ &&
+            agent->status_ != NavPathStatus::Invalid) {
+            const float brakingRoom = std::max(0.0f, agent->remaining_ - agent->stoppingDistance_);
+            speedLimit = std::min(speedLimit, std::sqrt(2.0f * agent->acceleration_ * brakingRoom));
+        }
+        if (agent->paramsDirty_ || std::fabs(speedLimit - agent->appliedMaxSpeed_) > 1e-4f) {
+            agent->appliedMaxSpeed_ = speedLimit;
+            const dtCrowdAgentParams params = AgentParams(*agent, speedLimit);
+            crowd->updateAgentParameters(index, &params);
+            agent->paramsDirty_ = false;
+        }
+        if (agent->destinationDirty_) {
+            agent->destinationDirty_ = false;
+            agent->arrived_ = false;
+            agent->stopApplied_ = false;
+            dtPolyRef ref;
+            Vec3 target;
+            if (!agent->hasDestination_) {
+                crowd->resetMoveTarget(index);
+                agent->status_ = NavPathStatus::Invalid;
+            } else if (!LocateOnMesh(*mesh.query, mesh.filter, agent->destination_, extents, ref, target)) {
+                runtime_.log().Warning("NavMeshAgent " + name() + ": destination " +
+                                       DescribePoint(agent->destination_) + " is off the navmesh");
+                crowd->resetMoveTarget(index);
+                agent->status_ = NavPathStatus::Invalid;
+            } else {
+                crowd->requestMoveTarget(index, ref, Ptr(target));
+                agent->status_ = NavPathStatus::Complete;
+            }
+        }
+        if (agent->steering_) {
+            // Straight for the point, never past it within this step.
+            Vec3 velocity{};
+            const Vec3 to{agent->steerPoint_.x - agent->position_.x, 0, agent->steerPoint_.z - agent->position_.z};
+            const float distance = to.Length();
+            if (!agent->isStopped_ && distance > 1e-4f)
+                velocity = to * (std::min({agent->steerSpeed_, agent->maxSpeed_, distance / dt}) / distance);
+            crowd->requestMoveVelocity(index, Ptr(velocity));
+            agent->stopApplied_ = false;
+        } else if ((agent->isStopped_ || agent->arrived_) && !agent->stopApplied_) {
+            crowd->requestMoveVelocity(index, Ptr(zero));
+            agent->stopApplied_ = true;
+        }
+    }
+
+    crowd->update(dt, nullptr);
+    impl_->overlaps.Run(*crowd, mesh);
+
+    for (NavMeshAgent* agent : agents_) {
+        if (agent->crowdIndex_ < 0) {
+            agent->pathPending_ = agent->hasDestination_;
+            continue;
+        }
+        const dtCrowdAgent* ag = crowd->getAgent(agent->crowdIndex_);
+        const Vec3 now = ToVec3(ag->npos);
+        agent->movement_ = now - agent->position_;
+        agent->position_ = now;
+        agent->velocity_ = ToVec3(ag->vel);
+        agent->desiredVelocity_ = ToVec3(ag->dvel);
+        if (agent->updatePosition_) agent->transform().SetPosition(now);
+        agent->pathPending_ = agent->hasDestination_ && Planning(ag->targetState);
+        agent->remainingExact_ = true;
+
+        if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+            if (agent->status_ != NavPathStatus::Invalid)
+                runtime_.log().Warning("NavMeshAgent " + agent->gameObject().Path() + ": no path to " +
+                                       DescribePoint(agent->destination_));
+            agent->status_ = NavPathStatus::Invalid;
+            agent->remaining_ = 0;
+        } else if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && agent->hasDestination_) {
+            agent->status_ = ag->partial ? NavPathStatus::Partial : NavPathStatus::Complete;
+            // The steering corners give the exact distance when the path's end is among them, a lower bound
+            // otherwise (then `remainingDistance()` walks the whole corridor on demand).
+            float length = 0;
+            Vec3 from = now;
+            for (int i = 0; i < ag->ncorners; ++i) {
+                const Vec3 corner = ToVec3(&ag->cornerVerts[i * 3]);
+                length += (corner - from).Length();
+                from = corner;
+            }
+            const bool exact = ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
+            if (!exact) length += (ToVec3(ag->corridor.getTarget()) - from).Length();
+            agent->remaining_ = length;
+            agent->remainingExact_ = exact;
+            const float arriveWithin = std::max(agent->stoppingDistance_, kArrivalDistance);
+            if (!agent->isStopped_ && length <= arriveWithin &&
+                (exact || ExactRemainingDistance(*agent) <= arriveWithin)) {
+                agent->arrived_ = true;
+                crowd->requestMoveVelocity(agent->crowdIndex_, Ptr(zero));
+                agent->stopApplied_ = true;
+            }
+        } else if (agent->steering_) {
+            agent->status_ = NavPathStatus::Invalid;
+            agent->remaining_ = HorizontalDistance(now, agent->steerPoint_);
+        } else if (agent->hasDestination_ && !agent->pathPending_) {
+            // Stopped or arrived: standing, the straight distance left.
+            agent->remaining_ = HorizontalDistance(now, agent->destination_);
+        } else if (!agent->hasDestination_) {
+            agent->remaining_ = 0;
+        }
+    }
+}
+
+}  // namespace engine

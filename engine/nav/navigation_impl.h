@@ -1,0 +1,46 @@
+#pragma once
+
+// Engine-internal: the Detour objects behind the Navigation service.
+
+#include <DetourCrowd.h>
+#include <DetourNavMeshQuery.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/nav/nav_mesh_impl.h"
+#include "engine/nav/navigation.h"
+
+namespace engine {
+
+/// Pushes apart every pair of crowd agents that overlap after a crowd step (see nav_crowd.cpp).
+struct OverlapResolver {
+    std::vector<int> order;
+    std::vector<float> push;
+    std::vector<unsigned char> moved;
+    void Run(dtCrowd& crowd, const NavMesh::Impl& mesh);
+};
+
+struct Navigation::Impl {
+    /// Sliced path searches for the request queue (its own query, so synchronous queries never disturb it).
+    dtNavMeshQuery* pathQuery = nullptr;
+    dtCrowd* crowd = nullptr;
+    std::deque<std::shared_ptr<NavPathRequest>> requests;
+    OverlapResolver overlaps;
+    /// Scratch for finishing path requests and measuring corridors.
+    std::vector<dtPolyRef> polygons;
+    std::vector<float> corners;
+
+    ~Impl() { Clear(); }
+    void Clear() {
+        dtFreeCrowd(crowd);
+        crowd = nullptr;
+        dtFreeNavMeshQuery(pathQuery);
+        pathQuery = nullptr;
+    }
+};
+
+}  // namespace engine

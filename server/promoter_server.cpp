@@ -162,7 +162,10 @@ void PromoterServer::Impl::Open() {
         const auto connections = std::min<std::size_t>(kMaxDatabaseConnections, settings.workerThreads);
         store = std::make_unique<PromoterStore>(options.databaseFile, connections);
     } catch (const StoreError& e) {
-        throw std::runtime_error(e.what());
+        // Each reason names the database file once.
+        const std::string file = options.databaseFile.string();
+        const std::string what = e.what();
+        throw std::runtime_error(what.find(file) == std::string::npos ? "the database " + file + ": " + what : what);
     }
     api = std::make_unique<ApiHandler>(options.settings, *store, kivets, clock);
     if (options.contentFolder) content = std::make_unique<ContentFolder>(*options.contentFolder);

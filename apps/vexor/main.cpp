@@ -40,7 +40,9 @@ std::string UsageLine(const CLI::App& app, const CLI::ParseError& error, int arg
     const CLI::App* at = &app;
     while (!at->get_subcommands().empty()) at = at->get_subcommands().front();
     std::string what = OneLine(error.what());
-    if (!what.empty()) what[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(what[0])));
+    // "The following ..." reads on after the colon as "the following ..."; a name in capitals ("FILE") stays.
+    if (what.size() > 1 && std::islower(static_cast<unsigned char>(what[1])))
+        what[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(what[0])));
     const auto commands = at->get_subcommands({});
     std::string names;
     for (std::size_t i = 0; i < commands.size(); ++i) names += (i ? ", " : "") + commands[i]->get_name();

@@ -73,7 +73,9 @@ failure)
     "$vexor" demo --server "http://127.0.0.1:$port" >"$work/out.txt" 2>"$work/err.txt" || code=$?
     [[ $code -eq 1 ]] || fail "exit code $code against a server that is not there"
     last="$(tail -n 1 "$work/err.txt")"
-    [[ "$last" == "vexor demo: failed: the request version file failed ("* ]] || fail "the last line was: $last"
+    # The game goes on past a failed version check; the first step it cannot make is the registration.
+    [[ "$last" == "vexor demo: failed: the request cid 10001 registration failed ("*"Couldn't connect"*"); then "* ]] ||
+        fail "the last line was: $last"
     ;;
 *)
     fail "unknown part $part"

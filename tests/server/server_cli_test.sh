@@ -62,7 +62,8 @@ PY
 stop INT
 # Without settings, started from another folder: the game data of this checkout says which Kivets exist, and the
 # start-up notes say how to set what is missing.
-(cd / && "$vexor" server --port 0 --db "$dir/defaults.db" >"$dir/out" 2>"$dir/err") &
+: >"$dir/out"
+(cd / && exec "$vexor" server --port 0 --db "$dir/defaults.db" >"$dir/out" 2>"$dir/err") &
 pid=$!
 for _ in $(seq 100); do grep -q '^listening on' "$dir/out" && break; sleep 0.1; done
 address="$(sed -n 's/^listening on //p' "$dir/out")"
@@ -78,12 +79,12 @@ def post(fields):
         with urllib.request.urlopen(base + "/API", urllib.parse.urlencode(fields).encode()) as r:
             return r.status, json.load(r)
     except urllib.error.HTTPError as e:
-        return e.code, json.load(e)
+        return e.code, e.read().decode()
 assert post({"cid": "10001", "user_name": "kivet checker"})[0] == 200
 status, answer = post({"cid": "10002", "user_name": "kivet checker"})
 key = answer["data"]["user_key"]
 status, answer = post({"cid": "20001", "user_key": key, "user_kivet": "VXR_NO_SUCH_ROBOT"})
-assert status == 400 and "not a Kivet" in json.dumps(answer), (status, answer)
+assert status == 400 and "not a Kivet" in answer, (status, answer)
 assert post({"cid": "20001", "user_key": key, "user_kivet": "VXR_UNIT_B"})[0] == 200
 PY
 stop TERM

@@ -25,5 +25,5 @@ if ! { cmake --preset release && cmake --build --preset release --target vexor -
     echo "demo: the build failed; the whole log is $log" >&2
     exit 1
 fi
-echo "demo: the program is $program (run it again with \"$program demo --help\" to see its options)"
+echo "demo: the program is $program (\"$program demo --help\" lists the demo's options)"
 exec "$program" demo "$@"

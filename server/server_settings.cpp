@@ -128,8 +128,8 @@ SettingsLoad ParseServerSettings(std::string_view json, const std::filesystem::p
             settings.gameDataFile = defaultGameData;
         } else {
             load.notes.push_back(
-            "no game data file: every well-formed Kivet is taken and worth 0; set \"game_data_file\" in the "
-            "--settings file");
+                "no game data file: every well-formed Kivet is taken and worth 0; set \"game_data_file\" in the "
+                "--settings file");
         }
     }
     load.settings = std::move(settings);

@@ -23,7 +23,8 @@ constexpr int kUsage = 2;
 std::string CheckContent(const std::string& content) {
     if (engine::IsHttpLocation(content)) {
         std::string url = content;
-        while (!url.empty() && url.back() == '/') url.pop_back();
+        while (!url.empty() && url.back() == '/')
+            url.pop_back();
         const std::string bad = ValidateBaseUrl(url);
         return bad.empty() ? std::string() : "the content address cannot be used: " + bad;
     }
@@ -58,7 +59,8 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
     if (options.userName.empty() || options.userName.size() > 64)
         return usage("--user-name must have 1 to 64 characters");
     std::string server = options.server;
-    while (!server.empty() && server.back() == '/') server.pop_back();
+    while (!server.empty() && server.back() == '/')
+        server.pop_back();
     if (!options.server.empty()) {
         if (const std::string bad = ValidateBaseUrl(server); !bad.empty())
             return usage("--server " + options.server + " cannot be used: " + bad);

@@ -148,8 +148,9 @@ void RegisterNewPlayer(JourneyRunner& runner, const DemoJourneyOptions& options)
     runner.WaitForText("Masukkan bulan dan tahun lahir kamu");
     runner.WaitForShown(kPanel, false);
     if (!options.enterCompetition) {
-        runner.Note("skip the competition: the secret this server checks ID tokens with is not known "
-                    "(give its --settings, or --compete to let it decide)");
+        runner.Note(
+            "skip the competition: the secret this server checks ID tokens with is not known "
+            "(give its --settings, or --compete to let it decide)");
         runner.PressWhenReady("Canvas/Forms/Lewati");
         return;
     }

@@ -30,7 +30,8 @@ std::string CommandPath(const CLI::App& app) {
 std::string OneLine(std::string text) {
     for (char& c : text)
         if (c == '\n') c = ' ';
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
     return text;
 }
 
@@ -38,14 +39,16 @@ std::string OneLine(std::string text) {
 std::string UsageLine(const CLI::App& app, const CLI::ParseError& error, int argc, char** argv) {
     const std::string command = CommandPath(app);
     const CLI::App* at = &app;
-    while (!at->get_subcommands().empty()) at = at->get_subcommands().front();
+    while (!at->get_subcommands().empty())
+        at = at->get_subcommands().front();
     std::string what = OneLine(error.what());
     // "The following ..." reads on after the colon as "the following ..."; a name in capitals ("FILE") stays.
     if (what.size() > 1 && std::islower(static_cast<unsigned char>(what[1])))
         what[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(what[0])));
     const auto commands = at->get_subcommands({});
     std::string names;
-    for (std::size_t i = 0; i < commands.size(); ++i) names += (i ? ", " : "") + commands[i]->get_name();
+    for (std::size_t i = 0; i < commands.size(); ++i)
+        names += (i ? ", " : "") + commands[i]->get_name();
     if (!commands.empty() && what.find("subcommand") != std::string::npos) {
         what = "a command is required: " + names;
     } else if (at == &app && argc > 1 && argv[1][0] != '-') {

@@ -615,7 +615,8 @@ bool AssetCatalogue::HasLabel(std::string_view label) const { return impl_->byLa
 std::vector<std::string> AssetCatalogue::AssetNames(std::string_view label) const {
     std::vector<std::string> names;
     if (const auto* entries = impl_->FindLabel(label))
-        for (const EntryRef& ref : *entries) names.push_back(ref.entry->name);
+        for (const EntryRef& ref : *entries)
+            names.push_back(ref.entry->name);
     return names;
 }
 
@@ -662,7 +663,8 @@ bool AssetCatalogue::Settle(std::chrono::milliseconds timeout) {
         // No operation steps, so nothing the game sees changes before the next frame.
         if (impl_->downloads) {
             impl_->downloads->StartQueued();
-            for (const auto& catalogue : impl_->catalogues) catalogue->source->Poll();
+            for (const auto& catalogue : impl_->catalogues)
+                catalogue->source->Poll();
             impl_->downloads->Collect();
         }
         const bool downloading = impl_->downloads && impl_->downloads->HasPending();

@@ -103,8 +103,7 @@ std::string CheckSource(SourceFile& file) {
         return {};
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    if (const std::string broken = JsonSyntaxError(text); !broken.empty())
-        return "is not valid JSON at " + broken;
+    if (const std::string broken = JsonSyntaxError(text); !broken.empty()) return "is not valid JSON at " + broken;
     return {};
 }
 

@@ -337,7 +337,8 @@ bool HttpClient::Settle(std::chrono::milliseconds timeout) {
     while (true) {
         impl_->Drive();
         if (impl_->AllEnded()) return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         curl_multi_poll(impl_->multi, nullptr, 0, static_cast<int>(std::min<long long>(left.count(), 100)), nullptr);
     }

@@ -94,8 +94,12 @@ std::string CommandLabel(const engine::FormFields& form) {
     if (form.empty() || form.front().name != "cid") return "API";
     const std::string& cid = form.front().value;
     static const std::pair<const char*, const char*> kNames[] = {
-        {"10001", "registration"},  {"10002", "log-in"},          {"20001", "Kivet"},
-        {"20002", "score"},         {"20003", "progress summary"}, {"30003", "monthly leaderboard"},
+        {"10001", "registration"},
+        {"10002", "log-in"},
+        {"20001", "Kivet"},
+        {"20002", "score"},
+        {"20003", "progress summary"},
+        {"30003", "monthly leaderboard"},
         {"30004", "overall leaderboard"},
     };
     for (const auto& [number, name] : kNames)

@@ -1,8 +1,8 @@
 #include "game/scenes/journey_runner.h"
 
-#include <chrono>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
@@ -33,7 +33,10 @@ std::string Plain(const std::string& text) {
 
 bool IsWindowPath(const std::string& path) { return path.find("InformationWindow/") != std::string::npos; }
 
-bool IsProgressPath(const std::string& path) { return path.ends_with("Curtain/Panel/Percentage"); }
+/// The loading curtain's percentage and status: the loading lines tell them.
+bool IsProgressPath(const std::string& path) {
+    return path.ends_with("Curtain/Panel/Percentage") || path.ends_with("Curtain/Panel/Status");
+}
 
 /// The longest a frame waits for the network (real time) before simulated time moves on regardless: beyond every
 /// request's own timeout, so a request always ends first.
@@ -100,9 +103,12 @@ JourneyRunner::JourneyRunner(engine::Runtime& runtime, std::ostream& transcript,
             const std::string name = op.label().empty() ? "to the server" : op.label();
             const std::string outcome =
                 op.statusCode() ? std::to_string(op.statusCode()) : "failed (" + op.error() + ")";
+            // Only the latest request counts as a cause: a failure that a later success followed was got over.
             if (op.statusCode() == 0 || op.statusCode() >= 400)
                 lastFailedRequest_ = "the request " + name + " failed (" +
                                      (op.statusCode() ? "HTTP " + std::to_string(op.statusCode()) : op.error()) + ")";
+            else
+                lastFailedRequest_.clear();
             Line("request " + name + " -> " + outcome);
         });
     }
@@ -146,7 +152,8 @@ bool JourneyRunner::Fail(std::string reason) {
         // What went wrong before the step could not be made is the likelier cause: it comes first.
         std::string cause;
         if (!lastFailedRequest_.empty()) cause = lastFailedRequest_;
-        if (!lastWindow_.empty()) cause += (cause.empty() ? "" : "; ") + std::string("the game shows \"") + lastWindow_ + "\"";
+        if (!lastWindow_.empty())
+            cause += (cause.empty() ? "" : "; ") + std::string("the game shows \"") + lastWindow_ + "\"";
         failure_ = cause.empty() ? std::move(reason) : cause + "; then " + reason;
         Line("FAILED: " + failure_);
     }
@@ -167,13 +174,14 @@ void JourneyRunner::WatchTexts() {
     for (const auto& line : engine::UIQuery::VisibleTexts(runtime_)) {
         // Windows and the loading curtain have lines of their own.
         if (IsWindowPath(line.path) || IsProgressPath(line.path) || line.text.empty()) continue;
-        if (line.path.find("Curtain/") != std::string::npos && !verbose_) continue;
         if (!now.emplace(line.path, line.text).second) continue;
         const auto it = shownTexts_.find(line.path);
         if (it != shownTexts_.end() && it->second == line.text) continue;
         if (verbose_) {
-            if (it != shownTexts_.end()) Line("text" + Path(line.path) + ": " + Plain(line.text));
-            else appeared.emplace_back(line.path, line.text);
+            if (it != shownTexts_.end())
+                Line("text" + Path(line.path) + ": " + Plain(line.text));
+            else
+                appeared.emplace_back(line.path, line.text);
             continue;
         }
         // What the player typed is told by the typing; counters and values that tick are not messages.
@@ -203,7 +211,8 @@ void JourneyRunner::WatchTexts() {
         if (list.items.size() < kListItems) continue;
         lists.insert(place);
         std::string told = place;
-        for (const std::string& item : list.items) told += "|" + list.firstText.at(item);
+        for (const std::string& item : list.items)
+            told += "|" + list.firstText.at(item);
         if (!listsTold_.insert(told).second) continue;
         std::string line = "shows a list of " + std::to_string(list.items.size()) + ":";
         for (std::size_t i = 0; i < list.items.size() && i < kListNamed; ++i)
@@ -239,8 +248,8 @@ void JourneyRunner::OnWindowState(DvSender, const DvPayload& e) {
     if (shown && !*shown) lastWindow_.clear();
     if (!shown || !*shown || lastRequest_.appendInfo) return;
     lastWindow_ = Plain(lastRequest_.informationText);
-    std::string line = "window" + (verbose_ ? " " + std::to_string(lastRequest_.questionID) : std::string()) + ": " +
-                       lastWindow_;
+    std::string line =
+        "window" + (verbose_ ? " " + std::to_string(lastRequest_.questionID) : std::string()) + ": " + lastWindow_;
     if (lastRequest_.showButtonPanel && lastRequest_.showButtonA) line += " [A: " + lastRequest_.buttonAText + "]";
     if (lastRequest_.showButtonPanel && lastRequest_.showButtonB) line += " [B: " + lastRequest_.buttonBText + "]";
     if (line != lastWindowText_) Line(line);
@@ -258,7 +267,8 @@ void JourneyRunner::OnLoadingStatus(DvSender, const DvPayload& e) {
         if (loadLabels_.empty()) {
             if (const GameMaster* master = GameMaster::instance)
                 loadLabels_ = LoadingLabelTable::LoadLabels(
-                    master->nextSceneName, {master->selectedCID, master->selectedCharImg, master->selectedCharImgLarge});
+                    master->nextSceneName,
+                    {master->selectedCID, master->selectedCharImg, master->selectedCharImgLarge});
         }
         std::string label;
         if (auto* catalogue = runtime_.FindService<engine::AssetCatalogue>()) {
@@ -313,7 +323,8 @@ void JourneyRunner::OnLoadingPercentage(DvSender, const DvPayload& e) {
 }
 
 bool JourneyRunner::WaitUntil(const std::function<bool()>& condition, std::string_view what, double maxSeconds) {
-    return WaitFor(condition, [&] { return std::string(what); }, maxSeconds);
+    return WaitFor(
+        condition, [&] { return std::string(what); }, maxSeconds);
 }
 
 bool JourneyRunner::WaitFor(const std::function<bool()>& condition, const std::function<std::string()>& what,
@@ -345,7 +356,8 @@ bool JourneyRunner::WaitForText(std::string_view fragment, double maxSeconds) {
 std::string JourneyRunner::WindowText() const {
     auto* window = runtime_.FindObjectOfType<InformationWindowBehaviour>();
     if (!window || !window->mainWindowObject || !window->mainWindowObject->activeInHierarchy()) return {};
-    auto* text = window->informationWindowText ? window->informationWindowText->GetComponent<engine::UIText>() : nullptr;
+    auto* text =
+        window->informationWindowText ? window->informationWindowText->GetComponent<engine::UIText>() : nullptr;
     return text ? text->text() : std::string();
 }
 
@@ -388,8 +400,7 @@ bool JourneyRunner::PressAs(std::string_view path, const std::string& line, doub
         return false;
     // A player's press comes at the earliest one frame after the control appears, once its behaviours started.
     Frame();
-    if (!engine::UIQuery::IsPressable(runtime_, target, &reason))
-        return Fail("cannot press " + target + ": " + reason);
+    if (!engine::UIQuery::IsPressable(runtime_, target, &reason)) return Fail("cannot press " + target + ": " + reason);
     Line((line.empty() ? "presses " + LabelOf(target) : line) + Path(target));
     engine::UIQuery::Press(runtime_, target);
     return true;

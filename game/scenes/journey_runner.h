@@ -108,7 +108,8 @@ private:
     int httpObserver_ = 0;
     InformationWindowData lastRequest_;
     std::string lastWindowText_;
-    /// The last request that failed ("the request cid 10001 failed (...)") and the last window's text.
+    /// The last request when it failed ("the request cid 10001 registration failed (...)"), and the text of the
+    /// window shown now.
     std::string lastFailedRequest_;
     std::string lastWindow_;
     std::map<std::string, std::string> shownTexts_;

@@ -222,16 +222,19 @@ TEST_F(HttpClientTest, SettlingEndsTheTransfersAndTheNextFrameCompletesThemInSta
     std::vector<std::string> completed;
     auto record = [&](const HttpOperation& op) { completed.push_back(op.body()); };
     Ops ops;
-    for (const char* path : {"/b", "/a", "/echo"}) ops.push_back(client->Get(server.Url(path), record));
+    for (const char* path : {"/b", "/a", "/echo"})
+        ops.push_back(client->Get(server.Url(path), record));
 
     ASSERT_TRUE(client->Settle(15s));
     EXPECT_FALSE(client->HasTransfersUnderWay());
-    for (const auto& op : ops) EXPECT_FALSE(op->IsDone()) << "settling completes nothing";
+    for (const auto& op : ops)
+        EXPECT_FALSE(op->IsDone()) << "settling completes nothing";
     EXPECT_EQ(client->PendingCount(), 3u);
     EXPECT_TRUE(completed.empty());
 
     runtime.Step(1.0 / 60);
-    for (const auto& op : ops) EXPECT_TRUE(op->IsDone());
+    for (const auto& op : ops)
+        EXPECT_TRUE(op->IsDone());
     EXPECT_EQ(ops[0]->statusCode(), 404);
     EXPECT_EQ(completed, (std::vector<std::string>{"b", "a", ""}));
     EXPECT_EQ(client->PendingCount(), 0u);

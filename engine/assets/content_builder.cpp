@@ -37,7 +37,7 @@ std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 /// Where the JSON `text` breaks and how ("line 3, column 14: unexpected '}'"), or empty when it parses.
 std::string JsonSyntaxError(std::string_view text) {
     try {
-        (void)Json::parse(text);
+        [[maybe_unused]] const Json parsed = Json::parse(text);
         return {};
     } catch (const Json::parse_error& e) {
         // The parser counts the byte it stopped at from 1; lines and columns are counted here from the text.

@@ -673,7 +673,8 @@ bool AssetCatalogue::Settle(std::chrono::milliseconds timeout) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
-        const auto step = std::min(left, std::chrono::milliseconds(100));
+        // Short waits: a source holds back what is over its per-frame budget without any news to wake a longer one.
+        const auto step = std::min(left, std::chrono::milliseconds(2));
         if (fetching) {
             impl_->http->Settle(step);
         } else {

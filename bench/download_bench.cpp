@@ -177,10 +177,14 @@ void DownloadGroup(benchmark::State& state, bool settled) {
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
     state.counters["rss_growth_MB"] = static_cast<double>(growth) / (1024 * 1024);
 }
-void BM_DownloadGroupThroughCatalogue(benchmark::State& state) { DownloadGroup(state, false); }
+void BM_DownloadGroupThroughCatalogue(benchmark::State& state) {
+    DownloadGroup(state, false);
+}
 BENCHMARK(BM_DownloadGroupThroughCatalogue)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_DownloadGroupSettled(benchmark::State& state) { DownloadGroup(state, true); }
+void BM_DownloadGroupSettled(benchmark::State& state) {
+    DownloadGroup(state, true);
+}
 BENCHMARK(BM_DownloadGroupSettled)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DownloadGroupWithCurlCommand(benchmark::State& state) {

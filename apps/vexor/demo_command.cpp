@@ -90,12 +90,14 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
     environmentOptions.compete = options.compete;
     DemoEnvironment environment(environmentOptions, out);
     if (!environment.ok()) {
+        environment.RemoveDataFolder();  // nothing was played in it
         err << "vexor demo: " << environment.error() << "\n";
         return 1;
     }
 
     const GameRuntimeOptions game = environment.GameOptions(options.seed);
     if (const std::string problem = game.server.Validate(); !problem.empty()) {
+        environment.RemoveDataFolder();
         err << "vexor demo: the server settings cannot be used: " << problem << "\n";
         return kUsage;
     }

@@ -92,7 +92,8 @@ int RunSaveDump(const std::string& path, std::ostream& out, std::ostream& err) {
 
 int RunSaveNew(const std::string& path, bool force, std::ostream& out, std::ostream& err) {
     std::error_code ec;
-    if (!force && std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
+    const auto type = std::filesystem::symlink_status(path, ec).type();
+    if (!force && !ec && type != std::filesystem::file_type::not_found) {
         err << "vexor save new: " << path << " exists; give --force to replace it\n";
         return 1;
     }

@@ -18,8 +18,14 @@ if grep -q "Registrasi" "$work/again.txt"; then echo "a returning player registe
 "$vexor" server --port 0 --db "$work/server.db" > "$work/server.txt" 2> "$work/server.log" &
 server=$!
 trap 'kill $server 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 100); do grep -q "listening on" "$work/server.txt" && break; sleep 0.1; done
+# Waits for the line itself; the bound (60 s) only ends a run whose server never comes up.
+for _ in $(seq 600); do
+    grep -q "listening on" "$work/server.txt" && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+done
 url="$(sed -n 's/^listening on //p' "$work/server.txt")"
+[[ -n "$url" ]] || { echo "the server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
 "$vexor" demo --data-dir "$work/own" --server "$url" --user-name "Tono" > "$work/own.txt"
 grep -q "skip the competition" "$work/own.txt"
 grep -q "first start registered" "$work/own.txt"

@@ -5,10 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/server/server_test_support.h"
 
@@ -24,7 +26,7 @@ int RawStatus(int port, const std::string& request) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval timeout{5, 0};
+    timeval timeout{kClientTimeoutSeconds, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     int status = 0;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
@@ -70,6 +72,8 @@ TEST_F(HttpBehaviour, BadRequestsGetClearClientErrors) {
     }
 
     httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(kClientTimeoutSeconds, 0);
+    client.set_write_timeout(kClientTimeoutSeconds, 0);
     EXPECT_EQ(client.Get("/API")->status, 405);
     EXPECT_EQ(client.Get("/")->status, 404);
     EXPECT_EQ(client.Post("/other", "cid=10001", form.c_str())->status, 404);
@@ -159,9 +163,14 @@ TEST_F(HttpBehaviour, LogsOneLinePerRequestWithoutFieldValues) {
 
     const auto lines = LogLines(5);
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(POST /API cid=10001 200 \d+ms)"))) << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(POST /API cid=20002 200 \d+ms)"))) << lines[2];
-    EXPECT_TRUE(std::regex_match(lines[4], std::regex(R"(GET /version.txt cid=- 200 \d+ms)"))) << lines[4];
+    // Requests answered by different worker threads log in any order: the lines are compared as a set, each with
+    // its duration replaced.
+    std::vector<std::string> shapes;
+    for (const std::string& line : lines) shapes.push_back(std::regex_replace(line, std::regex(R"( \d+ms$)"), " Tms"));
+    std::sort(shapes.begin(), shapes.end());
+    EXPECT_EQ(shapes, (std::vector<std::string>{"GET /version.txt cid=- 200 Tms", "POST /API cid=10001 200 Tms",
+                                                "POST /API cid=10001 200 Tms", "POST /API cid=20002 200 Tms",
+                                                "POST /API cid=20003 200 Tms"}));
     for (const std::string& line : lines) {
         for (const std::string& secret : {ana["user_key"].get<std::string>(), ana["access_token"].get<std::string>(),
                                           options_.settings.apiKey, std::string("ana-the-secretive"),

@@ -12,6 +12,8 @@ cleanup() {
 trap cleanup EXIT
 
 start() {
+    # Emptied first: the wait below must not read the listening line of the server started before.
+    : >"$dir/out"
     "$vexor" server --port 0 --db "$dir/promoter.db" --settings "$dir/settings.json" >"$dir/out" 2>"$dir/err" &
     pid=$!
     # Waits for the line itself; the bound (60 s) only ends a run whose server never comes up.
@@ -21,7 +23,11 @@ start() {
         sleep 0.1
     done
     address="$(sed -n 's/^listening on //p' "$dir/out")"
-    [[ -n "$address" ]] || { echo "no listening line" >&2; cat "$dir/err" >&2; exit 1; }
+    if [[ -z "$address" ]]; then
+        echo "no listening line; output: $(cat "$dir/out")" >&2
+        cat "$dir/err" >&2
+        exit 1
+    fi
 }
 
 stop() {

@@ -24,7 +24,8 @@ constexpr char kGameData[] = R"({"appVersion": 7, "characterDatas": [
 ]})";
 
 Reply ToReply(const httplib::Result& result) {
-    if (!result) return {};
+    // No answer: status 0, with the client's reason as the body, for the failure message.
+    if (!result) return {0, httplib::to_string(result.error())};
     return {result->status, result->body};
 }
 

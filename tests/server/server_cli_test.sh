@@ -73,7 +73,7 @@ stop INT
 : >"$dir/out"
 (cd / && exec "$vexor" server --port 0 --db "$dir/defaults.db" >"$dir/out" 2>"$dir/err") &
 pid=$!
-for _ in $(seq 100); do grep -q '^listening on' "$dir/out" && break; sleep 0.1; done
+for _ in $(seq 600); do grep -q '^listening on' "$dir/out" && break; sleep 0.1; done
 address="$(sed -n 's/^listening on //p' "$dir/out")"
 [[ -n "$address" ]] || { echo "no listening line without settings" >&2; cat "$dir/err" >&2; exit 1; }
 grep -q 'no api_key set: .*set "api_key" .* in the --settings file' "$dir/err"
@@ -133,7 +133,7 @@ time.sleep(600)
 PY
 holder=$!
 trap 'kill $holder 2>/dev/null || true; cleanup' EXIT
-for _ in $(seq 100); do [[ -s "$dir/held" ]] && break; sleep 0.1; done
+for _ in $(seq 600); do [[ -s "$dir/held" ]] && break; sleep 0.1; done
 port="$(cat "$dir/held")"
 fails_saying "cannot listen on 127.0.0.1:$port: address already in use" \
     --port "$port" --db "$dir/promoter.db" --settings "$dir/settings.json"

@@ -3,6 +3,7 @@
 
 #include "apps/vexor/content_command.h"
 #include "apps/vexor/demo_command.h"
+#include "apps/vexor/play_command.h"
 #include "apps/vexor/save_command.h"
 #include "apps/vexor/server_command.h"
 
@@ -33,6 +34,10 @@ int main(int argc, char** argv) {
     CLI::App* fresh = saveCommand->add_subcommand("new", "Write a new player's record");
     fresh->add_option("FILE", newPath, "The save file to write")->required();
     fresh->callback([&] { exitCode = vexor::app::RunSaveNew(newPath, std::cout, std::cerr); });
+
+    vexor::app::PlayOptions play;
+    play.contentSource = VEXOR_CONTENT_DIR;
+    vexor::app::AddPlayCommand(app, play, exitCode);
 
     vexor::app::ServerCommandOptions server;
     CLI::App* serverCommand = app.add_subcommand("server", "Run the reference promoter server on 127.0.0.1");

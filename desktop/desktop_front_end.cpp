@@ -100,6 +100,23 @@ void DesktopFrontEnd::RequestScreenshot(std::filesystem::path path, std::functio
     screenshots_.push_back({std::move(path), std::move(done)});
 }
 
+void DesktopFrontEnd::QueueClick(int x, int y) {
+    if (!window_->window) return;
+    SDL_Event event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.windowID = SDL_GetWindowID(window_->window);
+    event.button.which = 0;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = SDL_PRESSED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
+    event.type = SDL_MOUSEBUTTONUP;
+    event.button.state = SDL_RELEASED;
+    SDL_PushEvent(&event);
+}
+
 void DesktopFrontEnd::PumpEvents() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_->window, &w, &h);

@@ -62,6 +62,10 @@ public:
     /// Whether a swap waits for the display (so the loop need not pace itself).
     bool vsyncActive() const { return vsync_; }
 
+    /// Queues a left click (press and release) at a window point (pixels, top-left origin), as the mouse would
+    /// make it: it goes the same way through the input feed as a real one.
+    void QueueClick(int x, int y);
+
     /// Draws `snapshot` and hands in the window's events (what the back end does each frame).
     void Present(const engine::DrawSnapshot& snapshot);
 

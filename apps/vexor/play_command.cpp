@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,25 @@ std::filesystem::path PlayerFolder() {
     return base.empty() ? std::filesystem::path{} : base / "play";
 }
 
+struct TimedClick {
+    double seconds = 0;
+    int x = 0, y = 0;
+};
+
+bool ParseClick(const std::string& text, TimedClick& click) {
+    const std::size_t colon = text.find(':');
+    const std::size_t comma = text.find(',', colon == std::string::npos ? 0 : colon);
+    if (colon == std::string::npos || comma == std::string::npos) return false;
+    const std::string_view all(text);
+    auto whole = [](std::string_view digits, auto& value) {
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
+    };
+    return whole(all.substr(0, colon), click.seconds) && click.seconds >= 0 &&
+           whole(all.substr(colon + 1, comma - colon - 1), click.x) && whole(all.substr(comma + 1), click.y) &&
+           click.x >= 0 && click.y >= 0;
+}
+
 }  // namespace
 
 CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options, int& exitCode) {
@@ -72,6 +92,8 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options, int& exitCode) {
                      "Save a screenshot after this many seconds of game time (repeatable; steps fixed frames)")
         ->check(CLI::Range(0.0, 3600.0));
     play->add_option("--out", options.outs, "The PNG file of each --screenshot-after, in the same order");
+    play->add_option("--click", options.clicks,
+                     "Click at window pixel X,Y after SECONDS of game time, as SECONDS:X,Y (repeatable)");
     play->callback([&options, &exitCode] { exitCode = RunPlay(options, std::cout, std::cerr); });
     return play;
 }
@@ -87,6 +109,17 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         err << "vexor play: give one --out FILE for each --screenshot-after SECONDS\n";
         return 2;
     }
+    std::vector<TimedClick> clicks;
+    for (const std::string& text : options.clicks) {
+        TimedClick click;
+        if (!ParseClick(text, click)) {
+            err << "vexor play: --click must be SECONDS:X,Y, not \"" << text << "\"\n";
+            return 2;
+        }
+        clicks.push_back(click);
+    }
+    std::stable_sort(clicks.begin(), clicks.end(),
+                     [](const TimedClick& a, const TimedClick& b) { return a.seconds < b.seconds; });
     engine::DateTime now = engine::Calendar::MachineNow();
     if (!options.now.empty()) {
         auto parsed = engine::DateTime::Parse(options.now);
@@ -172,6 +205,7 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
                     return options.screenshotAfter[a] < options.screenshotAfter[b];
                 });
                 std::size_t nextShot = 0;
+                std::size_t nextClick = 0;
                 int pendingShots = 0;
 
                 desktop::FrameLoopSettings loop;
@@ -179,18 +213,22 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
                 engine::Runtime& rt = *runtime;
                 loop.beforeFrame = [&rt, screenshots] {
                     if (!screenshots) return;
-                    // Simulated frames run faster than real time: give pending transfers a moment each frame, as
-                    // the headless journey does.
+                    // Simulated frames run faster than real time: each frame gives pending transfers a moment,
+                    // so the network keeps pace with game time even on a slow machine.
                     if (auto* http = rt.FindService<engine::HttpClient>(); http && http->PendingCount() > 0)
-                        http->WaitForActivity(std::chrono::milliseconds(2));
+                        http->WaitForActivity(std::chrono::milliseconds(20));
                     if (auto* catalogue = rt.FindService<engine::AssetCatalogue>(); catalogue && catalogue->HasPendingWork())
-                        catalogue->WaitForActivity(std::chrono::milliseconds(2));
+                        catalogue->WaitForActivity(std::chrono::milliseconds(20));
                 };
                 std::int64_t frames = 0;
                 loop.afterFrame = [&](double seconds) {
                     ++frames;
                     // The built-in server's clock follows the game's.
                     if (frames % 60 == 0) environment.SetServerNow(rt.Service<engine::Calendar>().Now());
+                    while (nextClick < clicks.size() && seconds + 1e-9 >= clicks[nextClick].seconds) {
+                        frontEnd.QueueClick(clicks[nextClick].x, clicks[nextClick].y);
+                        ++nextClick;
+                    }
                     while (nextShot < order.size() && seconds + 1e-9 >= options.screenshotAfter[order[nextShot]]) {
                         const std::string path = options.outs[order[nextShot]];
                         ++pendingShots;

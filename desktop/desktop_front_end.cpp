@@ -4,6 +4,7 @@
 #include <SDL2/SDL_ttf.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -115,6 +116,23 @@ void DesktopFrontEnd::QueueClick(int x, int y) {
     event.type = SDL_MOUSEBUTTONUP;
     event.button.state = SDL_RELEASED;
     SDL_PushEvent(&event);
+}
+
+void DesktopFrontEnd::QueueText(const std::string& text) {
+    if (!window_->window) return;
+    // Text events carry at most 31 bytes; longer text goes in pieces cut between code points.
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = std::min(text.size(), at + 31);
+        while (end < text.size() && end > at && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = SDL_GetWindowID(window_->window);
+        std::copy(text.begin() + static_cast<std::ptrdiff_t>(at), text.begin() + static_cast<std::ptrdiff_t>(end),
+                  event.text.text);
+        SDL_PushEvent(&event);
+        at = end;
+    }
 }
 
 void DesktopFrontEnd::PumpEvents() {

@@ -65,6 +65,8 @@ public:
     /// Queues a left click (press and release) at a window point (pixels, top-left origin), as the mouse would
     /// make it: it goes the same way through the input feed as a real one.
     void QueueClick(int x, int y);
+    /// Queues typed text, as the keyboard's text input would deliver it.
+    void QueueText(const std::string& text);
 
     /// Draws `snapshot` and hands in the window's events (what the back end does each frame).
     void Present(const engine::DrawSnapshot& snapshot);

@@ -73,10 +73,24 @@ void InputFeed::Button(std::string_view name, bool down) {
     }
 }
 
-engine::UIInputField* InputFeed::TypeTarget() const {
+void InputFeed::Focus(engine::Vec2 at) {
+    focusPath_.clear();
     auto* events = runtime_.FindService<engine::EventSystem>();
-    engine::GameObject* selected = events ? events->currentSelectedGameObject() : nullptr;
-    auto* field = selected ? selected->GetComponent<engine::UIInputField>() : nullptr;
+    for (engine::GameObject* object = events ? events->Raycast(at) : nullptr; object; object = object->parent()) {
+        if (object->GetComponent<engine::UIInputField>()) {
+            focusPath_ = object->Path();
+            return;
+        }
+    }
+}
+
+engine::UIInputField* InputFeed::TypeTarget() const {
+    engine::GameObject* target = focusPath_.empty() ? nullptr : runtime_.Find(focusPath_);
+    if (!target || target->IsDestroyed() || !target->activeInHierarchy()) {
+        auto* events = runtime_.FindService<engine::EventSystem>();
+        target = events ? events->currentSelectedGameObject() : nullptr;
+    }
+    auto* field = target ? target->GetComponent<engine::UIInputField>() : nullptr;
     return field && field->IsInteractable() ? field : nullptr;
 }
 
@@ -98,7 +112,8 @@ bool InputFeed::EndEdit() {
     engine::UIInputField* field = TypeTarget();
     if (!field) return false;
     field->EndEdit();
-    runtime_.Service<engine::EventSystem>().SetSelectedGameObject(nullptr);
+    focusPath_.clear();
+    if (auto* events = runtime_.FindService<engine::EventSystem>()) events->SetSelectedGameObject(nullptr);
     return true;
 }
 
@@ -120,9 +135,12 @@ void InputFeed::Handle(const SDL_Event& event, const CanvasFit& fit, int windowW
     auto* events = runtime_.FindService<engine::EventSystem>();
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && events)
-                events->PointerDown(0, fit.WindowToReference({static_cast<float>(event.button.x),
-                                                              static_cast<float>(event.button.y)}));
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && events) {
+                const engine::Vec2 at = fit.WindowToReference(
+                    {static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+                Focus(at);
+                events->PointerDown(0, at);
+            }
             break;
         case SDL_MOUSEMOTION:
             if ((event.motion.state & SDL_BUTTON_LMASK) && event.motion.which != SDL_TOUCH_MOUSEID && events)
@@ -142,7 +160,10 @@ void InputFeed::Handle(const SDL_Event& event, const CanvasFit& fit, int windowW
             const int id = 1 + static_cast<int>(event.tfinger.fingerId & 0xFFFF);
             const engine::Vec2 at = fit.WindowToReference(
                 {event.tfinger.x * static_cast<float>(windowWidth), event.tfinger.y * static_cast<float>(windowHeight)});
-            if (event.type == SDL_FINGERDOWN) events->PointerDown(id, at);
+            if (event.type == SDL_FINGERDOWN) {
+                Focus(at);
+                events->PointerDown(id, at);
+            }
             if (event.type == SDL_FINGERMOTION) events->PointerMove(id, at);
             if (event.type == SDL_FINGERUP) events->PointerUp(id, at);
             break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "desktop/canvas_fit.h"
@@ -29,7 +30,8 @@ struct KeyBinding {
 /// Keys: arrows or WASD move (the axes, -1..1, a stick's reading when the stick is pushed further); Space or J is
 /// "Fire1" (attack), K "Fire2" (special), L "Fire3" (transform), Enter "Submit", Esc "Cancel" (pause or back).
 /// The controller's A, X, Y, B and Start press the same, and its left stick moves. While an input field is
-/// selected, keys type into it instead (Backspace deletes, Enter ends the edit).
+/// selected, keys type into it instead (Backspace deletes, Enter ends the edit): the field the last mouse or
+/// finger press landed on, or else the event system's selection.
 ///
 /// The feed is the runtime's axis source from construction to destruction.
 class InputFeed : public engine::IAxisSource {
@@ -46,6 +48,8 @@ public:
 private:
     void Key(int key, bool down, bool repeat);
     void Button(std::string_view name, bool down);
+    /// Notes the input field under a press (or none) as the one typing goes to.
+    void Focus(engine::Vec2 at);
     /// The selected input field that takes typing, or null.
     engine::UIInputField* TypeTarget() const;
     void TypeInto(std::string_view text);
@@ -55,6 +59,8 @@ private:
     engine::Runtime& runtime_;
     // Held direction keys: left, right, down, up.
     std::array<bool, 4> held_{};
+    /// The input field the last press landed on, by path, so a field that goes away is simply not found.
+    std::string focusPath_;
     float stickX_ = 0, stickY_ = 0;
     _SDL_GameController* controller_ = nullptr;
 };

@@ -56,6 +56,7 @@ std::filesystem::path PlayerFolder() {
 struct TimedClick {
     double seconds = 0;
     int x = 0, y = 0;
+    std::string text;  ///< typed instead of a click when set
 };
 
 bool ParseClick(const std::string& text, TimedClick& click) {
@@ -94,6 +95,7 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options, int& exitCode) {
     play->add_option("--out", options.outs, "The PNG file of each --screenshot-after, in the same order");
     play->add_option("--click", options.clicks,
                      "Click at window pixel X,Y after SECONDS of game time, as SECONDS:X,Y (repeatable)");
+    play->add_option("--type", options.typed, "Type TEXT after SECONDS of game time, as SECONDS:TEXT (repeatable)");
     play->callback([&options, &exitCode] { exitCode = RunPlay(options, std::cout, std::cerr); });
     return play;
 }
@@ -117,6 +119,19 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
             return 2;
         }
         clicks.push_back(click);
+    }
+    for (const std::string& text : options.typed) {
+        TimedClick typing;
+        const std::size_t colon = text.find(':');
+        const std::string_view seconds = std::string_view(text).substr(0, colon);
+        auto [end, ec] = std::from_chars(seconds.data(), seconds.data() + seconds.size(), typing.seconds);
+        if (colon == std::string::npos || colon + 1 == text.size() || ec != std::errc() ||
+            end != seconds.data() + seconds.size() || typing.seconds < 0) {
+            err << "vexor play: --type must be SECONDS:TEXT, not \"" << text << "\"\n";
+            return 2;
+        }
+        typing.text = text.substr(colon + 1);
+        clicks.push_back(typing);
     }
     std::stable_sort(clicks.begin(), clicks.end(),
                      [](const TimedClick& a, const TimedClick& b) { return a.seconds < b.seconds; });
@@ -226,7 +241,11 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
                     // The built-in server's clock follows the game's.
                     if (frames % 60 == 0) environment.SetServerNow(rt.Service<engine::Calendar>().Now());
                     while (nextClick < clicks.size() && seconds + 1e-9 >= clicks[nextClick].seconds) {
-                        frontEnd.QueueClick(clicks[nextClick].x, clicks[nextClick].y);
+                        if (clicks[nextClick].text.empty()) {
+                            frontEnd.QueueClick(clicks[nextClick].x, clicks[nextClick].y);
+                        } else {
+                            frontEnd.QueueText(clicks[nextClick].text);
+                        }
                         ++nextClick;
                     }
                     while (nextShot < order.size() && seconds + 1e-9 >= options.screenshotAfter[order[nextShot]]) {

@@ -34,6 +34,8 @@ struct PlayOptions {
     std::vector<std::string> outs;
     /// Clicks made after some seconds of game time: "SECONDS:X,Y" in window pixels from the top left.
     std::vector<std::string> clicks;
+    /// Text typed after some seconds of game time: "SECONDS:TEXT".
+    std::vector<std::string> typed;
     /// The content sources of this build.
     std::string contentSource;
 };

@@ -146,10 +146,12 @@ protected:
     std::string output_;
 };
 
-TEST_F(PlayWindow, AFirstStartShowsTheStartUpThenTheUserNameForm) {
+TEST_F(PlayWindow, AFirstStartShowsTheStartUpThenTheUserNameFormThatTakesTyping) {
     if (xvfb_.display().empty()) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
     const std::string shots = "--screenshot-after 0 --out " + (folder_ / "startup.png").string() +
-                              " --screenshot-after 3 --out " + (folder_ / "login.png").string();
+                              " --screenshot-after 3 --out " + (folder_ / "login.png").string() +
+                              " --click 3.1:640,350 --type 3.2:Budi --screenshot-after 3.5 --out " +
+                              (folder_ / "typed.png").string();
     ASSERT_EQ(Run(Play("fresh", shots)), 0) << output_;
     EXPECT_EQ(output_.find("the game logged"), std::string::npos) << "the game logged errors while drawing:\n" << output_;
 
@@ -170,6 +172,12 @@ TEST_F(PlayWindow, AFirstStartShowsTheStartUpThenTheUserNameForm) {
     EXPECT_GT(Share(login, 370, 320, 910, 380, kWhite), 0.98) << "the empty user-name field";
     EXPECT_GT(Share(login, 680, 525, 740, 595, kLeaf), 0.95) << "the OK button";
     EXPECT_GT(Share(login, 760, 545, 820, 575, kWhite), 0.05) << "the OK caption";
+
+    // A click on the field, then typing: the name shows at the field's left.
+    const Shot typed = Picture("typed.png");
+    if (typed.width != 1280) return;
+    EXPECT_GT(Share(typed, 376, 330, 460, 370, kInk), 0.05) << "the typed name";
+    EXPECT_GT(Share(typed, 600, 320, 910, 380, kWhite), 0.98) << "nothing further right";
 }
 
 TEST_F(PlayWindow, AReturningPlayerReachesTheMainMenuAndAClickOpensTheMapPanel) {

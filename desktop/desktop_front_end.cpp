@@ -81,7 +81,8 @@ DesktopFrontEnd::DesktopFrontEnd(engine::Runtime& runtime, FrontEndSettings sett
     }
     input_ = std::make_unique<InputFeed>(runtime_);
     SDL_StartTextInput();
-    if (auto* renderer = runtime_.FindService<engine::Renderer>()) renderer->SetBackend(std::make_unique<Backend>(*this));
+    if (auto* renderer = runtime_.FindService<engine::Renderer>())
+        renderer->SetBackend(std::make_unique<Backend>(*this));
     lastTicks_ = SDL_GetPerformanceCounter();
 }
 
@@ -95,9 +96,12 @@ DesktopFrontEnd::~DesktopFrontEnd() {
     renderer_.reset();
 }
 
-GlRenderer& DesktopFrontEnd::renderer() { return *renderer_; }
+GlRenderer& DesktopFrontEnd::renderer() {
+    return *renderer_;
+}
 
-void DesktopFrontEnd::RequestScreenshot(std::filesystem::path path, std::function<void(bool, const std::string&)> done) {
+void DesktopFrontEnd::RequestScreenshot(std::filesystem::path path,
+                                        std::function<void(bool, const std::string&)> done) {
     screenshots_.push_back({std::move(path), std::move(done)});
 }
 
@@ -124,7 +128,8 @@ void DesktopFrontEnd::QueueText(const std::string& text) {
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = std::min(text.size(), at + 31);
-        while (end < text.size() && end > at && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        while (end < text.size() && end > at && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
         SDL_Event event{};
         event.type = SDL_TEXTINPUT;
         event.text.windowID = SDL_GetWindowID(window_->window);
@@ -150,8 +155,12 @@ void DesktopFrontEnd::PumpEvents() {
         }
         if (event.type == SDL_KEYDOWN && !event.key.repeat) {
             switch (event.key.keysym.sym) {
-                case SDLK_F1: showGuide_ = !showGuide_; continue;
-                case SDLK_F3: showFrameTime_ = !showFrameTime_; continue;
+                case SDLK_F1:
+                    showGuide_ = !showGuide_;
+                    continue;
+                case SDLK_F3:
+                    showFrameTime_ = !showFrameTime_;
+                    continue;
                 case SDLK_F11: {
                     const bool full = (SDL_GetWindowFlags(window_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
                     SDL_SetWindowFullscreen(window_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -166,8 +175,8 @@ void DesktopFrontEnd::PumpEvents() {
                     std::error_code ec;
                     std::filesystem::create_directories(settings_.screenshotFolder, ec);
                     const std::filesystem::path file =
-                        settings_.screenshotFolder / ("screenshot-" + std::string(stamp) + "-" +
-                                                      std::to_string(frames_) + ".png");
+                        settings_.screenshotFolder /
+                        ("screenshot-" + std::string(stamp) + "-" + std::to_string(frames_) + ".png");
                     RequestScreenshot(file, [this, file](bool ok, const std::string& why) {
                         if (ok) {
                             runtime_.log().Info("screenshot saved: " + file.string());
@@ -177,7 +186,8 @@ void DesktopFrontEnd::PumpEvents() {
                     });
                     continue;
                 }
-                default: break;
+                default:
+                    break;
             }
         }
         input_->Handle(event, fit, windowW, windowH);

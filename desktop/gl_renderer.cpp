@@ -150,6 +150,17 @@ GLuint Upload(int width, int height, const std::uint8_t* rgba, bool flipRows) {
     return id;
 }
 
+/// The world shader's vertex: position, normal and texture coordinate, eight floats, on the bound buffer.
+void WorldVertexLayout() {
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+}
+
 GpuMesh UploadMesh(const engine::MeshData& mesh) {
     GpuMesh gpu;
     std::vector<float> vertices;
@@ -170,13 +181,7 @@ GpuMesh UploadMesh(const engine::MeshData& mesh) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    WorldVertexLayout();
     glBindVertexArray(0);
     gpu.count = static_cast<GLsizei>(mesh.indices.size());
     return gpu;
@@ -260,13 +265,7 @@ GlRenderer::GlRenderer(RendererSettings settings) : impl_(std::make_unique<Impl>
     glBindVertexArray(g.dynVao);
     glGenBuffers(1, &g.dynVbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.dynVbo);
-    const GLsizei stride = 8 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    WorldVertexLayout();
     glBindVertexArray(0);
 
     for (int i = 0; i < 6; ++i)
@@ -324,14 +323,14 @@ const GpuMesh* GlRenderer::Impl::FindMesh(const MeshSource& source, const engine
     return &g.contentMeshes.emplace(draw.meshKey, gpu).first->second;
 }
 
-void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<engine::UIDraw>& overlay,
-                      int windowWidth, int windowHeight) {
+void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<engine::UIDraw>& overlay, int windowWidth,
+                      int windowHeight) {
     Impl& g = *impl_;
     ++g.frame;
     fit_ = CanvasFit(g.settings.reference, windowWidth, windowHeight);
     // Cameras place their viewports on the game's screen; the UI is laid out on the same screen.
-    const engine::Vec2 screen = snapshot.screenSize.x > 0 && snapshot.screenSize.y > 0 ? snapshot.screenSize
-                                                                                       : g.settings.reference;
+    const engine::Vec2 screen =
+        snapshot.screenSize.x > 0 && snapshot.screenSize.y > 0 ? snapshot.screenSize : g.settings.reference;
     const engine::Vec2 unit{g.settings.reference.x / screen.x, g.settings.reference.y / screen.y};
 
     glDisable(GL_SCISSOR_TEST);
@@ -401,8 +400,8 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
         };
         auto flush = [&g] {
             if (g.dynamic.empty()) return;
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.dynamic.size() * sizeof(float)),
-                         g.dynamic.data(), GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.dynamic.size() * sizeof(float)), g.dynamic.data(),
+                         GL_STREAM_DRAW);
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.dynamic.size() / 8));
             g.dynamic.clear();
         };
@@ -480,8 +479,9 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
             // The cache key: everything the label's pixels depend on.
             g.key.clear();
             g.key.append(item.text);
-            const std::array<float, 8> parts{c.r, c.g, c.b, item.fontSize, item.wrap ? r.size.x : 0.0f, scale,
-                                             static_cast<float>(item.alignment), 0};
+            const std::array<float, 8> parts{
+                c.r, c.g, c.b, item.fontSize, item.wrap ? r.size.x : 0.0f, scale, static_cast<float>(item.alignment),
+                0};
             g.key.append(reinterpret_cast<const char*>(parts.data()), sizeof(parts));
             auto it = g.texts.find(g.key);
             if (it == g.texts.end()) {

@@ -103,7 +103,8 @@ void InputFeed::Backspace() {
     if (!field || field->text().empty()) return;
     std::string text = field->text();
     // Remove one whole UTF-8 code point: its continuation bytes, then its lead byte.
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+        text.pop_back();
     if (!text.empty()) text.pop_back();
     field->SetText(text);
 }
@@ -120,11 +121,24 @@ bool InputFeed::EndEdit() {
 void InputFeed::Key(int key, bool down, bool repeat) {
     if (down && !repeat && (key == SDLK_RETURN || key == SDLK_KP_ENTER) && EndEdit()) return;
     switch (key) {
-        case SDLK_LEFT: case SDLK_a: held_[0] = down; break;
-        case SDLK_RIGHT: case SDLK_d: held_[1] = down; break;
-        case SDLK_DOWN: case SDLK_s: held_[2] = down; break;
-        case SDLK_UP: case SDLK_w: held_[3] = down; break;
-        default: break;
+        case SDLK_LEFT:
+        case SDLK_a:
+            held_[0] = down;
+            break;
+        case SDLK_RIGHT:
+        case SDLK_d:
+            held_[1] = down;
+            break;
+        case SDLK_DOWN:
+        case SDLK_s:
+            held_[2] = down;
+            break;
+        case SDLK_UP:
+        case SDLK_w:
+            held_[3] = down;
+            break;
+        default:
+            break;
     }
     if (repeat) return;
     for (const KeyBinding& binding : kKeys)
@@ -136,21 +150,21 @@ void InputFeed::Handle(const SDL_Event& event, const CanvasFit& fit, int windowW
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && events) {
-                const engine::Vec2 at = fit.WindowToReference(
-                    {static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+                const engine::Vec2 at =
+                    fit.WindowToReference({static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
                 Focus(at);
                 events->PointerDown(0, at);
             }
             break;
         case SDL_MOUSEMOTION:
             if ((event.motion.state & SDL_BUTTON_LMASK) && event.motion.which != SDL_TOUCH_MOUSEID && events)
-                events->PointerMove(0, fit.WindowToReference({static_cast<float>(event.motion.x),
-                                                              static_cast<float>(event.motion.y)}));
+                events->PointerMove(
+                    0, fit.WindowToReference({static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)}));
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && events)
-                events->PointerUp(0, fit.WindowToReference({static_cast<float>(event.button.x),
-                                                            static_cast<float>(event.button.y)}));
+                events->PointerUp(
+                    0, fit.WindowToReference({static_cast<float>(event.button.x), static_cast<float>(event.button.y)}));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -158,8 +172,8 @@ void InputFeed::Handle(const SDL_Event& event, const CanvasFit& fit, int windowW
             if (!events) break;
             // Fingers are pointers 1 and up; the mouse is pointer 0.
             const int id = 1 + static_cast<int>(event.tfinger.fingerId & 0xFFFF);
-            const engine::Vec2 at = fit.WindowToReference(
-                {event.tfinger.x * static_cast<float>(windowWidth), event.tfinger.y * static_cast<float>(windowHeight)});
+            const engine::Vec2 at = fit.WindowToReference({event.tfinger.x * static_cast<float>(windowWidth),
+                                                           event.tfinger.y * static_cast<float>(windowHeight)});
             if (event.type == SDL_FINGERDOWN) {
                 Focus(at);
                 events->PointerDown(id, at);
@@ -187,7 +201,8 @@ void InputFeed::Handle(const SDL_Event& event, const CanvasFit& fit, int windowW
             if (!controller_) controller_ = SDL_GameControllerOpen(event.cdevice.which);
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
-            if (controller_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) == event.cdevice.which) {
+            if (controller_ &&
+                SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) == event.cdevice.which) {
                 SDL_GameControllerClose(controller_);
                 controller_ = nullptr;
                 stickX_ = stickY_ = 0;

@@ -13,7 +13,7 @@ struct _SDL_GameController;
 namespace engine {
 class Runtime;
 class UIInputField;
-}
+}  // namespace engine
 
 namespace desktop {
 

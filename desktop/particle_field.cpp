@@ -67,8 +67,8 @@ void SimulateParticles(const engine::ParticleDraw& draw, std::vector<Particle>& 
             const auto id = static_cast<std::uint32_t>(static_cast<long long>(cycle) * 7919 + k);
             const float theta = cone * std::sqrt(Unit(id, 1));
             const float phi = 2 * std::numbers::pi_v<float> * Unit(id, 2);
-            const engine::Vec3 dir = forward * std::cos(theta) +
-                                     (side * std::cos(phi) + up * std::sin(phi)) * std::sin(theta);
+            const engine::Vec3 dir =
+                forward * std::cos(theta) + (side * std::cos(phi) + up * std::sin(phi)) * std::sin(theta);
             const float a = static_cast<float>(age);
             Particle p;
             p.position = origin + dir * (e.startSpeed * a) + engine::Vec3{0, -4.905f * e.gravityModifier * a * a, 0};

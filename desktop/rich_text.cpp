@@ -19,8 +19,8 @@ std::string Lower(std::string_view s) {
 
 /// Tags that style nothing here but are markup all the same (they are left out of the drawn text).
 bool IsSilentTag(std::string_view name) {
-    static constexpr std::array<std::string_view, 12> kNames = {"i",   "u",     "s",        "alpha", "mark", "font",
-                                                                 "sup", "sub", "material", "align", "link", "noparse"};
+    static constexpr std::array<std::string_view, 12> kNames = {"i",   "u",   "s",        "alpha", "mark", "font",
+                                                                "sup", "sub", "material", "align", "link", "noparse"};
     return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
 }
 
@@ -193,12 +193,15 @@ TextLayout LayoutText(const std::vector<TextRun>& runs, float wrapWidth, const M
             }
             // The next word with the spaces after it.
             std::size_t end = 0;
-            while (end < rest.size() && rest[end] != ' ' && rest[end] != '\n') ++end;
-            while (end < rest.size() && rest[end] == ' ') ++end;
+            while (end < rest.size() && rest[end] != ' ' && rest[end] != '\n')
+                ++end;
+            while (end < rest.size() && rest[end] == ' ')
+                ++end;
             const std::string_view word = rest.substr(0, end);
             if (wrapWidth > 0 && builder.line.width > 0) {
                 std::string_view visible = word;
-                while (!visible.empty() && visible.back() == ' ') visible.remove_suffix(1);
+                while (!visible.empty() && visible.back() == ' ')
+                    visible.remove_suffix(1);
                 if (builder.line.width + measure(visible, run.size, run.bold) > wrapWidth) builder.End();
             }
             builder.Add(word, run);

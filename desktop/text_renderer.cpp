@@ -59,9 +59,8 @@ TextImage TextRenderer::Render(std::string_view text, engine::Color color, float
     std::vector<TextRun> runs = ParseRichText(text, color, fontSize);
     for (TextRun& run : runs)
         run.size *= scale;
-    const TextLayout layout = LayoutText(runs, wrapWidth * scale, [this](std::string_view t, float size, bool bold) {
-        return Measure(t, size, bold);
-    });
+    const TextLayout layout = LayoutText(
+        runs, wrapWidth * scale, [this](std::string_view t, float size, bool bold) { return Measure(t, size, bold); });
     image.width = static_cast<int>(std::ceil(layout.width));
     image.height = static_cast<int>(std::ceil(layout.height));
     if (image.width <= 0 || image.height <= 0) return TextImage{};

@@ -3,11 +3,11 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <charconv>
 #include <string_view>
 
 #include "apps/vexor/demo_environment.h"
@@ -80,14 +80,15 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options, int& exitCode) {
     play->add_option("--server", options.server, "The promoter's server; default: a built-in one on a free port");
     play->add_option("--content", options.content, "A built catalogue folder or http(s) address to download from");
     play->add_option("--data-dir", options.dataDir, "The data folder; default: your own, so progress stays");
-    auto* camera = play->add_option("--camera", options.camera, "The camera device of the scan scenes")
-                       ->check(CLI::Range(0, 63));
+    auto* camera =
+        play->add_option("--camera", options.camera, "The camera device of the scan scenes")->check(CLI::Range(0, 63));
     play->add_option("--camera-file", options.cameraFile, "A picture or video used as the camera")
         ->check(CLI::ExistingFile)
         ->excludes(camera);
     play->add_option("--windowed", options.windowed, "The window's size, WxH")->capture_default_str();
     play->add_flag("--fullscreen", options.fullscreen, "Start in full screen (F11 switches)");
-    play->add_option("--now", options.now, "The local clock at launch, \"yyyy-MM-dd HH:mm:ss\"; default: the machine's");
+    play->add_option("--now", options.now,
+                     "The local clock at launch, \"yyyy-MM-dd HH:mm:ss\"; default: the machine's");
     play->add_option("--seed", options.seed, "The random seed")->capture_default_str();
     play->add_option("--screenshot-after", options.screenshotAfter,
                      "Save a screenshot after this many seconds of game time (repeatable; steps fixed frames)")
@@ -202,12 +203,15 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
                 err << "vexor play: " << frontEnd.error() << "\n";
                 exitCode = 1;
             } else {
-                frontEnd.renderer().SetTextureSource([](std::string_view key) -> std::shared_ptr<const engine::Texture> {
-                    const engine::Asset* asset = GameMaster::instance ? GameMaster::instance->GetLoadedObject(key) : nullptr;
-                    return asset ? asset->Share<engine::Texture>() : nullptr;
-                });
+                frontEnd.renderer().SetTextureSource(
+                    [](std::string_view key) -> std::shared_ptr<const engine::Texture> {
+                        const engine::Asset* asset =
+                            GameMaster::instance ? GameMaster::instance->GetLoadedObject(key) : nullptr;
+                        return asset ? asset->Share<engine::Texture>() : nullptr;
+                    });
                 frontEnd.renderer().SetMeshSource([](std::string_view key) -> std::shared_ptr<const engine::MeshData> {
-                    const engine::Asset* asset = GameMaster::instance ? GameMaster::instance->GetLoadedObject(key) : nullptr;
+                    const engine::Asset* asset =
+                        GameMaster::instance ? GameMaster::instance->GetLoadedObject(key) : nullptr;
                     return asset ? asset->Share<engine::MeshData>() : nullptr;
                 });
 
@@ -232,7 +236,8 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
                     // so the network keeps pace with game time even on a slow machine.
                     if (auto* http = rt.FindService<engine::HttpClient>(); http && http->PendingCount() > 0)
                         http->WaitForActivity(std::chrono::milliseconds(20));
-                    if (auto* catalogue = rt.FindService<engine::AssetCatalogue>(); catalogue && catalogue->HasPendingWork())
+                    if (auto* catalogue = rt.FindService<engine::AssetCatalogue>();
+                        catalogue && catalogue->HasPendingWork())
                         catalogue->WaitForActivity(std::chrono::milliseconds(20));
                 };
                 std::int64_t frames = 0;
@@ -251,16 +256,16 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
                     while (nextShot < order.size() && seconds + 1e-9 >= options.screenshotAfter[order[nextShot]]) {
                         const std::string path = options.outs[order[nextShot]];
                         ++pendingShots;
-                        frontEnd.RequestScreenshot(path, [&out, &err, &exitCode, &pendingShots, path](bool ok,
-                                                                                                    const std::string& why) {
-                            --pendingShots;
-                            if (ok) {
-                                out << "screenshot " << path << "\n";
-                            } else {
-                                err << "vexor play: " << why << "\n";
-                                exitCode = 1;
-                            }
-                        });
+                        frontEnd.RequestScreenshot(
+                            path, [&out, &err, &exitCode, &pendingShots, path](bool ok, const std::string& why) {
+                                --pendingShots;
+                                if (ok) {
+                                    out << "screenshot " << path << "\n";
+                                } else {
+                                    err << "vexor play: " << why << "\n";
+                                    exitCode = 1;
+                                }
+                            });
                         ++nextShot;
                     }
                     // The run ends once the last screenshot has been drawn and saved.

@@ -20,14 +20,14 @@ namespace style {
 
 inline constexpr engine::Vec2 kScreen{1280, 720};
 
-inline constexpr engine::Color kSky{0.16f, 0.35f, 0.78f, 1};       // backgrounds
-inline constexpr engine::Color kNight{0.09f, 0.12f, 0.34f, 1};     // curtains, dark bands
-inline constexpr engine::Color kPanel{0.98f, 0.96f, 0.90f, 1};     // cards and windows
-inline constexpr engine::Color kSun{1.00f, 0.78f, 0.16f, 1};       // main buttons, titles
-inline constexpr engine::Color kLeaf{0.30f, 0.74f, 0.36f, 1};      // OK, play
-inline constexpr engine::Color kBerry{0.90f, 0.32f, 0.40f, 1};     // back, cancel
-inline constexpr engine::Color kInk{0.14f, 0.12f, 0.24f, 1};       // text on light
-inline constexpr engine::Color kField{1, 1, 1, 1};                 // input fields
+inline constexpr engine::Color kSky{0.16f, 0.35f, 0.78f, 1};        // backgrounds
+inline constexpr engine::Color kNight{0.09f, 0.12f, 0.34f, 1};      // curtains, dark bands
+inline constexpr engine::Color kPanel{0.98f, 0.96f, 0.90f, 1};      // cards and windows
+inline constexpr engine::Color kSun{1.00f, 0.78f, 0.16f, 1};        // main buttons, titles
+inline constexpr engine::Color kLeaf{0.30f, 0.74f, 0.36f, 1};       // OK, play
+inline constexpr engine::Color kBerry{0.90f, 0.32f, 0.40f, 1};      // back, cancel
+inline constexpr engine::Color kInk{0.14f, 0.12f, 0.24f, 1};        // text on light
+inline constexpr engine::Color kField{1, 1, 1, 1};                  // input fields
 inline constexpr engine::Color kShade{0.03f, 0.04f, 0.12f, 0.65f};  // behind dialogs
 
 /// A root rect as the whole screen: lower-left corner at the origin, 1280 x 720.

@@ -13,7 +13,9 @@ namespace {
 using engine::Color;
 
 /// Every character is 10 units wide at size 10 (and scales with the size), so widths are easy to reason about.
-float Monospace(std::string_view text, float size, bool) { return static_cast<float>(text.size()) * size; }
+float Monospace(std::string_view text, float size, bool) {
+    return static_cast<float>(text.size()) * size;
+}
 
 struct RunCase {
     const char* text;
@@ -26,8 +28,8 @@ TEST(RichText, TagsBecomeRunsAndCloseAsAStack) {
     const std::vector<RunCase> cases = {
         {"plain", {{"plain", white, 20, false}}},
         {"a <color=#67DDFF>b</color> c", {{"a ", white, 20, false}, {"b", blue, 20, false}, {" c", white, 20, false}}},
-        {"<size=+10>big</size><size=-5>s</size><size=43>x", {{"big", white, 30, false}, {"s", white, 15, false},
-                                                              {"x", white, 43, false}}},
+        {"<size=+10>big</size><size=-5>s</size><size=43>x",
+         {{"big", white, 30, false}, {"s", white, 15, false}, {"x", white, 43, false}}},
         {"<size=+5><size=+5>y</size>z</size>", {{"y", white, 30, false}, {"z", white, 25, false}}},
         {"<b>bold</b>", {{"bold", white, 20, true}}},
         // Unknown markup is text; known but unstyled tags are dropped; a stray closing tag changes nothing.
@@ -115,8 +117,7 @@ TEST(CanvasFit, LetterboxesAndMapsWindowPointsBack) {
         int x, y, vw, vh;
     };
     const Case cases[] = {
-        {1280, 720, 1, 0, 0, 1280, 720},
-        {1920, 1080, 1.5f, 0, 0, 1920, 1080},
+        {1280, 720, 1, 0, 0, 1280, 720},    {1920, 1080, 1.5f, 0, 0, 1920, 1080},
         {1280, 1024, 1, 0, 152, 1280, 720},  // bars above and below
         {2000, 720, 1, 360, 0, 1280, 720},   // bars left and right
         {640, 360, 0.5f, 0, 0, 640, 360},
@@ -218,7 +219,7 @@ TEST(Particles, FadeOutInTheLastThirdOfTheirLife) {
     SimulateParticles(System(0.95), out);
     ASSERT_FALSE(out.empty());
     EXPECT_FLOAT_EQ(out.front().color.a, 1);  // the youngest
-    EXPECT_LT(out.back().color.a, 0.5f);       // born at 0, 95% through its life
+    EXPECT_LT(out.back().color.a, 0.5f);      // born at 0, 95% through its life
 }
 
 }  // namespace

@@ -153,7 +153,8 @@ TEST_F(PlayWindow, AFirstStartShowsTheStartUpThenTheUserNameFormThatTakesTyping)
                               " --click 3.1:640,350 --type 3.2:Budi --screenshot-after 3.5 --out " +
                               (folder_ / "typed.png").string();
     ASSERT_EQ(Run(Play("fresh", shots)), 0) << output_;
-    EXPECT_EQ(output_.find("the game logged"), std::string::npos) << "the game logged errors while drawing:\n" << output_;
+    EXPECT_EQ(output_.find("the game logged"), std::string::npos) << "the game logged errors while drawing:\n"
+                                                                  << output_;
 
     const Shot startUp = Picture("startup.png");
     if (startUp.width != 1280) return;
@@ -183,13 +184,13 @@ TEST_F(PlayWindow, AFirstStartShowsTheStartUpThenTheUserNameFormThatTakesTyping)
 TEST_F(PlayWindow, AReturningPlayerReachesTheMainMenuAndAClickOpensTheMapPanel) {
     if (xvfb_.display().empty()) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
     // A first start registers the player headless; the window then opens as a returning player.
-    ASSERT_EQ(Run("demo --data-dir " + (folder_ / "player").string() + " --now \"2026-06-01 09:00:00\""), 0)
-        << output_;
+    ASSERT_EQ(Run("demo --data-dir " + (folder_ / "player").string() + " --now \"2026-06-01 09:00:00\""), 0) << output_;
     // The click lands on the big play button ("Main") through the window's mouse events.
     const std::string shots = "--screenshot-after 3 --out " + (folder_ / "menu.png").string() +
                               " --click 3.1:310,330 --screenshot-after 5.5 --out " + (folder_ / "maps.png").string();
     ASSERT_EQ(Run(Play("player", shots)), 0) << output_;
-    EXPECT_EQ(output_.find("the game logged"), std::string::npos) << "the game logged errors while drawing:\n" << output_;
+    EXPECT_EQ(output_.find("the game logged"), std::string::npos) << "the game logged errors while drawing:\n"
+                                                                  << output_;
 
     const Shot menu = Picture("menu.png");
     if (menu.width != 1280) return;

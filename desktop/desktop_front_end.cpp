@@ -278,10 +278,10 @@ std::int64_t RunFrameLoop(engine::Runtime& runtime, DesktopFrontEnd& frontEnd, c
     std::uint64_t next = SDL_GetPerformanceCounter();
     const auto period = static_cast<std::uint64_t>(settings.frameSeconds * static_cast<double>(frequency));
     while (!frontEnd.quitRequested()) {
-        if (settings.beforeFrame) settings.beforeFrame();
         if (settings.simulated) {
-            runtime.Step(settings.frameSeconds);
-            stepped += settings.frameSeconds;
+            const bool hold = settings.holdTime && settings.holdTime();
+            runtime.Step(hold ? 0.0 : settings.frameSeconds);
+            if (!hold) stepped += settings.frameSeconds;
         } else {
             runtime.Step();
         }

@@ -107,8 +107,9 @@ struct FrameLoopSettings {
     /// keeps to `frameSeconds` per frame when the display does not pace it.
     bool simulated = false;
     double frameSeconds = 1.0 / 60.0;
-    /// Run before each frame (a simulated run lets pending network work progress here).
-    std::function<void()> beforeFrame;
+    /// Asked before each simulated frame: true makes that frame step no game time, so a simulated run can wait
+    /// for work outside the game (the network) without its clock running ahead.
+    std::function<bool()> holdTime;
     /// Run after each frame with the seconds stepped so far (simulated) or since the start (real); false ends
     /// the loop.
     std::function<bool(double seconds)> afterFrame;

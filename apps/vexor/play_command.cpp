@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string_view>
 
 #include "apps/vexor/demo_environment.h"
@@ -230,15 +231,25 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
                 desktop::FrameLoopSettings loop;
                 loop.simulated = screenshots;
                 engine::Runtime& rt = *runtime;
-                loop.beforeFrame = [&rt, screenshots] {
-                    if (!screenshots) return;
-                    // Simulated frames run faster than real time: each frame gives pending transfers a moment,
-                    // so the network keeps pace with game time even on a slow machine.
-                    if (auto* http = rt.FindService<engine::HttpClient>(); http && http->PendingCount() > 0)
-                        http->WaitForActivity(std::chrono::milliseconds(20));
-                    if (auto* catalogue = rt.FindService<engine::AssetCatalogue>();
-                        catalogue && catalogue->HasPendingWork())
-                        catalogue->WaitForActivity(std::chrono::milliseconds(20));
+                // A screenshot run's clock stands still while the network or the content catalogue has work
+                // under way, so what a screenshot at a given game time shows does not depend on how fast the
+                // server or the machine is. Work that never ends lets the clock go on after a while.
+                std::optional<std::chrono::steady_clock::time_point> heldSince;
+                loop.holdTime = [&rt, &heldSince] {
+                    auto* http = rt.FindService<engine::HttpClient>();
+                    auto* catalogue = rt.FindService<engine::AssetCatalogue>();
+                    const bool network = http && http->PendingCount() > 0;
+                    const bool content = catalogue && catalogue->HasPendingWork();
+                    if (!network && !content) {
+                        heldSince.reset();
+                        return false;
+                    }
+                    const auto now = std::chrono::steady_clock::now();
+                    if (!heldSince) heldSince = now;
+                    if (now - *heldSince > std::chrono::seconds(20)) return false;
+                    if (network) http->WaitForActivity(std::chrono::milliseconds(5));
+                    if (content) catalogue->WaitForActivity(std::chrono::milliseconds(5));
+                    return true;
                 };
                 std::int64_t frames = 0;
                 loop.afterFrame = [&](double seconds) {

@@ -28,8 +28,8 @@ struct PlayOptions {
     std::string now;
     std::uint64_t seed = 1;
     /// Screenshots taken after these seconds of game time, into the matching `outs`. With any, the run steps
-    /// a fixed 1/60 s per frame (silent; each frame waits a moment for pending transfers) and ends after the last
-    /// one.
+    /// a fixed 1/60 s per frame (silent; the game clock stands still while network or content work is under
+    /// way) and ends after the last one.
     std::vector<double> screenshotAfter;
     std::vector<std::string> outs;
     /// Clicks made after some seconds of game time: "SECONDS:X,Y" in window pixels from the top left.

@@ -54,13 +54,13 @@ std::filesystem::path PlayerFolder() {
     return base.empty() ? std::filesystem::path{} : base / "play";
 }
 
-struct TimedClick {
+struct TimedInput {
     double seconds = 0;
     int x = 0, y = 0;
     std::string text;  ///< typed instead of a click when set
 };
 
-bool ParseClick(const std::string& text, TimedClick& click) {
+bool ParseClick(const std::string& text, TimedInput& click) {
     const std::size_t colon = text.find(':');
     const std::size_t comma = text.find(',', colon == std::string::npos ? 0 : colon);
     if (colon == std::string::npos || comma == std::string::npos) return false;
@@ -113,9 +113,9 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         err << "vexor play: give one --out FILE for each --screenshot-after SECONDS\n";
         return 2;
     }
-    std::vector<TimedClick> clicks;
+    std::vector<TimedInput> clicks;
     for (const std::string& text : options.clicks) {
-        TimedClick click;
+        TimedInput click;
         if (!ParseClick(text, click)) {
             err << "vexor play: --click must be SECONDS:X,Y, not \"" << text << "\"\n";
             return 2;
@@ -123,7 +123,7 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         clicks.push_back(click);
     }
     for (const std::string& text : options.typed) {
-        TimedClick typing;
+        TimedInput typing;
         const std::size_t colon = text.find(':');
         const std::string_view seconds = std::string_view(text).substr(0, colon);
         auto [end, ec] = std::from_chars(seconds.data(), seconds.data() + seconds.size(), typing.seconds);
@@ -136,7 +136,7 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         clicks.push_back(typing);
     }
     std::stable_sort(clicks.begin(), clicks.end(),
-                     [](const TimedClick& a, const TimedClick& b) { return a.seconds < b.seconds; });
+                     [](const TimedInput& a, const TimedInput& b) { return a.seconds < b.seconds; });
     engine::DateTime now = engine::Calendar::MachineNow();
     if (!options.now.empty()) {
         auto parsed = engine::DateTime::Parse(options.now);

@@ -5,6 +5,7 @@
 
 #include "apps/vexor/content_command.h"
 #include "apps/vexor/demo_command.h"
+#include "apps/vexor/play_command.h"
 #include "apps/vexor/save_command.h"
 #include "apps/vexor/server_command.h"
 
@@ -118,6 +119,10 @@ int main(int argc, char** argv) {
     fresh->add_option("FILE", newPath, "The save file to write")->required();
     fresh->add_flag("--force", force, "Replace the file when it exists");
     fresh->callback([&] { exitCode = vexor::app::RunSaveNew(newPath, force, std::cout, std::cerr); });
+
+    vexor::app::PlayOptions play;
+    play.contentSource = VEXOR_CONTENT_DIR;
+    vexor::app::AddPlayCommand(app, play, exitCode);
 
     vexor::app::ServerCommandOptions server;
     server.defaultGameData = std::string(VEXOR_CONTENT_DIR) + "/data/game_data.json";

@@ -25,6 +25,7 @@
 #include "game/menu/select_map_master_controller.h"
 #include "game/menu/select_power_up_behaviour.h"
 #include "game/menu/ui_button_behaviour.h"
+#include "game/scenes/scene_style.h"
 
 namespace vexor {
 namespace {
@@ -201,12 +202,139 @@ GameObject* BuildOptionsPanel(Runtime& rt, GameObject* canvas) {
     return panel;
 }
 
+using engine::Vec2;
+
+/// A panel's way back, top left.
+void LayOutBack(GameObject* panel) {
+    GameObject* back = panel->FindChild("Back");
+    style::Place(back, {-520, 300}, {200, 72});
+    style::Button(back, style::kBerry, 30, engine::Color::White());
+}
+
+/// Gives every panel of the menu its places, sizes and colours (the builders above make the parts).
+void LayOutMenu(Runtime& rt, GameObject* canvas) {
+    GameObject* main = canvas->FindChild("MainPanel");
+    style::Fill(main);
+    GameObject* title = rt.CreateGameObject("Title", main);
+    title->AddComponent<engine::UIText>()->SetText("Brivanta Vexor Nebula");
+    style::Place(title, {0, 295}, {1100, 90});
+    style::Type(title, 52, style::kSun);
+    struct Spot {
+        const char* name;
+        Vec2 position, size;
+        engine::Color face;
+        float font;
+    };
+    const Spot spots[] = {
+        {"Play", {-330, 30}, {440, 260}, style::kLeaf, 64},
+        {"Gym", {90, 130}, {300, 110}, style::kSun, 28},
+        {"Deck", {420, 130}, {300, 110}, style::kSun, 28},
+        {"FunZone", {90, 0}, {300, 110}, style::kSun, 28},
+        {"ScanPoster", {420, 0}, {300, 110}, style::kSun, 28},
+        {"Leaderboard", {90, -130}, {300, 110}, style::kSun, 28},
+        {"Options", {420, -130}, {300, 110}, style::kSun, 28},
+        {"Info", {-330, -180}, {220, 80}, style::kPanel, 28},
+    };
+    for (const Spot& spot : spots) {
+        GameObject* button = main->FindChild(spot.name);
+        style::Place(button, spot.position, spot.size);
+        style::Button(button, spot.face, spot.font, spot.face == style::kLeaf ? engine::Color::White() : style::kInk);
+    }
+    if (GameObject* info = main->FindChild("InfoPanel")) {
+        style::Place(info, {0, 0}, {820, 380});
+        style::Paint(info, style::kPanel);
+        style::Place(info->FindChild("Text"), {0, 50}, {740, 220});
+        style::Type(info->FindChild("Text"), 32, style::kInk);
+        style::Place(info->FindChild("Close"), {0, -130}, {240, 76});
+        style::Button(info->FindChild("Close"), style::kBerry, 30, engine::Color::White());
+    }
+
+    GameObject* maps = canvas->FindChild("MapPanel");
+    style::Fill(maps);
+    for (int i = 0; i < 4; ++i) {
+        GameObject* map = maps->FindChild("Map" + std::to_string(i + 1));
+        style::Place(map, {-420.0f + 280.0f * static_cast<float>(i), 20}, {250, 300});
+        style::Button(map, style::kSun, 30);
+    }
+    if (GameObject* notice = maps->FindChild("Notice")) {
+        style::Place(notice, {0, -260}, {1000, 120});
+        style::Paint(notice, style::kPanel);
+        style::Place(notice->FindChild("Text1"), {0, 25}, {960, 50});
+        style::Type(notice->FindChild("Text1"), 28, style::kInk);
+        style::Place(notice->FindChild("Text2"), {0, -25}, {960, 50});
+        style::Type(notice->FindChild("Text2"), 24, style::kInk);
+    }
+    LayOutBack(maps);
+
+    GameObject* powerUps = canvas->FindChild("PowerUpPanel");
+    style::Fill(powerUps);
+    style::Place(powerUps->FindChild("Pages"), {0, 30}, {480, 540});
+    style::Paint(powerUps->FindChild("Pages"), engine::Color{1, 1, 1, 0.15f});
+    style::Place(powerUps->FindChild("Previous"), {-330, 30}, {96, 96});
+    style::Button(powerUps->FindChild("Previous"), style::kSun, 48);
+    style::Place(powerUps->FindChild("Next"), {330, 30}, {96, 96});
+    style::Button(powerUps->FindChild("Next"), style::kSun, 48);
+    style::Place(powerUps->FindChild("Skip"), {210, -300}, {400, 76});
+    style::Button(powerUps->FindChild("Skip"), style::kLeaf, 28, engine::Color::White());
+    style::Place(powerUps->FindChild("Scan"), {-210, -300}, {300, 76});
+    style::Button(powerUps->FindChild("Scan"), style::kSun, 28);
+    LayOutBack(powerUps);
+
+    GameObject* characters = canvas->FindChild("CharacterPanel");
+    style::Fill(characters);
+    style::Place(characters->FindChild("Pages"), {-330, 0}, {380, 600});
+    style::Paint(characters->FindChild("Pages"), engine::Color{1, 1, 1, 0.15f});
+    style::Place(characters->FindChild("Name"), {230, 200}, {640, 80});
+    style::Type(characters->FindChild("Name"), 48, style::kSun);
+    style::Place(characters->FindChild("Level"), {230, 130}, {640, 56});
+    style::Type(characters->FindChild("Level"), 30, engine::Color::White());
+    style::Place(characters->FindChild("ExpBar"), {230, 80}, {520, 24});
+    style::Paint(characters->FindChild("ExpBar"), style::kNight);
+    style::Place(characters->FindChild("Play"), {130, -200}, {320, 110});
+    style::Button(characters->FindChild("Play"), style::kLeaf, 44, engine::Color::White());
+    style::Place(characters->FindChild("Scan"), {450, -200}, {260, 110});
+    style::Button(characters->FindChild("Scan"), style::kSun, 28);
+    LayOutBack(characters);
+
+    for (const char* name : {"DeckPanel", "LeaderboardPanel"}) {
+        GameObject* panel = canvas->FindChild(name);
+        style::Fill(panel);
+        for (GameObject* child : panel->children()) {
+            if (child->name() == "Back") continue;
+            style::Place(child, {0, 0}, {420, 120});
+            style::Button(child, style::kSun, 32);
+        }
+        LayOutBack(panel);
+    }
+
+    GameObject* gyms = canvas->FindChild("GymPanel");
+    style::Fill(gyms);
+    int column = 0;
+    for (const char* name : {"Dance", "PumpUp", "ChainReaction"}) {
+        GameObject* gym = gyms->FindChild(name);
+        style::Place(gym, {-400.0f + 400.0f * static_cast<float>(column++), 0}, {340, 320});
+        style::Button(gym, style::kSun, 30);
+        if (!gym) continue;
+        style::Place(gym->FindChild("Label"), {0, 110}, {320, 70});
+        style::Place(gym->FindChild("Lock"), {0, 0}, {110, 110});
+        style::Paint(gym->FindChild("Lock"), style::kNight);
+        style::Place(gym->FindChild("LockText"), {0, -110}, {320, 56});
+        style::Type(gym->FindChild("LockText"), 28, style::kBerry);
+    }
+    LayOutBack(gyms);
+
+    GameObject* options = canvas->FindChild("OptionsPanel");
+    style::Fill(options);
+    LayOutBack(options);
+}
+
 }  // namespace
 
 void BuildMainMenuScene(Runtime& runtime) {
     runtime.Build([&] {
         GameObject* canvas = runtime.CreateGameObject("Canvas");
-        canvas->AddComponent<engine::UIRect>()->SetSizeDelta({1280, 720});
+        style::FitScreen(canvas);
+        style::Backdrop(runtime, canvas, style::kSky);
         auto* menu = runtime.CreateGameObject("MainMenu")->AddComponent<MainMenuBehaviour>();
         menu->promotionSiteUrl = MenuSettings::Builtin().promotionSiteUrl;
         const std::array<GameObject*, MainMenuBehaviour::kPanelCount> panels = {
@@ -224,8 +352,9 @@ void BuildMainMenuScene(Runtime& runtime) {
         menu->mainMenuPanels = panels;
         // Closed as the scene opens: the menu opens it with its first panel, and closes it before every panel
         // change and before leaving. Dialogs are drawn above it.
-        ChangeSceneClosureBehaviour::Build(runtime, canvas);
-        InformationWindowBehaviour::Build(runtime, canvas);
+        LayOutMenu(runtime, canvas);
+        style::Curtain(&ChangeSceneClosureBehaviour::Build(runtime, canvas)->gameObject());
+        style::InformationWindow(&InformationWindowBehaviour::Build(runtime, canvas)->gameObject());
         MainMenuServerInfoBehaviour::Build(runtime, canvas);
         return canvas;
     });

@@ -14,6 +14,7 @@
 #include "game/online/emak_emak_behaviour.h"
 #include "game/online/start_up_manager.h"
 #include "game/progress/save_data_manager.h"
+#include "game/scenes/scene_style.h"
 
 namespace vexor {
 
@@ -68,9 +69,17 @@ void BuildStartUpScene(engine::Runtime& runtime) {
     if (!GameMaster::instance) AddMusic(runtime, masterObject, master, settings.audioFolder);
 
     engine::GameObject* canvas = runtime.CreateGameObject("Canvas");
-    canvas->AddComponent<engine::UIRect>()->SetSizeDelta({1920, 1080});
-    runtime.CreateGameObject("Title", canvas)->AddComponent<engine::UIText>()->SetText("Brivanta Vexor Nebula");
-    InformationWindowBehaviour::Build(runtime, nullptr);
+    style::FitScreen(canvas);
+    style::Backdrop(runtime, canvas, style::kSky);
+    engine::GameObject* title = runtime.CreateGameObject("Title", canvas);
+    title->AddComponent<engine::UIText>()->SetText("Brivanta Vexor Nebula");
+    style::Place(title, {0, 90}, {1100, 160});
+    style::Type(title, 72, style::kSun);
+    engine::GameObject* band = runtime.CreateGameObject("Band", canvas);
+    style::Place(band, {0, -60}, {1280, 8});
+    style::Paint(band, style::kSun);
+    InformationWindowBehaviour* window = InformationWindowBehaviour::Build(runtime, nullptr);
+    style::InformationWindow(&window->gameObject());
 
     runtime.CreateGameObject("StartUpManager")->AddComponent<StartUpManager>();
 }

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "desktop/desktop_front_end.h"
+#include "engine/assets/png_decoder.h"
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_rect.h"
+#include "tests/desktop/xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The front end on a private display, drawing a hand-made scene: what lands where on the screen.
+class GlRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (xvfb_.display().empty()) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
+        setenv("DISPLAY", xvfb_.display().c_str(), 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        runtime_.AddService<engine::Renderer>(runtime_);
+        shot_ = fs::temp_directory_path() / ("vexor-gl-test-" + std::to_string(getpid()) + ".png");
+    }
+    void TearDown() override {
+        if (!shot_.empty()) fs::remove(shot_);
+    }
+
+    /// Draws one frame and answers its pixels (RGBA rows from the top).
+    engine::Texture Frame(desktop::DesktopFrontEnd& frontEnd) {
+        runtime_.Step(1.0 / 60);
+        bool saved = false;
+        frontEnd.RequestScreenshot(shot_, [&saved](bool ok, const std::string&) { saved = ok; });
+        runtime_.Step(1.0 / 60);
+        EXPECT_TRUE(saved);
+        std::ifstream in(shot_, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto texture = engine::DecodePng(bytes, "shot");
+        return texture ? *texture : engine::Texture{};
+    }
+
+    static std::array<int, 3> At(const engine::Texture& t, int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * t.width + x) * 4;
+        return {t.rgba[i], t.rgba[i + 1], t.rgba[i + 2]};
+    }
+
+    desktop_test::Xvfb xvfb_;
+    engine::Runtime runtime_;
+    fs::path shot_;
+};
+
+TEST_F(GlRendererTest, AMeshSitsWhereTheCameraSeesItAndTheUIDrawsOverIt) {
+    engine::GameObject* cameraObject = runtime_.CreateGameObject("Camera");
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->backgroundColor = engine::Color{0, 0, 1, 1};
+    cameraObject->transform().SetPosition({0, 0, -5});
+    // A red cube on the left of the view, lit from above: its face towards the camera is dimmer but red.
+    engine::GameObject* cube = runtime_.CreateGameObject("Cube");
+    cube->transform().SetPosition({-1.5f, 0, 0});
+    cube->AddComponent<engine::MeshRenderer>()->color = engine::Color{1, 0, 0, 1};
+    // A green UI square in the lower-right corner.
+    engine::GameObject* canvas = runtime_.CreateGameObject("Canvas");
+    auto* rect = canvas->AddComponent<engine::UIRect>();
+    rect->SetPivot({0, 0});
+    rect->SetSizeDelta({1280, 720});
+    engine::GameObject* square = runtime_.CreateGameObject("Square", canvas);
+    auto* squareRect = square->AddComponent<engine::UIRect>();
+    squareRect->SetAnchors({1, 0}, {1, 0});
+    squareRect->SetPivot({1, 0});
+    squareRect->SetSizeDelta({100, 100});
+    square->AddComponent<engine::UIImage>()->SetColor(engine::Color{0, 1, 0, 1});
+
+    desktop::FrontEndSettings settings;
+    settings.width = 640;  // half the game's screen: everything at half scale
+    settings.height = 360;
+    settings.vsync = false;
+    desktop::DesktopFrontEnd frontEnd(runtime_, settings);
+    ASSERT_TRUE(frontEnd.ok()) << frontEnd.error();
+    const engine::Texture frame = Frame(frontEnd);
+    ASSERT_EQ(frame.width, 640);
+    ASSERT_EQ(frame.height, 360);
+
+    // The cube at x = -1.5 of a 60 degree view 5 units away lands left of the centre.
+    const engine::Vec3 screen = camera->WorldToScreenPoint({-1.5f, 0, -0.5f});
+    const int cx = static_cast<int>(screen.x / 2), cy = 360 - static_cast<int>(screen.y / 2);
+    const auto red = At(frame, cx, cy);
+    EXPECT_GT(red[0], 60);
+    EXPECT_LT(red[1], 20);
+    EXPECT_LT(red[2], 20);
+    const auto sky = At(frame, 320 + 150, 60);
+    EXPECT_EQ(sky, (std::array<int, 3>{0, 0, 255})) << "the camera's background";
+    EXPECT_EQ(At(frame, 640 - 10, 360 - 10), (std::array<int, 3>{0, 255, 0})) << "the UI square";
+    EXPECT_EQ(At(frame, 640 - 60, 360 - 10), (std::array<int, 3>{0, 0, 255})) << "the square is 50 pixels wide";
+
+    // Out of the camera's culling mask, the cube is gone.
+    camera->cullingMask = 0;
+    EXPECT_EQ(At(Frame(frontEnd), cx, cy), (std::array<int, 3>{0, 0, 255}));
+}
+
+TEST_F(GlRendererTest, AWideWindowLetterboxesTheScreenAndParticlesShow) {
+    engine::GameObject* cameraObject = runtime_.CreateGameObject("Camera");
+    cameraObject->AddComponent<engine::Camera>()->backgroundColor = engine::Color{0, 0, 0, 1};
+    cameraObject->transform().SetPosition({0, 0, -10});
+    engine::GameObject* sparks = runtime_.CreateGameObject("Sparks");
+    auto* particles = sparks->AddComponent<engine::ParticleSystem>();
+    particles->emission.startColor = engine::Color{1, 1, 0, 1};
+    particles->emission.startSize = 1;
+    particles->emission.startSpeed = 1;
+
+    desktop::FrontEndSettings settings;
+    settings.width = 800;  // wider than 16:9 at this height: bars on the left and right
+    settings.height = 360;
+    settings.vsync = false;
+    settings.renderer.background = engine::Color{1, 1, 1, 1};
+    desktop::DesktopFrontEnd frontEnd(runtime_, settings);
+    ASSERT_TRUE(frontEnd.ok()) << frontEnd.error();
+    runtime_.Step(1.0);  // a second of sparks
+    const engine::Texture frame = Frame(frontEnd);
+    ASSERT_EQ(frame.width, 800);
+    EXPECT_EQ(At(frame, 30, 180), (std::array<int, 3>{0, 0, 0})) << "the bar";
+    EXPECT_EQ(At(frame, 770, 180), (std::array<int, 3>{0, 0, 0})) << "the other bar";
+    int yellow = 0;
+    for (int y = 0; y < 360; ++y)
+        for (int x = 80; x < 720; ++x) {
+            const auto p = At(frame, x, y);
+            yellow += p[0] > 200 && p[1] > 200 && p[2] < 60 ? 1 : 0;
+        }
+    EXPECT_GT(yellow, 50) << "the particles in front of the camera";
+}
+
+}  // namespace

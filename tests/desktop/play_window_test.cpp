@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/assets/png_decoder.h"
+#include "tests/desktop/xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Pixel {
+    int r, g, b;
+};
+
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    Pixel At(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+};
+
+std::optional<Shot> Load(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto texture = engine::DecodePng(bytes, path.string(), &error);
+    if (!texture) return std::nullopt;
+    return Shot{texture->width, texture->height, texture->rgba};
+}
+
+bool Near(Pixel a, Pixel b, int tolerance = 24) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+/// The share of the pixels in a window-pixel box (top-left origin) that are near `colour`.
+double Share(const Shot& shot, int x0, int y0, int x1, int y1, Pixel colour) {
+    int hits = 0, all = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++all)
+            hits += Near(shot.At(x, y), colour) ? 1 : 0;
+    return all ? static_cast<double>(hits) / all : 0;
+}
+
+// The game's palette as drawn.
+constexpr Pixel kSky{41, 89, 199};
+constexpr Pixel kSun{255, 199, 41};
+constexpr Pixel kPanel{250, 245, 230};
+constexpr Pixel kLeaf{77, 189, 92};
+constexpr Pixel kInk{36, 31, 61};
+constexpr Pixel kWhite{255, 255, 255};
+
+class PlayWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!xvfb_.display().empty()) {
+            folder_ = fs::temp_directory_path() / ("vexor-play-test-" + std::to_string(getpid()));
+            fs::remove_all(folder_);
+            fs::create_directories(folder_);
+        }
+    }
+    void TearDown() override {
+        if (!folder_.empty()) fs::remove_all(folder_);
+    }
+
+    /// Runs the command line with the private display; its output goes to a log in the test folder.
+    int Run(const std::string& arguments) {
+        const fs::path log = folder_ / "run.log";
+        // Leak checking is off for the child: the system's GL and D-Bus libraries keep what they allocate.
+        std::ofstream(log, std::ios::trunc).close();
+        const std::string command = "DISPLAY=" + xvfb_.display() +
+                                    " LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
+                                    VEXOR_BINARY + " " + arguments + " >>" + log.string() + " 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(log);
+        output_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Play(const std::string& data, const std::string& more) {
+        return "play --data-dir " + (folder_ / data).string() + " --now \"2026-06-01 09:00:00\" " + more;
+    }
+
+    Shot Picture(const std::string& name) {
+        auto shot = Load(folder_ / name);
+        EXPECT_TRUE(shot) << name << " is not a readable PNG\n" << output_;
+        if (!shot) return {};
+        EXPECT_EQ(shot->width, 1280);
+        EXPECT_EQ(shot->height, 720);
+        return *shot;
+    }
+
+    desktop_test::Xvfb xvfb_;
+    fs::path folder_;
+    std::string output_;
+};
+
+TEST_F(PlayWindow, AFirstStartShowsTheStartUpThenTheUserNameFormThatTakesTyping) {
+    if (xvfb_.display().empty()) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
+    const std::string shots = "--screenshot-after 0 --out " + (folder_ / "startup.png").string() +
+                              " --screenshot-after 3 --out " + (folder_ / "login.png").string() +
+                              " --click 3.1:640,350 --type 3.2:Budi --screenshot-after 3.5 --out " +
+                              (folder_ / "typed.png").string();
+    ASSERT_EQ(Run(Play("fresh", shots)), 0) << output_;
+    EXPECT_EQ(output_.find("the game logged"), std::string::npos) << "the game logged errors while drawing:\n"
+                                                                  << output_;
+
+    const Shot startUp = Picture("startup.png");
+    if (startUp.width != 1280) return;
+    EXPECT_GT(Share(startUp, 0, 0, 1280, 150, kSky), 0.95) << "the start-up backdrop";
+    const double title = Share(startUp, 200, 220, 1080, 320, kSun);
+    EXPECT_GT(title, 0.08) << "the title's letters";
+    EXPECT_LT(title, 0.6) << "the title is letters, not a block";
+    EXPECT_GT(Share(startUp, 0, 417, 1280, 423, kSun), 0.9) << "the band under the title";
+
+    const Shot login = Picture("login.png");
+    if (login.width != 1280) return;
+    // The user-name card with its question and an empty white field; the OK button with its caption.
+    EXPECT_GT(Share(login, 240, 180, 350, 460, kPanel), 0.95) << "the card's left side";
+    const double question = Share(login, 430, 225, 850, 260, kInk);
+    EXPECT_GT(question, 0.05) << "the card's question";
+    EXPECT_GT(Share(login, 370, 320, 910, 380, kWhite), 0.98) << "the empty user-name field";
+    EXPECT_GT(Share(login, 680, 525, 740, 595, kLeaf), 0.95) << "the OK button";
+    EXPECT_GT(Share(login, 760, 545, 820, 575, kWhite), 0.05) << "the OK caption";
+
+    // A click on the field, then typing: the name shows at the field's left.
+    const Shot typed = Picture("typed.png");
+    if (typed.width != 1280) return;
+    EXPECT_GT(Share(typed, 376, 330, 460, 370, kInk), 0.05) << "the typed name";
+    EXPECT_GT(Share(typed, 600, 320, 910, 380, kWhite), 0.98) << "nothing further right";
+}
+
+TEST_F(PlayWindow, AReturningPlayerReachesTheMainMenuAndAClickOpensTheMapPanel) {
+    if (xvfb_.display().empty()) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
+    // A first start registers the player headless; the window then opens as a returning player.
+    ASSERT_EQ(Run("demo --data-dir " + (folder_ / "player").string() + " --now \"2026-06-01 09:00:00\""), 0) << output_;
+    // The click lands on the big play button ("Main") through the window's mouse events.
+    const std::string shots = "--screenshot-after 3 --out " + (folder_ / "menu.png").string() +
+                              " --click 3.1:310,330 --screenshot-after 5.5 --out " + (folder_ / "maps.png").string();
+    ASSERT_EQ(Run(Play("player", shots)), 0) << output_;
+    EXPECT_EQ(output_.find("the game logged"), std::string::npos) << "the game logged errors while drawing:\n"
+                                                                  << output_;
+
+    const Shot menu = Picture("menu.png");
+    if (menu.width != 1280) return;
+    EXPECT_GT(Share(menu, 95, 205, 230, 290, kLeaf), 0.95) << "the play button";
+    EXPECT_GT(Share(menu, 230, 300, 390, 360, kWhite), 0.1) << "its caption";
+    // Six menu buttons in two columns, each with a caption in ink.
+    for (int column = 0; column < 2; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            const int x = 580 + column * 330, y = 175 + row * 130;
+            EXPECT_GT(Share(menu, x + 5, y + 5, x + 40, y + 105, kSun), 0.95) << "button " << column << "," << row;
+            EXPECT_GT(Share(menu, x + 40, y + 40, x + 260, y + 70, kInk), 0.04) << "caption " << column << "," << row;
+        }
+    }
+
+    const Shot maps = Picture("maps.png");
+    if (maps.width != 1280) return;
+    EXPECT_GT(Share(maps, 100, 195, 340, 300, kSun), 0.95) << "the open first map";
+    EXPECT_GT(Share(maps, 150, 320, 290, 360, kInk), 0.05) << "its name";
+    // The locked maps are greyed.
+    for (int x : {380, 660, 940}) {
+        const Pixel p = maps.At(x + 10, 210);
+        EXPECT_TRUE(std::abs(p.r - p.g) < 8 && std::abs(p.g - p.b) < 8 && p.r > 100) << "map at " << x;
+    }
+    EXPECT_GT(Share(maps, 600, 560, 1280, 720, kSky), 0.98) << "nothing else on the panel's lower part";
+}
+
+}  // namespace

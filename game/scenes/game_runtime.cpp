@@ -18,6 +18,7 @@
 #include "engine/platform/data_folders.h"
 #include "engine/platform/device.h"
 #include "engine/platform/prefs.h"
+#include "engine/platform/screen.h"
 #include "engine/render/render_components.h"
 #include "engine/render/renderer.h"
 #include "engine/services/game_services.h"
@@ -46,6 +47,7 @@ void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& opti
     if (options.now) calendar.SetNow(*options.now);
     runtime.AddService<engine::Prefs>(folders.PrivateFolder() / "prefs.json", runtime.log(), calendar);
     runtime.AddService<engine::Device>();
+    runtime.AddService<engine::Screen>();
     runtime.AddService<engine::Random>(options.seed);
 
     engine::GameServicesSettings services;
@@ -58,7 +60,8 @@ void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& opti
     auto& client = runtime.AddService<engine::HttpClient>(runtime);
     runtime.AddService<ServerApi>(client, options.server);
     runtime.AddService<engine::Tweens>(runtime);
-    // Pointer events, named buttons, virtual axes and the accelerometer: the front end feeds them, the controls read them.
+    // Pointer events, named buttons, virtual axes and the accelerometer: the front end feeds them, the controls
+    // read them.
     runtime.AddService<engine::EventSystem>(runtime);
     runtime.AddService<engine::InputButtons>(runtime);
     runtime.AddService<engine::VirtualAxes>();

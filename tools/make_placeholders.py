@@ -318,6 +318,11 @@ def main():
                                                       [audio(n) for n in ("gym_cheer", "gym_jingle")] + [
             {"name": "PoseModelAnimator", "kind": "data", "type": "AnimatorController",
              "file": "animation/pose_model_animator.json"}]},
+        # The pump-up's sounds and the pose animator whose lifts score its points.
+        {"label": "BrivantaGym_VexorPumpUp", "assets": [audio(n) for n in ("gym_tick", "gym_end", "gym_cheer",
+                                                                           "gym_jingle")] + [
+            {"name": "PoseModelAnimator", "kind": "data", "type": "AnimatorController",
+             "file": "animation/pose_model_animator.json"}]},
         # Hand-written animation content and meshes (content/animation, content/meshes), checked by the build.
         {"label": "Vexor3D_Animation", "assets": [
             {"name": "PoseModelAnimator", "kind": "data", "type": "AnimatorController",

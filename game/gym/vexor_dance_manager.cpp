@@ -8,14 +8,13 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
-#include "engine/input/accelerometer.h"
-#include "engine/platform/screen.h"
 #include "engine/ui/ui_text.h"
 #include "game/city/result_panel_behaviour.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_center.h"
 #include "game/core/game_master.h"
 #include "game/gym/gym_rules.h"
+#include "game/gym/gym_support.h"
 #include "game/gym/info_text_panel.h"
 #include "game/gym/pose_model.h"
 
@@ -27,18 +26,10 @@ constexpr int kPoseCheer = 10;
 constexpr int kPoseResult = 11;
 constexpr int kPoseDance = 100;
 
-void SetOrientation(engine::Runtime& rt, engine::ScreenOrientation orientation) {
-    if (auto* screen = rt.FindService<engine::Screen>()) screen->SetOrientation(orientation);
-}
-
-engine::Vec3 DeviceAcceleration(engine::Runtime& rt) {
-    const auto* accelerometer = rt.FindService<engine::Accelerometer>();
-    return accelerometer ? accelerometer->acceleration() : engine::Accelerometer::kResting;
-}
 }  // namespace
 
 void VexorDanceManager::Awake() {
-    SetOrientation(runtime(), engine::ScreenOrientation::Portrait);
+    SetScreenOrientation(runtime(), engine::ScreenOrientation::Portrait);
 }
 
 void VexorDanceManager::OnEnable() {
@@ -289,20 +280,8 @@ void VexorDanceManager::Leave(const std::string& target) {
     leaving_ = true;
     runtime().StopAllRoutinesOfActiveScene();
     if (danceSongPlayer) danceSongPlayer->Stop();
-    StartRoutine(ChangeScene(target.empty() ? std::string("MainMenu_Scene") : target));
-}
-
-engine::Routine VexorDanceManager::ChangeScene(std::string target) {
     Post(DvMessageCenter::SETTING_BGM_VALUECHANGE_TO, DvPayload(0.5f));
-    Post(DvMessageCenter::ENCLOSURE_STATE_UPDATE, DvPayload(std::int32_t{0}));
-    co_await engine::WaitForSeconds(0.7);
-    SetOrientation(runtime(), engine::ScreenOrientation::LandscapeLeft);
-    if (GameMaster* master = GameMaster::instance) {
-        master->nextSceneName = target;
-        runtime().LoadScene("Loading_Scene");
-    } else {
-        runtime().LoadScene(target);
-    }
+    StartRoutine(GymChangeScene(*this, target));
 }
 
 void VexorDanceManager::OnPoseDone(DvSender, const DvPayload&) {

@@ -107,7 +107,6 @@ private:
     engine::Routine DanceLoop();
     engine::Routine StarCount();
     engine::Routine Resume();
-    engine::Routine ChangeScene(std::string target);
 
     void Post(const DvName& name, const DvPayload& e = {});
     void Pose(int pose);

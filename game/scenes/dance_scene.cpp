@@ -59,7 +59,7 @@ void BuildDanceScene(engine::Runtime& runtime) {
         for (engine::GameObject* group : {manager->startButton, manager->ingameButton, manager->endButton})
             group->SetActive(false);
         manager->resultPanel = gym_ui::BuildResultWindow(runtime, canvas);
-        gym_ui::BuildPause(runtime, canvas);
+        gym_ui::BuildPause(runtime, canvas, {300, 580}, gym_ui::kPortrait);
         // Closed as the scene opens; the controller opens it once the robot stands ready.
         ChangeSceneClosureBehaviour::Build(runtime, canvas);
         InformationWindowBehaviour::Build(runtime, canvas);

@@ -45,6 +45,7 @@ void RegisterGameScenes(engine::Runtime& runtime) {
         {"StartUp_Scene", BuildStartUpScene},
         {"Login_Scene", BuildLoginScene},
         {"BrivantaGym_VexorDance", BuildDanceScene},
+        {"BrivantaGym_VexorPumpUp", BuildPumpUpScene},
     };
     for (const SceneEntry& scene : kGameScenes) {
         const auto it = builders.find(scene.name);

@@ -48,9 +48,9 @@ GameObject* Button(Runtime& rt, GameObject* parent, const std::string& name, con
     return object;
 }
 
-void BuildPause(Runtime& rt, GameObject* canvas) {
-    Button(rt, canvas, "PauseButton", "II", UIButtonID::PAUSE_BUTTON, 0, {300, 580}, {96, 96});
-    GameObject* pause = Node(rt, canvas, "PauseWindow", {}, kPortrait);
+void BuildPause(Runtime& rt, GameObject* canvas, Vec2 buttonPosition, Vec2 screen) {
+    Button(rt, canvas, "PauseButton", "II", UIButtonID::PAUSE_BUTTON, 0, buttonPosition, {96, 96});
+    GameObject* pause = Node(rt, canvas, "PauseWindow", {}, screen);
     GameObject* window = Node(rt, pause, "Window", {}, {560, 480});
     window->AddComponent<engine::UIImage>();
     Label(rt, window, "Title", "PAUSE", {0, 160}, {480, 80});

@@ -19,10 +19,11 @@ class InfoTextPanel;
 class ResultPanelBehaviour;
 
 /// The pieces the gym scenes share: UI nodes, menu buttons, the pause window, the star result window and the
-/// info-text panel, each laid out for a portrait screen of 720 by 1280.
+/// info-text panel. The result window is laid out for a portrait screen of 720 by 1280.
 namespace gym_ui {
 
 inline constexpr engine::Vec2 kPortrait{720, 1280};
+inline constexpr engine::Vec2 kLandscape{1280, 720};
 
 engine::GameObject* Node(engine::Runtime& rt, engine::GameObject* parent, const std::string& name,
                          engine::Vec2 position = {}, engine::Vec2 size = {});
@@ -32,8 +33,9 @@ engine::UIText* Label(engine::Runtime& rt, engine::GameObject* parent, const std
 engine::GameObject* Button(engine::Runtime& rt, engine::GameObject* parent, const std::string& name,
                            const std::string& caption, UIButtonID kind, int parameter, engine::Vec2 position,
                            engine::Vec2 size = {280, 96});
-/// "PauseButton", and "PauseWindow" with "Window/Resume" (parameter 0) and "Window/Quit" (parameter 3).
-void BuildPause(engine::Runtime& rt, engine::GameObject* canvas);
+/// "PauseButton" at `buttonPosition`, and "PauseWindow" with "Window/Resume" (parameter 0) and "Window/Quit"
+/// (parameter 3), covering `screen`.
+void BuildPause(engine::Runtime& rt, engine::GameObject* canvas, engine::Vec2 buttonPosition, engine::Vec2 screen);
 /// "ResultWindow" with "Panel" (portrait, texts, stars "Stars/Star0".."Star2", slider) and its behaviour.
 ResultPanelBehaviour* BuildResultWindow(engine::Runtime& rt, engine::GameObject* canvas);
 /// A sliding info panel `name` with its label "Text".

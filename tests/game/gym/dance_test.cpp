@@ -162,8 +162,7 @@ TEST_F(DanceTest, ASpentDayScoresNothingAndItsNoteFollowsTheScoreDialog) {
     EXPECT_EQ(Saved().MapGetGymStar(0), 3);  // the best star count is kept all the same
     EXPECT_EQ(Saved().VexorGetGymEnergy(kRobot), 0);
 
-    Post(DvMessageCenter::INFOWINDOW_BUTTON_RESPONSE, DvPayload(DvIntPair{51, 1}));
-    Frames(1);
+    AnswerScoreDialog();
     EXPECT_TRUE(Shown("Canvas/InformationWindow/Window"));
     EXPECT_EQ(WindowText(),
               "Kamu telah mencapai batas bermain Brivanta Gym sebanyak 3x untuk vexor ini pada hari ini. \n Nilai XP "

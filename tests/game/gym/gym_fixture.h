@@ -131,6 +131,12 @@ protected:
         EXPECT_TRUE(record);
         return PlayerDataFromSave(*record, nullptr);
     }
+    /// Answers the score dialog the score send ends with (without a server: "not registered") with its button A.
+    void AnswerScoreDialog() {
+        ASSERT_TRUE(WaitShown("Canvas/InformationWindow/Window/Buttons/A", 5));
+        Press("Canvas/InformationWindow/Window/Buttons/A");
+        Frames(1);
+    }
     std::string WindowText() const { return Text("Canvas/InformationWindow/Window/Text"); }
 
     void OnPose(DvSender, const DvPayload& e) {

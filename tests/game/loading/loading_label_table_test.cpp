@@ -55,7 +55,7 @@ TEST(LoadingLabelTable, EveryTargetHasItsGroupsAndFlags) {
          {"Vexor_Frames", "VexorMiniGame_AcrobaticRace", "IMG_A", "IMG_A_LARGE"}},
         {"VexorMiniGame_Colloseum", {}, -1, -1, {"VexorMiniGame_Colloseum", "VXR_A", "IMG_A", "IMG_A_LARGE"}},
         {"BrivantaGym_VexorDance", {}, -1, -1, {"VXR_A_POSE", "IMG_A_LARGE", "IMG_A", "BrivantaGym_VexorDance"}},
-        {"BrivantaGym_VexorPumpUp", {}, -1, -1, {"VXR_A_POSE", "IMG_A_LARGE", "IMG_A"}},
+        {"BrivantaGym_VexorPumpUp", {}, -1, -1, {"VXR_A_POSE", "IMG_A_LARGE", "IMG_A", "BrivantaGym_VexorPumpUp"}},
         {"BrivantaGym_VexorChainReaction", {}, -1, -1, {"IMG_A_LARGE", "IMG_A"}},
         {"StartUp_Scene", {}, -1, -1, {}},
         {"Login_Scene", {}, -1, -1, {}},

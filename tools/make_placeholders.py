@@ -312,6 +312,17 @@ def main():
                                                            [template("Hill Race Track", "RaceTrack", "track"),
                                                             audio("race_theme")]},
         {"label": "Vexor_Frames", "assets": frames},
+        # The dance gym's songs (tools/make_dance_songs.py), the gym sounds and the pose animator its robot dances
+        # with; the loading scene loads them with the robot's pose.
+        {"label": "BrivantaGym_VexorDance", "assets": [audio(f"dance_song_{i}") for i in range(5)] +
+                                                      [audio(n) for n in ("gym_cheer", "gym_jingle")] + [
+            {"name": "PoseModelAnimator", "kind": "data", "type": "AnimatorController",
+             "file": "animation/pose_model_animator.json"}]},
+        # The pump-up's sounds and the pose animator whose lifts score its points.
+        {"label": "BrivantaGym_VexorPumpUp", "assets": [audio(n) for n in ("gym_tick", "gym_end", "gym_cheer",
+                                                                           "gym_jingle")] + [
+            {"name": "PoseModelAnimator", "kind": "data", "type": "AnimatorController",
+             "file": "animation/pose_model_animator.json"}]},
         # Hand-written animation content and meshes (content/animation, content/meshes), checked by the build.
         {"label": "Vexor3D_Animation", "assets": [
             {"name": "PoseModelAnimator", "kind": "data", "type": "AnimatorController",

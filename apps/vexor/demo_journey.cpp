@@ -8,6 +8,7 @@
 #include "engine/ui/ui_query.h"
 #include "game/core/game_master.h"
 #include "game/progress/player_data.h"
+#include "game/scenes/gym_journeys.h"
 #include "game/scenes/journey_runner.h"
 
 namespace vexor::app {
@@ -69,7 +70,7 @@ std::optional<RobotItem> RobotWithEnergy(const engine::Runtime& runtime) {
 }
 
 void PlayCity(JourneyRunner& runner, int before);
-void GymAndOptions(JourneyRunner& runner);
+void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner);
 
 /// From the main menu: the city with a robot and no power-up (a robot with energy left, or the refusal when none
 /// has), a gym game, and the options.
@@ -104,7 +105,7 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner) {
     } else {
         PlayCity(runner, before);
     }
-    GymAndOptions(runner);
+    GymAndOptions(runtime, runner);
 }
 
 /// The city level, entered with `before` energy, and the way back.
@@ -118,13 +119,13 @@ void PlayCity(JourneyRunner& runner, int before) {
 }
 
 /// A gym game on the gym path, then the options.
-void GymAndOptions(JourneyRunner& runner) {
+void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner) {
     runner.Note("a gym game");
     runner.PressWhenReady("Canvas/MainPanel/Gym");
     runner.Choose("Canvas/GymPanel/Dance", "the dance game");
     runner.PressWhenReady("Canvas/CharacterPanel/Play");
     if (!runner.WaitForScene("BrivantaGym_VexorDance", 120)) return;
-    BackToMainMenu(runner, {"CharacterPanel"});
+    PlayDanceGym(runtime, runner);
 
     runner.Note("the options");
     runner.PressWhenReady("Canvas/MainPanel/Options");

@@ -32,7 +32,8 @@ constexpr std::array kCityRace = {Fixed("Vexor_Frames"), Fixed("Vexor3D_RacingCa
                                   kImg, kImgLarge};
 constexpr std::array kAcrobaticRace = {Fixed("Vexor_Frames"), Fixed("VexorMiniGame_AcrobaticRace"), kImg, kImgLarge};
 constexpr std::array kColloseum = {Fixed("VexorMiniGame_Colloseum"), kCID, kImg, kImgLarge};
-constexpr std::array kPoseGym = {kPose, kImgLarge, kImg};
+constexpr std::array kDanceGym = {kPose, kImgLarge, kImg, Fixed("BrivantaGym_VexorDance")};
+constexpr std::array kPumpUpGym = {kPose, kImgLarge, kImg, Fixed("BrivantaGym_VexorPumpUp")};
 constexpr std::array kChainReaction = {kImgLarge, kImg};
 
 constexpr std::span<const LabelEntry> kNone{};
@@ -48,8 +49,8 @@ const std::array kTable = {
     SceneLabels{"VexorMiniGame_CityRace", kNone, -1, -1, kCityRace},
     SceneLabels{"VexorMiniGame_Colloseum", kNone, -1, -1, kColloseum},
     SceneLabels{"VexorMiniGame_AcrobaticRace", kNone, -1, -1, kAcrobaticRace},
-    SceneLabels{"BrivantaGym_VexorDance", kNone, -1, -1, kPoseGym},
-    SceneLabels{"BrivantaGym_VexorPumpUp", kNone, -1, -1, kPoseGym},
+    SceneLabels{"BrivantaGym_VexorDance", kNone, -1, -1, kDanceGym},
+    SceneLabels{"BrivantaGym_VexorPumpUp", kNone, -1, -1, kPumpUpGym},
     SceneLabels{"BrivantaGym_VexorChainReaction", kNone, -1, -1, kChainReaction},
 };
 

@@ -5,6 +5,7 @@
 #include "engine/core/random.h"
 #include "engine/audio/audio.h"
 #include "engine/core/runtime.h"
+#include "engine/input/accelerometer.h"
 #include "engine/input/event_system.h"
 #include "engine/input/input_buttons.h"
 #include "engine/input/virtual_axes.h"
@@ -17,6 +18,7 @@
 #include "engine/platform/data_folders.h"
 #include "engine/platform/device.h"
 #include "engine/platform/prefs.h"
+#include "engine/platform/screen.h"
 #include "engine/render/render_components.h"
 #include "engine/render/renderer.h"
 #include "engine/services/game_services.h"
@@ -45,6 +47,7 @@ void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& opti
     if (options.now) calendar.SetNow(*options.now);
     runtime.AddService<engine::Prefs>(folders.PrivateFolder() / "prefs.json", runtime.log(), calendar);
     runtime.AddService<engine::Device>();
+    runtime.AddService<engine::Screen>();
     runtime.AddService<engine::Random>(options.seed);
 
     engine::GameServicesSettings services;
@@ -57,10 +60,13 @@ void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& opti
     auto& client = runtime.AddService<engine::HttpClient>(runtime);
     runtime.AddService<ServerApi>(client, options.server);
     runtime.AddService<engine::Tweens>(runtime);
-    // Pointer events, named buttons and virtual axes: the front end feeds them, the controls read them.
+    // Pointer events, named buttons, virtual axes and the accelerometer: the front end feeds them, the controls
+    // read them.
     runtime.AddService<engine::EventSystem>(runtime);
     runtime.AddService<engine::InputButtons>(runtime);
     runtime.AddService<engine::VirtualAxes>();
+    // The device acceleration: the front end or a scripted journey sets its source; resting flat without one.
+    runtime.AddService<engine::Accelerometer>(runtime.time());
     auto& audio = runtime.AddService<engine::Audio>(runtime);
     if (options.audioDevice) audio.OpenDevice();
     // Drawing: the null back end builds no snapshots; a front end swaps in its own back end.

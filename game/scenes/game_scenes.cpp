@@ -11,6 +11,7 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_text.h"
 #include "game/core/game_master.h"
+#include "game/scenes/gym_scenes.h"
 #include "game/scenes/loading_scene.h"
 #include "game/scenes/login_scene.h"
 #include "game/scenes/main_menu_scene.h"
@@ -43,6 +44,8 @@ void RegisterGameScenes(engine::Runtime& runtime) {
         {"MainMenu_Scene", BuildMainMenuScene},
         {"StartUp_Scene", BuildStartUpScene},
         {"Login_Scene", BuildLoginScene},
+        {"BrivantaGym_VexorDance", BuildDanceScene},
+        {"BrivantaGym_VexorPumpUp", BuildPumpUpScene},
     };
     for (const SceneEntry& scene : kGameScenes) {
         const auto it = builders.find(scene.name);

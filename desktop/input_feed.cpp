@@ -44,11 +44,29 @@ float Stick(Sint16 raw) {
 
 InputFeed::InputFeed(engine::Runtime& runtime) : runtime_(runtime) {
     if (auto* axes = runtime_.FindService<engine::VirtualAxes>()) axes->SetSource(this);
+    if (auto* accelerometer = runtime_.FindService<engine::Accelerometer>()) accelerometer->SetSource(this);
 }
 
 InputFeed::~InputFeed() {
     if (auto* axes = runtime_.FindService<engine::VirtualAxes>()) axes->ClearSource(this);
+    if (auto* accelerometer = runtime_.FindService<engine::Accelerometer>()) accelerometer->ClearSource(this);
     if (controller_) SDL_GameControllerClose(controller_);
+}
+
+engine::Vec3 InputFeed::ReadAcceleration(double realTime) {
+    if (shakeKey_) {
+        tilt_.Shake(realTime);
+        shakeKey_ = false;
+    }
+    if (controller_ && SDL_GameControllerIsSensorEnabled(controller_, SDL_SENSOR_ACCEL)) {
+        float data[3] = {0, 0, 0};
+        if (SDL_GameControllerGetSensorData(controller_, SDL_SENSOR_ACCEL, data, 3) == 0) {
+            // Metres per second squared along the controller's axes (x right, y up, z towards the player).
+            constexpr float kG = 9.80665f;
+            return {data[0] / kG, data[1] / kG, data[2] / kG};
+        }
+    }
+    return tilt_.Read(realTime);
 }
 
 float InputFeed::GetAxis(std::string_view axisName) {
@@ -137,6 +155,13 @@ void InputFeed::Key(int key, bool down, bool repeat) {
         case SDLK_w:
             held_[3] = down;
             break;
+        case SDLK_t: tilt_.Hold(KeyTilt::Forward, down); break;
+        case SDLK_g: tilt_.Hold(KeyTilt::Back, down); break;
+        case SDLK_f: tilt_.Hold(KeyTilt::Left, down); break;
+        case SDLK_h: tilt_.Hold(KeyTilt::Right, down); break;
+        case SDLK_q:
+            if (down && !repeat) shakeKey_ = true;  // Starts at the next reading, on the runtime's real time.
+            break;
         default:
             break;
     }
@@ -198,7 +223,11 @@ void InputFeed::Handle(const SDL_Event& event, const CanvasFit& fit, int windowW
             break;
         }
         case SDL_CONTROLLERDEVICEADDED:
-            if (!controller_) controller_ = SDL_GameControllerOpen(event.cdevice.which);
+            if (!controller_) {
+                controller_ = SDL_GameControllerOpen(event.cdevice.which);
+                if (controller_ && SDL_GameControllerHasSensor(controller_, SDL_SENSOR_ACCEL))
+                    SDL_GameControllerSetSensorEnabled(controller_, SDL_SENSOR_ACCEL, SDL_TRUE);
+            }
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (controller_ &&

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "desktop/canvas_fit.h"
+#include "desktop/key_tilt.h"
 #include "desktop/particle_field.h"
 #include "desktop/primitive_meshes.h"
 #include "desktop/rich_text.h"
@@ -220,6 +221,40 @@ TEST(Particles, FadeOutInTheLastThirdOfTheirLife) {
     ASSERT_FALSE(out.empty());
     EXPECT_FLOAT_EQ(out.front().color.a, 1);  // the youngest
     EXPECT_LT(out.back().color.a, 0.5f);      // born at 0, 95% through its life
+}
+
+}  // namespace
+}  // namespace desktop
+
+namespace desktop {
+namespace {
+
+TEST(KeyTilt, HeldKeysTiltAndAPressGivesOneShakeThatTheGymsCount) {
+    KeyTilt tilt;
+    EXPECT_EQ(tilt.Read(0), (engine::Vec3{0, 0, -1}));
+    tilt.Hold(KeyTilt::Right, true);
+    tilt.Hold(KeyTilt::Forward, true);
+    EXPECT_EQ(tilt.Read(0), (engine::Vec3{KeyTilt::kTilt, -KeyTilt::kTilt, -1}));
+    tilt.Hold(KeyTilt::Right, false);
+    tilt.Hold(KeyTilt::Forward, false);
+
+    // A shake: strong jolts one way then the other (each well past a 2 g threshold), then rest again.
+    tilt.Shake(10.0);
+    int strong = 0;
+    float lastSign = 0;
+    int flips = 0;
+    for (double t = 10.0; t < 11.0; t += 0.01) {
+        const engine::Vec3 v = tilt.Read(t);
+        if (v.SqrLength() >= 2.0f * 2.0f) {
+            ++strong;
+            const float sign = v.y > 0 ? 1.0f : -1.0f;
+            flips += lastSign != 0 && sign != lastSign;
+            lastSign = sign;
+        }
+    }
+    EXPECT_GT(strong, 0);
+    EXPECT_EQ(flips, KeyTilt::kShakeJolts - 1);
+    EXPECT_EQ(tilt.Read(11.0), (engine::Vec3{0, 0, -1}));
 }
 
 }  // namespace

@@ -24,25 +24,26 @@ void LeaderboardMasterController::OnEnable() {
 }
 
 engine::Routine LeaderboardMasterController::RequestBoard(int board) {
-    co_await engine::NextFrame();
     if (board == kOverall) co_await engine::NextFrame();
     const GameMaster* master = GameMaster::instance;
     const std::string userName = master && master->playerData ? master->playerData->playerName : std::string();
     auto* api = runtime().FindService<ServerApi>();
     if (!api) {
-        runtime().log().Info("DEBUG REQUEST ERROR: no server client");
-        MarkReady(board);
+        BoardAnswered(board, ParseResult<LeaderboardResponse>::Fail("no server client"));
         co_return;
     }
     auto op = api->Post(board == kMonthly ? MonthlyLeaderboardForm(userName) : OverallLeaderboardForm(userName));
     co_await engine::WaitForOperation(op);
-    if (!op->Succeeded()) {
-        runtime().log().Info("DEBUG REQUEST ERROR: " + op->error());
-    } else if (auto response = LeaderboardResponse::Parse(op->body()); !response) {
-        runtime().log().Info("DEBUG REQUEST ERROR: " + response.error());
-    } else {
-        Fill(board, *response);
-    }
+    BoardAnswered(board, op->Succeeded() ? LeaderboardResponse::Parse(op->body())
+                                         : ParseResult<LeaderboardResponse>::Fail(op->error()));
+}
+
+void LeaderboardMasterController::BoardAnswered(int board, const ParseResult<LeaderboardResponse>& answer) {
+    if (board != kMonthly && board != kOverall) return;
+    if (answer)
+        Fill(board, *answer);
+    else
+        runtime().log().Info("DEBUG REQUEST ERROR: " + answer.error());
     MarkReady(board);
 }
 

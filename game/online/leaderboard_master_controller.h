@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "game/online/leaderboard_response.h"
+#include "game/online/parse_result.h"
 
 namespace engine {
 class GameObject;
@@ -13,8 +15,6 @@ class UIText;
 }  // namespace engine
 
 namespace vexor {
-
-struct LeaderboardResponse;
 
 /// The leaderboard panel: each time it is shown, it clears the rows of the last showing and asks the server for the
 /// monthly board (30003) and, one frame later, the overall board (30004), each with the player's user name. Each
@@ -40,6 +40,8 @@ public:
 
     /// Shows tab page `index` and hides the other (the tab buttons).
     void OnDeckButtonSelected(int index);
+    /// One board's answer: its rows and own rank, or (failed) a log line and an empty board; then its ready flag.
+    void BoardAnswered(int board, const ParseResult<LeaderboardResponse>& answer);
 
 protected:
     void OnEnable() override;

@@ -48,7 +48,7 @@ engine::UIImage* Picture(Runtime& rt, GameObject* parent, const std::string& nam
 engine::UIButton* Button(Runtime& rt, GameObject* parent, const std::string& name, const std::string& caption,
                          Vec2 position, Vec2 size = {200, 64}) {
     GameObject* object = Node(rt, parent, name, position, size);
-    object->AddComponent<engine::UIImage>()->SetSprite("BUTTON");
+    object->AddComponent<engine::UIImage>();
     auto* button = object->AddComponent<engine::UIButton>();
     Label(rt, object, "Label", caption, {}, size);
     return button;

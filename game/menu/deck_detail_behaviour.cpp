@@ -30,18 +30,20 @@ void DeckDetailBehaviour::OpenDetail() {
     const engine::Vec2 fromSize = panelRect ? panelRect->sizeDelta() : closeRect;
     const engine::Vec2 fromImage = largeImageRect ? largeImageRect->anchoredPosition() : closeImgPos;
     engine::TweenOptions image{.ease = engine::Ease::InSine, .owner = &gameObject()};
-    imageTween_ = tweens->Tween(fromImage, engine::Vec2{openImgPos.x, fromImage.y}, tweenSpeed,
-                                [this](engine::Vec2 p) {
-                                    if (largeImageRect) largeImageRect->SetAnchoredPosition(p);
-                                },
-                                image);
+    imageTween_ = tweens->Tween(
+        fromImage, engine::Vec2{openImgPos.x, fromImage.y}, tweenSpeed,
+        [this](engine::Vec2 p) {
+            if (largeImageRect) largeImageRect->SetAnchoredPosition(p);
+        },
+        image);
     engine::TweenOptions panel{.ease = engine::Ease::InSine, .owner = &gameObject()};
     panel.onComplete = [this] { Finish(true); };
-    panelTween_ = tweens->Tween(fromSize, openRect, tweenSpeed,
-                                [this](engine::Vec2 s) {
-                                    if (panelRect) panelRect->SetSizeDelta(s);
-                                },
-                                panel);
+    panelTween_ = tweens->Tween(
+        fromSize, openRect, tweenSpeed,
+        [this](engine::Vec2 s) {
+            if (panelRect) panelRect->SetSizeDelta(s);
+        },
+        panel);
 }
 
 void DeckDetailBehaviour::CloseDetail() {
@@ -56,18 +58,20 @@ void DeckDetailBehaviour::CloseDetail() {
     const engine::Vec2 fromSize = panelRect ? panelRect->sizeDelta() : openRect;
     const engine::Vec2 fromImage = largeImageRect ? largeImageRect->anchoredPosition() : openImgPos;
     engine::TweenOptions image{.ease = engine::Ease::OutSine, .owner = &gameObject()};
-    imageTween_ = tweens->Tween(fromImage, engine::Vec2{closeImgPos.x, fromImage.y}, tweenSpeed,
-                                [this](engine::Vec2 p) {
-                                    if (largeImageRect) largeImageRect->SetAnchoredPosition(p);
-                                },
-                                image);
+    imageTween_ = tweens->Tween(
+        fromImage, engine::Vec2{closeImgPos.x, fromImage.y}, tweenSpeed,
+        [this](engine::Vec2 p) {
+            if (largeImageRect) largeImageRect->SetAnchoredPosition(p);
+        },
+        image);
     engine::TweenOptions panel{.ease = engine::Ease::OutSine, .owner = &gameObject()};
     panel.onComplete = [this] { Finish(false); };
-    panelTween_ = tweens->Tween(fromSize, closeRect, tweenSpeed,
-                                [this](engine::Vec2 s) {
-                                    if (panelRect) panelRect->SetSizeDelta(s);
-                                },
-                                panel);
+    panelTween_ = tweens->Tween(
+        fromSize, closeRect, tweenSpeed,
+        [this](engine::Vec2 s) {
+            if (panelRect) panelRect->SetSizeDelta(s);
+        },
+        panel);
 }
 
 void DeckDetailBehaviour::Finish(bool open) {

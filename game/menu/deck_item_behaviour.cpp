@@ -39,7 +39,8 @@ DeckItemBehaviour* DeckItemBehaviour::Build(engine::Runtime& runtime, engine::Ga
         item->button = root->AddComponent<engine::UIButton>();
         item->cardImage = Part<engine::UIImage>(runtime, root, "Picture", {0, 20}, {180, 200});
         item->susuImage = Part<engine::UIImage>(runtime, root, "Susu", {70, 100}, {40, 48});
-        item->textContainerRect = Part<engine::UIRect>(runtime, root, "Text", {0, -105}, {kRobotTextWidth, kTextHeight});
+        item->textContainerRect =
+            Part<engine::UIRect>(runtime, root, "Text", {0, -105}, {kRobotTextWidth, kTextHeight});
         engine::GameObject* text = &item->textContainerRect->gameObject();
         item->nameText = Part<engine::UIText>(runtime, root, "Name", {0, -80}, {190, 26});
         item->levelText = Part<engine::UIText>(runtime, text, "Level", {0, 0}, {kPowerUpTextWidth, kTextHeight});

@@ -43,11 +43,20 @@ int DeckGroups::GroupOf(const CharacterData& character) {
     if (character.charOrigin < 1 || character.charOrigin > kSeries) return -1;
     int kind = -1;
     switch (character.charType) {
-        case CharacterTypes::ROBOT: kind = 0; break;
-        case CharacterTypes::POWER_UP: kind = 1; break;
-        case CharacterTypes::VILLAIN: kind = 2; break;
-        case CharacterTypes::COMBINED: kind = 3; break;
-        default: return -1;
+        case CharacterTypes::ROBOT:
+            kind = 0;
+            break;
+        case CharacterTypes::POWER_UP:
+            kind = 1;
+            break;
+        case CharacterTypes::VILLAIN:
+            kind = 2;
+            break;
+        case CharacterTypes::COMBINED:
+            kind = 3;
+            break;
+        default:
+            return -1;
     }
     return (character.charOrigin - 1) * kKindsPerSeries + kind;
 }
@@ -117,7 +126,8 @@ engine::Routine DeckMasterController::Populate() {
     }
     for (const std::string& id : master->characterOrder)
         if (const CharacterData* c = master->GetCharData(id))
-            if (const int group = DeckGroups::GroupOf(*c); group >= 0) groups[static_cast<std::size_t>(group)].push_back(id);
+            if (const int group = DeckGroups::GroupOf(*c); group >= 0)
+                groups[static_cast<std::size_t>(group)].push_back(id);
 
     bool unlockedAny = false;
     std::array<int, DeckGroups::kSeries> pageNumbers{};
@@ -133,8 +143,8 @@ engine::Routine DeckMasterController::Populate() {
             const int number = ++pageNumbers[static_cast<std::size_t>(series)];
             subPanelAnchorPosition[static_cast<std::size_t>(series)][number] = groupName;
             // Page objects carry their number too, so every card has a path of its own.
-            engine::GameObject* page = runtime().CreateGameObject(groupName + " " + std::to_string(number),
-                                                                  snapper->content);
+            engine::GameObject* page =
+                runtime().CreateGameObject(groupName + " " + std::to_string(number), snapper->content);
             page->AddComponent<engine::UIRect>()->SetSizeDelta(pageSize);
             snapper->AddPage(page);
             for (std::size_t slot = 0; slot < pageIds.size(); ++slot) {
@@ -176,8 +186,8 @@ bool DeckMasterController::SetupCard(GameMaster& master, DeckItemBehaviour& card
                 return false;
             }
             const auto parts = CombinerParts(c.charFUNC);
-            const bool complete =
-                std::all_of(parts.begin(), parts.end(), [&](const std::string& id) { return player.VexorGetUnlocked(id); });
+            const bool complete = std::all_of(parts.begin(), parts.end(),
+                                              [&](const std::string& id) { return player.VexorGetUnlocked(id); });
             if (!complete) return false;
             auto* calendar = runtime().FindService<engine::Calendar>();
             player.VexorSetUnlocked(c.charCID, true, calendar ? calendar->Now() : engine::DateTime());

@@ -39,7 +39,8 @@ ParseResult<MenuSettings> MenuSettings::FromJson(std::string_view json) {
     for (const auto& [key, value] : doc.items()) {
         if (key == "description") continue;
         if (key == "combiner_list") {
-            if (!value.is_array()) return ParseResult<MenuSettings>::Fail("menu settings: combiner_list must be a list");
+            if (!value.is_array())
+                return ParseResult<MenuSettings>::Fail("menu settings: combiner_list must be a list");
             for (const auto& id : value) {
                 if (!id.is_string() || id.get<std::string>().empty())
                     return ParseResult<MenuSettings>::Fail("menu settings: combiner_list holds character ids");

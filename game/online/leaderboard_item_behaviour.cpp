@@ -12,8 +12,8 @@ std::string FormatScore(long long score) {
     if (score == 0) return "0";
     const bool negative = score < 0;
     // Through unsigned, so the most negative value has a magnitude too.
-    unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(score)
-                                            : static_cast<unsigned long long>(score);
+    unsigned long long magnitude =
+        negative ? 0ULL - static_cast<unsigned long long>(score) : static_cast<unsigned long long>(score);
     const std::string digits = std::to_string(magnitude);
     std::string out;
     for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -47,8 +47,8 @@ void LeaderboardItemBehaviour::RegisterTemplate(engine::Runtime& runtime) {
     });
 }
 
-void LeaderboardItemBehaviour::Setup(const std::string& awardImage, int rankValue, const std::string& name,
-                                     int kivets, int game, int total) {
+void LeaderboardItemBehaviour::Setup(const std::string& awardImage, int rankValue, const std::string& name, int kivets,
+                                     int game, int total) {
     if (background) background->SetActive(rankValue % 2 == 0);
     if (award) {
         award->SetSprite(awardImage);

@@ -55,8 +55,8 @@ engine::UIButton* Button(Runtime& rt, GameObject* parent, const std::string& nam
 }
 
 /// A generic menu button: posts UIBUTTON_GAMEPARAM_SELECT (or BACK) to the menu.
-void MenuButton(Runtime& rt, GameObject* panel, const std::string& name, const std::string& caption,
-                UIButtonID kind, int parameter, Vec2 position) {
+void MenuButton(Runtime& rt, GameObject* panel, const std::string& name, const std::string& caption, UIButtonID kind,
+                int parameter, Vec2 position) {
     auto* generic = Button(rt, panel, name, caption, position)->gameObject().AddComponent<UIButtonBehaviour>();
     generic->buttonID = kind;
     generic->parameter = parameter;
@@ -87,8 +87,8 @@ DeckDetailBehaviour* BuildDetail(Runtime& rt, GameObject* panel, DeckMasterContr
     GameObject* poses = Node(rt, card, "Poses", deck.normalPos, {420, 90});
     detail->posePanel = poses->GetComponent<engine::UIRect>();
     for (int i = 0; i < 3; ++i)
-        detail->poseImages.push_back(
-            Picture(rt, poses, "Pose" + std::to_string(i), "", {-140.0f + 140.0f * static_cast<float>(i), 0}, {80, 80}));
+        detail->poseImages.push_back(Picture(rt, poses, "Pose" + std::to_string(i), "",
+                                             {-140.0f + 140.0f * static_cast<float>(i), 0}, {80, 80}));
     engine::UIButton* combiner = Button(rt, card, "Combiner", "Integrasi", {147, -150}, {220, 56});
     combiner->onClick.AddListener([&deck] { deck.OnCombinerButtonPressed(); });
     Button(rt, card, "Close", "Tutup", {340, 190}, {80, 48})->onClick.AddListener([&deck] { deck.CloseDetailPanel(); });
@@ -114,8 +114,8 @@ GameObject* BuildCombinerPanel(Runtime& rt, GameObject* panel, const std::array<
     scan->snapper->nextButton = Button(rt, root, "Next", ">", {300, 120}, {64, 64});
     GameObject* required = Node(rt, root, "Required", {0, -170}, {900, 200});
     for (int i = 0; i < 3; ++i) {
-        GameObject* slot = Node(rt, required, "Slot" + std::to_string(i), {-300.0f + 300.0f * static_cast<float>(i), 0},
-                                {200, 200});
+        GameObject* slot =
+            Node(rt, required, "Slot" + std::to_string(i), {-300.0f + 300.0f * static_cast<float>(i), 0}, {200, 200});
         scan->combiningBots.push_back({slot, Picture(rt, slot, "Picture", "", {0, 20}, {150, 150}),
                                        Label(rt, slot, "Name", "", {0, -80}, {200, 30})});
         slot->SetActive(false);

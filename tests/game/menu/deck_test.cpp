@@ -32,12 +32,12 @@ TEST(DeckGroupsTest, EachKindAndSeriesHasItsGroupAndTheRestStayOut) {
         int group;
     };
     const Case cases[] = {
-        {"VXR_A", 1, CharacterTypes::ROBOT, 0},      {"CHR_A", 1, CharacterTypes::POWER_UP, 1},
-        {"BOS_A", 1, CharacterTypes::VILLAIN, 2},    {"VXR_C", 1, CharacterTypes::COMBINED, 3},
-        {"VXR_B", 2, CharacterTypes::ROBOT, 4},      {"BOS_Z", 3, CharacterTypes::VILLAIN, 10},
-        {"VXR_Z", 3, CharacterTypes::COMBINED, 11},  {"BOS_MORDAK_A", 3, CharacterTypes::VILLAIN, 10},
+        {"VXR_A", 1, CharacterTypes::ROBOT, 0},           {"CHR_A", 1, CharacterTypes::POWER_UP, 1},
+        {"BOS_A", 1, CharacterTypes::VILLAIN, 2},         {"VXR_C", 1, CharacterTypes::COMBINED, 3},
+        {"VXR_B", 2, CharacterTypes::ROBOT, 4},           {"BOS_Z", 3, CharacterTypes::VILLAIN, 10},
+        {"VXR_Z", 3, CharacterTypes::COMBINED, 11},       {"BOS_MORDAK_A", 3, CharacterTypes::VILLAIN, 10},
         {"BOS_MORDAK_B", 3, CharacterTypes::VILLAIN, -1}, {"BOS_MORDAK", 3, CharacterTypes::SCAN_ONLY, -1},
-        {"ENY_A", 1, CharacterTypes::OUTSIDER, -1},  {"VXR_X", 0, CharacterTypes::ROBOT, -1},
+        {"ENY_A", 1, CharacterTypes::OUTSIDER, -1},       {"VXR_X", 0, CharacterTypes::ROBOT, -1},
         {"VXR_Y", 4, CharacterTypes::ROBOT, -1},
     };
     for (const Case& c : cases) {
@@ -52,10 +52,14 @@ TEST(DeckGroupsTest, EachKindAndSeriesHasItsGroupAndTheRestStayOut) {
 
 TEST(DeckCodesTest, PowerUpEffectsAndCombinerParts) {
     const std::pair<const char*, const char*> effects[] = {
-        {"PWR_RAND_0", "Use random Vexor Origin"}, {"PWR_RAND_1", "Use random Vexor Stridon"},
-        {"PWR_RAND_2", "Use random Vexor Nebula"}, {"PWR_RAND", "Use random Vexor Nebula"},
-        {"X_ATK_10_DEF_5", "ATK +10% DEF +5% "},   {"PWR_HP_25", "HP +25% "},
-        {"PWR_ATK", ""},                           {"", ""},
+        {"PWR_RAND_0", "Use random Vexor Origin"},
+        {"PWR_RAND_1", "Use random Vexor Stridon"},
+        {"PWR_RAND_2", "Use random Vexor Nebula"},
+        {"PWR_RAND", "Use random Vexor Nebula"},
+        {"X_ATK_10_DEF_5", "ATK +10% DEF +5% "},
+        {"PWR_HP_25", "HP +25% "},
+        {"PWR_ATK", ""},
+        {"", ""},
     };
     for (const auto& [code, text] : effects)
         EXPECT_EQ(PowerUpEffectText(code), text) << code;
@@ -136,9 +140,14 @@ TEST_F(DeckTest, SeriesPagesRunFromCombinedRobotsToRobotsWithTheRemainderFirst) 
     EXPECT_EQ(series2[series2.size() - 2].second,
               (std::vector<std::string>{"VXR_GEAR", "VXR_FLUX", "VXR_ZEPHYR", "VXR_COMET"}));
     EXPECT_EQ(series2.back().second, (std::vector<std::string>{"VXR_DYNAMO", "VXR_PISTON", "VXR_HALO", "VXR_QUASAR"}));
-    EXPECT_EQ(deck->subPanelAnchorPosition[0],
-              (std::map<int, std::string>{{0, "Union"}, {1, "Integration"}, {2, "Villain"}, {3, "Pilot"},
-                                          {4, "Pilot"}, {5, "Vexor"}, {6, "Vexor"}, {7, "Vexor"}}));
+    EXPECT_EQ(deck->subPanelAnchorPosition[0], (std::map<int, std::string>{{0, "Union"},
+                                                                           {1, "Integration"},
+                                                                           {2, "Villain"},
+                                                                           {3, "Pilot"},
+                                                                           {4, "Pilot"},
+                                                                           {5, "Vexor"},
+                                                                           {6, "Vexor"},
+                                                                           {7, "Vexor"}}));
     // The villain's second form is never shown; its first stands for the Kivet.
     EXPECT_NE(Card("BOS_MORDAK_A"), nullptr);
     EXPECT_EQ(Card("BOS_MORDAK_B"), nullptr);
@@ -269,9 +278,9 @@ TEST_F(DeckTest, ACombinedRobotWhosePartsAreCollectedIsFormedAndSaved) {
     EXPECT_TRUE(rt.log().Contains("set required for VXR_NOVA"));
     // Page 0: the three robots of VXR_NOVA, Blaze Runner by the first of its several pictures.
     EXPECT_EQ(Text("Canvas/DeckPanel/CombinerPanel/Required/Slot0/Name"), "Blaze Runner");
-    EXPECT_EQ(engine::UIQuery::Find<engine::UIImage>(rt, "Canvas/DeckPanel/CombinerPanel/Required/Slot0/Picture")
-                  ->sprite(),
-              "FRAME_VXR_BLAZE_0");
+    EXPECT_EQ(
+        engine::UIQuery::Find<engine::UIImage>(rt, "Canvas/DeckPanel/CombinerPanel/Required/Slot0/Picture")->sprite(),
+        "FRAME_VXR_BLAZE_0");
     EXPECT_TRUE(Shown("Canvas/DeckPanel/CombinerPanel/Required/Slot2"));
     // The second page is VXR_VORTEX: two robots, and its milk glass since it is formed.
     Press("Canvas/DeckPanel/CombinerPanel/Next", 0.5);

@@ -23,8 +23,7 @@ constexpr const char* kPanel = "Canvas/LeaderboardPanel";
 
 TEST(LeaderboardScoreTest, ThousandsSeparatorsAndZero) {
     const std::pair<long long, const char*> cases[] = {
-        {0, "0"},        {7, "7"},           {999, "999"},          {1000, "1,000"},
-        {65432, "65,432"}, {1234567, "1,234,567"}, {-1234, "-1,234"},
+        {0, "0"}, {7, "7"}, {999, "999"}, {1000, "1,000"}, {65432, "65,432"}, {1234567, "1,234,567"}, {-1234, "-1,234"},
     };
     for (const auto& [score, text] : cases)
         EXPECT_EQ(FormatScore(score), text) << score;
@@ -39,8 +38,8 @@ std::string Board(const std::vector<std::string>& rows, int ownRank) {
     std::string list;
     for (const std::string& row : rows)
         list += (list.empty() ? "" : ", ") + row;
-    return "{\"message\": \"ok\", \"data\": {\"leaderboard\": [" + list + "], \"user_rank\": " +
-           Row("pemain01", ownRank, 0, 0, 0) + "}}";
+    return "{\"message\": \"ok\", \"data\": {\"leaderboard\": [" + list +
+           "], \"user_rank\": " + Row("pemain01", ownRank, 0, 0, 0) + "}}";
 }
 
 class LeaderboardTest : public MenuFixture {
@@ -71,8 +70,7 @@ protected:
     std::vector<std::string> Names(const std::string& tab) const {
         std::vector<std::string> names;
         for (engine::GameObject* row : rt.Find(std::string(kPanel) + "/" + tab + "/Rows")->children())
-            if (!row->IsDestroyed())
-                names.push_back(row->GetComponent<LeaderboardItemBehaviour>()->userName->text());
+            if (!row->IsDestroyed()) names.push_back(row->GetComponent<LeaderboardItemBehaviour>()->userName->text());
         return names;
     }
     std::string Text(const std::string& path) const {
@@ -103,8 +101,8 @@ TEST_F(LeaderboardTest, BoardsFromTheServerWithOwnRanksAndOneRowPerEntry) {
     for (const auto& r : requests)
         if (r.path == "/API" && r.body.find("cid=3000") != std::string::npos) bodies.push_back(r.body);
     ASSERT_EQ(bodies.size(), 2u);
-    EXPECT_THAT(bodies, ::testing::UnorderedElementsAre(::testing::HasSubstr("cid=30003"),
-                                                        ::testing::HasSubstr("cid=30004")));
+    EXPECT_THAT(bodies,
+                ::testing::UnorderedElementsAre(::testing::HasSubstr("cid=30003"), ::testing::HasSubstr("cid=30004")));
     EXPECT_THAT(bodies[0], ::testing::HasSubstr("user_name=pemain01"));
 
     EXPECT_EQ(Names("Monthly"), (std::vector<std::string>{"andi", "budi", "pemain01"}));
@@ -115,13 +113,15 @@ TEST_F(LeaderboardTest, BoardsFromTheServerWithOwnRanksAndOneRowPerEntry) {
     EXPECT_FALSE(Shown(std::string(kPanel) + "/Overall"));
     EXPECT_EQ(curtain.back(), 1);
 
-    const auto* first = rt.Find(std::string(kPanel) + "/Monthly/Rows")->children()[0]->GetComponent<LeaderboardItemBehaviour>();
+    const auto* first =
+        rt.Find(std::string(kPanel) + "/Monthly/Rows")->children()[0]->GetComponent<LeaderboardItemBehaviour>();
     EXPECT_EQ(first->rank->text(), "1");
     EXPECT_EQ(first->kivetsScore->text(), "1,234,567");
     EXPECT_EQ(first->gameScore->text(), "1,000");
     EXPECT_FALSE(first->background->activeSelf());  // odd rank
     EXPECT_FALSE(first->award->gameObject().activeSelf());
-    const auto* second = rt.Find(std::string(kPanel) + "/Monthly/Rows")->children()[1]->GetComponent<LeaderboardItemBehaviour>();
+    const auto* second =
+        rt.Find(std::string(kPanel) + "/Monthly/Rows")->children()[1]->GetComponent<LeaderboardItemBehaviour>();
     EXPECT_EQ(second->kivetsScore->text(), "0");
     EXPECT_TRUE(second->background->activeSelf());  // even rank
 

@@ -92,6 +92,9 @@ DeckDetailBehaviour* BuildDetail(Runtime& rt, GameObject* panel, DeckMasterContr
     engine::UIButton* combiner = Button(rt, card, "Combiner", "Integrasi", {147, -150}, {220, 56});
     combiner->onClick.AddListener([&deck] { deck.OnCombinerButtonPressed(); });
     Button(rt, card, "Close", "Tutup", {340, 190}, {80, 48})->onClick.AddListener([&deck] { deck.CloseDetailPanel(); });
+    // Closed from the start, as the card sets itself when it first starts.
+    card->SetActive(false);
+    detail->blackCurtaint->SetActive(false);
     deck.deckDetail = detail;
     deck.posePanel = detail->posePanel;
     deck.combinerButton = &combiner->gameObject();
@@ -185,6 +188,7 @@ GameObject* BuildLeaderboardPanel(Runtime& rt, GameObject* canvas) {
         (i == 0 ? board->monthlyRank : board->grandRank) = own;
         board->leaderboardPanels[static_cast<std::size_t>(i)] = page;
         board->leaderboardContainer[static_cast<std::size_t>(i)] = rows;
+        page->SetActive(i == 0);
     }
     MenuButton(rt, panel, "Site", "Info Kompetisi", UIButtonID::GAMEPARAM_SELECT, 0, {400, -300});
     MenuButton(rt, panel, "Back", "Kembali", UIButtonID::BACK_BUTTON, 0, {-520, -300});

@@ -17,9 +17,9 @@
 #include "engine/audio/audio_source.h"
 #include "game/core/game_master.h"
 #include "game/core/master_volume_controller.h"
+#include "game/progress/player_data.h"
 #include "game/progress/save_conversion.h"
 #include "game/progress/save_data_manager.h"
-#include "game/progress/player_data.h"
 #include "game/scenes/journey_runner.h"
 
 namespace vexor::app {

@@ -20,54 +20,37 @@ void DeckDetailBehaviour::OpenDetail() {
     if (isOpen || animating_) return;
     if (blackCurtaint) blackCurtaint->SetActive(true);
     if (panelRect) panelRect->gameObject().SetActive(true);
-    auto* tweens = runtime().FindService<engine::Tweens>();
-    if (!tweens || tweenSpeed <= 0) {
-        Finish(true);
-        return;
-    }
-    animating_ = true;
-    opening_ = true;
-    const engine::Vec2 fromSize = panelRect ? panelRect->sizeDelta() : closeRect;
-    const engine::Vec2 fromImage = largeImageRect ? largeImageRect->anchoredPosition() : closeImgPos;
-    engine::TweenOptions image{.ease = engine::Ease::InSine, .owner = &gameObject()};
-    imageTween_ = tweens->Tween(
-        fromImage, engine::Vec2{openImgPos.x, fromImage.y}, tweenSpeed,
-        [this](engine::Vec2 p) {
-            if (largeImageRect) largeImageRect->SetAnchoredPosition(p);
-        },
-        image);
-    engine::TweenOptions panel{.ease = engine::Ease::InSine, .owner = &gameObject()};
-    panel.onComplete = [this] { Finish(true); };
-    panelTween_ = tweens->Tween(
-        fromSize, openRect, tweenSpeed,
-        [this](engine::Vec2 s) {
-            if (panelRect) panelRect->SetSizeDelta(s);
-        },
-        panel);
+    Move(true);
 }
 
 void DeckDetailBehaviour::CloseDetail() {
     if (!isOpen || animating_) return;
+    Move(false);
+}
+
+void DeckDetailBehaviour::Move(bool open) {
     auto* tweens = runtime().FindService<engine::Tweens>();
     if (!tweens || tweenSpeed <= 0) {
-        Finish(false);
+        Finish(open);
         return;
     }
     animating_ = true;
-    opening_ = false;
-    const engine::Vec2 fromSize = panelRect ? panelRect->sizeDelta() : openRect;
-    const engine::Vec2 fromImage = largeImageRect ? largeImageRect->anchoredPosition() : openImgPos;
-    engine::TweenOptions image{.ease = engine::Ease::OutSine, .owner = &gameObject()};
+    opening_ = open;
+    const engine::Vec2 fromSize = panelRect ? panelRect->sizeDelta() : (open ? closeRect : openRect);
+    const engine::Vec2 fromImage =
+        largeImageRect ? largeImageRect->anchoredPosition() : (open ? closeImgPos : openImgPos);
+    const engine::Ease ease = open ? engine::Ease::InSine : engine::Ease::OutSine;
+    engine::TweenOptions image{.ease = ease, .owner = &gameObject()};
     imageTween_ = tweens->Tween(
-        fromImage, engine::Vec2{closeImgPos.x, fromImage.y}, tweenSpeed,
+        fromImage, engine::Vec2{open ? openImgPos.x : closeImgPos.x, fromImage.y}, tweenSpeed,
         [this](engine::Vec2 p) {
             if (largeImageRect) largeImageRect->SetAnchoredPosition(p);
         },
         image);
-    engine::TweenOptions panel{.ease = engine::Ease::OutSine, .owner = &gameObject()};
-    panel.onComplete = [this] { Finish(false); };
+    engine::TweenOptions panel{.ease = ease, .owner = &gameObject()};
+    panel.onComplete = [this, open] { Finish(open); };
     panelTween_ = tweens->Tween(
-        fromSize, closeRect, tweenSpeed,
+        fromSize, open ? openRect : closeRect, tweenSpeed,
         [this](engine::Vec2 s) {
             if (panelRect) panelRect->SetSizeDelta(s);
         },

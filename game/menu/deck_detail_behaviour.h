@@ -54,6 +54,8 @@ protected:
     void OnDisable() override;
 
 private:
+    /// Starts the move towards the open (or closed) state; jumps there without tweens.
+    void Move(bool open);
     void Finish(bool open);
 
     bool animating_ = false;

@@ -22,18 +22,6 @@
 namespace vexor {
 namespace {
 
-std::vector<std::string_view> SplitCode(std::string_view code) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = code.find('_', start);
-        parts.push_back(code.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    return parts;
-}
-
 constexpr const char* kScanHintEnd = " di kemasan susu Brivanta untuk membuka detil karakter ini!";
 
 }  // namespace
@@ -71,7 +59,7 @@ std::string DeckGroups::ProgressId(std::string_view cid) {
 }
 
 std::string PowerUpEffectText(std::string_view code) {
-    const auto parts = SplitCode(code);
+    const auto parts = SplitCharacterCode(code);
     if (parts.size() >= 2 && parts[1] == "RAND") {
         const std::string_view series = parts.size() >= 3 ? parts[2] : std::string_view();
         if (series == "0") return "Use random Vexor Origin";
@@ -85,7 +73,7 @@ std::string PowerUpEffectText(std::string_view code) {
 }
 
 std::vector<std::string> CombinerParts(std::string_view code) {
-    const auto parts = SplitCode(code);
+    const auto parts = SplitCharacterCode(code);
     std::vector<std::string> ids;
     for (std::size_t i = 1; i + 1 < parts.size(); i += 2)
         ids.push_back(std::string(parts[i]) + "_" + std::string(parts[i + 1]));

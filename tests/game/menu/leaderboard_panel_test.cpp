@@ -66,6 +66,13 @@ protected:
         board = engine::UIQuery::Find<LeaderboardMasterController>(rt, kPanel);
         ASSERT_NE(board, nullptr);
     }
+    /// The bodies of the board requests the server read so far.
+    static std::vector<std::string> BoardRequests(const engine::test::TestHttpServer& server) {
+        std::vector<std::string> bodies;
+        for (const auto& r : server.Requests())
+            if (r.path == "/API" && r.body.find("cid=3000") != std::string::npos) bodies.push_back(r.body);
+        return bodies;
+    }
     bool BothReady() const { return board && board->monthlyReady && board->grandReady; }
     std::vector<std::string> Names(const std::string& tab) const {
         std::vector<std::string> names;
@@ -96,10 +103,7 @@ TEST_F(LeaderboardTest, BoardsFromTheServerWithOwnRanksAndOneRowPerEntry) {
     ASSERT_TRUE(StepUntil([&] { return BothReady(); }));
     Frames(2);
 
-    const auto requests = server.Requests();
-    std::vector<std::string> bodies;
-    for (const auto& r : requests)
-        if (r.path == "/API" && r.body.find("cid=3000") != std::string::npos) bodies.push_back(r.body);
+    const std::vector<std::string> bodies = BoardRequests(server);
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_THAT(bodies,
                 ::testing::UnorderedElementsAre(::testing::HasSubstr("cid=30003"), ::testing::HasSubstr("cid=30004")));
@@ -132,7 +136,7 @@ TEST_F(LeaderboardTest, BoardsFromTheServerWithOwnRanksAndOneRowPerEntry) {
     // A second opening asks again and shows each row once.
     Press(std::string(kPanel) + "/Back");
     OpenBoards();
-    ASSERT_TRUE(StepUntil([&] { return BothReady() && server.Requests().size() == requests.size() + 2; }));
+    ASSERT_TRUE(StepUntil([&] { return BothReady() && BoardRequests(server).size() == 4; }));
     Frames(2);
     EXPECT_EQ(Names("Monthly").size(), 3u);
     EXPECT_TRUE(Shown(std::string(kPanel) + "/Monthly"));

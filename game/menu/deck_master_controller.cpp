@@ -162,28 +162,23 @@ bool DeckMasterController::SetupCard(GameMaster& master, DeckItemBehaviour& card
     const bool unlocked = player.VexorGetUnlocked(progressId);
     switch (c.charType) {
         case CharacterTypes::ROBOT:
-            card.SetupRobot(c.charCID, picture, Susu(player.VexorGetEnergy(c.charCID)), name,
-                            player.VexorGetLV(c.charCID));
-            if (unlocked) card.SetUnlocked();
-            return false;
         case CharacterTypes::COMBINED: {
-            card.SetupRobot(c.charCID, picture, Susu(player.VexorGetEnergy(c.charCID)), name,
-                            player.VexorGetLV(c.charCID));
-            if (unlocked) {
-                card.SetUnlocked();
-                return false;
+            // A combined robot whose parts are all collected is formed here, before its card shows its energy.
+            bool formed = false;
+            if (!unlocked && c.charType == CharacterTypes::COMBINED) {
+                const auto parts = CombinerParts(c.charFUNC);
+                formed = std::all_of(parts.begin(), parts.end(),
+                                     [&](const std::string& id) { return player.VexorGetUnlocked(id); });
             }
-            const auto parts = CombinerParts(c.charFUNC);
-            const bool complete = std::all_of(parts.begin(), parts.end(),
-                                              [&](const std::string& id) { return player.VexorGetUnlocked(id); });
-            if (!complete) return false;
-            auto* calendar = runtime().FindService<engine::Calendar>();
-            player.VexorSetUnlocked(c.charCID, true, calendar ? calendar->Now() : engine::DateTime());
-            runtime().log().Info("deck: " + c.charCID + " is formed from its collected parts");
+            if (formed) {
+                auto* calendar = runtime().FindService<engine::Calendar>();
+                player.VexorSetUnlocked(c.charCID, true, calendar ? calendar->Now() : engine::DateTime());
+                runtime().log().Info("deck: " + c.charCID + " is formed from its collected parts");
+            }
             card.SetupRobot(c.charCID, picture, Susu(player.VexorGetEnergy(c.charCID)), name,
                             player.VexorGetLV(c.charCID));
-            card.SetUnlocked();
-            return true;
+            if (unlocked || formed) card.SetUnlocked();
+            return formed;
         }
         case CharacterTypes::VILLAIN:
             card.SetupVillain(c.charCID, picture, name);

@@ -12,10 +12,11 @@ class Runtime;
 namespace vexor {
 
 /// "DeckPanel" under `canvas`, laid out for 1280x720: "Title"; tabs "Tabs/Series1" to "Series3"; one panel
-/// "Series1" to "Series3" per series with its vertical "Pages" (cards at ".../Pages/Content/<group> <n>/<id>");
-/// "Scan" and "Back"; the detail card "Detail" ("Curtain", "Panel" with "Picture", "Name", "Story", "Level",
-/// "XP", the stats, "Poses/Pose0.." , "Combiner" and "Close"); and the hidden combiner panel "CombinerPanel" with
-/// its horizontal "Pages", the requirement slots "Required/Slot0.." and "Close". `combinerList` names its pages.
+/// "Series1" to "Series3" per series with its vertical "Pages" and arrows "Up" and "Down" (cards at
+/// ".../Pages/Content/<group> <page number>/<id>"); "Scan" and "Back"; the detail card "Detail" ("Curtain", and
+/// "Panel" with "Picture", "Name", "Story", "Level", "XP", the stats, "Poses/Pose0" to "Pose2", "Combiner" and
+/// "Close"), closed; and the hidden combiner panel "CombinerPanel" with its horizontal "Pages", arrows "Previous"
+/// and "Next", the requirement slots "Required/Slot0" to "Slot2" and "Close". `combinerList` names its pages.
 engine::GameObject* BuildDeckPanel(engine::Runtime& runtime, engine::GameObject* canvas,
                                    const std::array<std::string, 4>& milkGlasses,
                                    const std::vector<std::string>& combinerList);

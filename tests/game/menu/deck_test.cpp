@@ -16,6 +16,7 @@
 #include "game/menu/deck_integration_scan.h"
 #include "game/menu/deck_item_behaviour.h"
 #include "game/menu/deck_master_controller.h"
+#include "game/menu/menu_settings.h"
 #include "menu_fixture.h"
 
 namespace vexor::testing {
@@ -69,6 +70,17 @@ TEST(DeckCodesTest, PowerUpEffectsAndCombinerParts) {
     EXPECT_EQ(CombinerParts("INT_VXR_A_VXR"), (Ids{"VXR_A"}));
     EXPECT_EQ(CombinerParts("INT"), Ids{});
     EXPECT_EQ(CombinerParts(""), Ids{});
+}
+
+TEST(CombinerListSettingTest, TheBuiltInListAndRefusedForms) {
+    EXPECT_EQ(MenuSettings::Builtin().combinerList,
+              (std::vector<std::string>{"VXR_NOVA", "VXR_VORTEX", "VXR_TITAN", "VXR_ZENITH"}));
+    const std::string site = R"("promotion_site_url": "https://example.test/promo")";
+    const auto list = MenuSettings::FromJson("{" + site + R"(, "combiner_list": ["VXR_A", "VXR_B"]})");
+    ASSERT_TRUE(list) << list.error();
+    EXPECT_EQ(list->combinerList, (std::vector<std::string>{"VXR_A", "VXR_B"}));
+    for (const char* bad : {R"("VXR_A")", "[1]", R"([""])", "null"})
+        EXPECT_FALSE(MenuSettings::FromJson("{" + site + R"(, "combiner_list": )" + bad + "}")) << bad;
 }
 
 class DeckTest : public MenuFixture {

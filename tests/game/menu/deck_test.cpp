@@ -372,16 +372,20 @@ TEST_F(DeckTest, RequestsWhileTheDetailMovesAreIgnored) {
     EXPECT_FALSE(Shown("Canvas/DeckPanel/Detail/Curtain"));
     EXPECT_EQ(d.largeImageRect->anchoredPosition(), d.closeImgPos);
 
-    // Leaving the deck in the middle of a move lands it; the card opens again next time.
+    // Hiding the deck in the middle of a move lands it where it was going; the card still works afterwards.
     deck->SelectCard("VXR_GALE");
     Frames(2);
-    Press("Canvas/DeckPanel/Back");
+    ASSERT_TRUE(d.isAnimating());
+    engine::GameObject* panel = rt.Find(kDeck);
+    panel->SetActive(false);
     EXPECT_FALSE(d.isAnimating());
     EXPECT_TRUE(d.isOpen);
-    Press("Canvas/MainPanel/Deck");
+    EXPECT_EQ(d.panelRect->sizeDelta(), d.openRect);
+    panel->SetActive(true);
     d.CloseDetail();
     Wait(0.3);
     EXPECT_FALSE(d.isOpen);
+    EXPECT_FALSE(Shown("Canvas/DeckPanel/Detail/Panel"));
 }
 
 }  // namespace

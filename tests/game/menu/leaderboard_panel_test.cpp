@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/ui/ui_image.h"
@@ -15,6 +15,7 @@
 #include "game/online/server_api.h"
 #include "menu_fixture.h"
 #include "tests/engine/web/test_http_server.h"
+#include "tests/support/step_until.h"
 
 namespace vexor::testing {
 namespace {
@@ -52,13 +53,13 @@ protected:
         rt.AddService<ServerApi>(http, settings);
         master->playerData->playerName = "pemain01";
     }
-    /// Steps frames, letting transfers progress, until `done` holds (a bounded number of frames).
+    /// Steps frames, letting transfers progress, until `done` holds (bounded in wall time).
     bool StepUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 1000 && !done(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        auto* http = rt.FindService<engine::HttpClient>();
+        return test::StepUntil(done, [&] {
+            if (http) http->WaitForActivity(std::chrono::milliseconds(20));
             rt.Step(1.0 / 60);
-        }
-        return done();
+        });
     }
     void OpenBoards() {
         Press("Canvas/MainPanel/Leaderboard", 0);

@@ -3,8 +3,9 @@
 
 Outputs, under the content folder:
   catalogue.json            the labelled asset groups that `vexor content build` turns into a catalogue
-  placeholders/textures/    small PNG pictures: frame, detail, power-up, combiner cards and mask icons, each in a
-                            colour of its own with its key drawn on it
+  placeholders/textures/    small PNG pictures: frame, detail, power-up, combiner cards, mask icons and the menu's
+                            milk glasses, detail card and row backgrounds, each in a colour of its own with its key
+                            drawn on it
   placeholders/templates/   the JSON data of object templates (models, poses, cars, tracks, buildings, props)
   placeholders/data/        data assets nobody has written yet: server messages and the city map layouts
 
@@ -212,6 +213,9 @@ def main():
     details = [texture(f"DETAIL_{c[0]}", 128, 128) for c in carded]
     combiners = [texture(f"COMB_{c[0]}", 96, 64) for c in robots if c[1] == 2]
     powers = [texture(f"POWER_{c[0]}", 64, 96) for c in chars if c[0].startswith("CHR_")]
+    # The menu's own artwork: milk glasses by energy, the deck's detail card and the leaderboard's row background.
+    menu_art = [texture(f"SUSU_GELAS_{n}", 32, 40) for n in range(4)]
+    menu_art += [texture("DECK_DETAIL_BG", 155, 86), texture("LEADERBOARD_ROW", 208, 12)]
     poses = [template(f"{cid}_POSE", "PoseModel", "pose", cid) for cid in [c[0] for c in robots] + fighting_bosses]
     holo = template("Holo Console", "HoloConsole", "console")
     cars = [c for c in robots if c[3] > 0]
@@ -288,7 +292,7 @@ def main():
             {"name": "ServerMessageData", "kind": "data", "type": "ServerMessageDataSO", "file": server_message},
             {"name": "LeaderboardMessageData", "kind": "data", "type": "ServerMessageDataSO",
              "file": leaderboard_message},
-        ] + frames + details + combiners + [audio("menu_theme")]},
+        ] + frames + details + combiners + menu_art + [audio("menu_theme")]},
         {"label": "Vexor3D_Pose", "assets": poses},
         {"label": "ScanKivets_Scene", "assets": poses + powers + [audio("scan_theme")]},
         {"label": "FunZone_Scene", "assets": [template(f"{face}_MASK", "FaceMask", "mask", face) for face in FACES] +

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "apps/vexor/demo_collection_journey.h"
 #include "engine/core/runtime.h"
 #include "engine/ui/ui_query.h"
 #include "game/core/game_master.h"
@@ -105,6 +106,7 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner) {
     } else {
         PlayCity(runner, before);
     }
+    VisitDeckAndLeaderboards(runtime, runner);
     GymAndOptions(runtime, runner);
 }
 

@@ -33,8 +33,9 @@ struct DemoJourneyResult {
 /// (start-up with the cloud fetch, version check, user-name registration, log-in, competition registration with a
 /// birth date, arrival in the main menu) or, when the data folder already holds a registered player, a returning
 /// start (start-up without sign-in, log-in, main menu). From the main menu it then starts the city (map, no
-/// power-up, a robot), comes back, starts a gym game, comes back and opens the options. Each step is made through
-/// `runner`, and each choice is told in its transcript; the first step that cannot be made is in `runner.failure()`.
+/// power-up, a robot), comes back, visits the collection deck and the leaderboards, starts a gym game, comes back
+/// and opens the options. Each step is made through `runner`, and each choice is told in its transcript; the first
+/// step that cannot be made is in `runner.failure()`.
 DemoJourneyResult PlayDemoJourney(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options);
 
 }  // namespace vexor::app

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vexor {
 
@@ -45,5 +47,17 @@ struct CharacterData {
 
     bool operator==(const CharacterData&) const = default;
 };
+
+/// The "_"-separated parts of a character code ("PWR_ATK_10" gives PWR, ATK, 10); views into `code`.
+inline std::vector<std::string_view> SplitCharacterCode(std::string_view code) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = code.find('_', start);
+        parts.push_back(code.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) return parts;
+        start = end + 1;
+    }
+}
 
 }  // namespace vexor

@@ -1,8 +1,13 @@
-# The main menu, its selection panels and the announcement window.
+# The main menu, its selection panels, the collection deck and the announcement window.
 vexor_library(game_menu
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/char_bot_container_behaviour.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/combiner_item_behaviour.cpp
         ${CMAKE_CURRENT_LIST_DIR}/character_list_panel.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/deck_detail_behaviour.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/deck_integration_scan.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/deck_item_behaviour.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/deck_master_controller.cpp
         ${CMAKE_CURRENT_LIST_DIR}/main_menu_behaviour.cpp
         ${CMAKE_CURRENT_LIST_DIR}/main_menu_server_info_behaviour.cpp
         ${CMAKE_CURRENT_LIST_DIR}/menu_settings.cpp

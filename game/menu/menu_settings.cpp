@@ -38,6 +38,16 @@ ParseResult<MenuSettings> MenuSettings::FromJson(std::string_view json) {
     MenuSettings settings;
     for (const auto& [key, value] : doc.items()) {
         if (key == "description") continue;
+        if (key == "combiner_list") {
+            if (!value.is_array())
+                return ParseResult<MenuSettings>::Fail("menu settings: combiner_list must be a list");
+            for (const auto& id : value) {
+                if (!id.is_string() || id.get<std::string>().empty())
+                    return ParseResult<MenuSettings>::Fail("menu settings: combiner_list holds character ids");
+                settings.combinerList.push_back(id.get<std::string>());
+            }
+            continue;
+        }
         if (key != "promotion_site_url") return ParseResult<MenuSettings>::Fail("menu settings: unknown key " + key);
         if (!value.is_string() || !IsSiteAddress(value.get<std::string>()))
             return ParseResult<MenuSettings>::Fail(

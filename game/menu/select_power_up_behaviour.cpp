@@ -16,18 +16,6 @@
 namespace vexor {
 namespace {
 
-std::vector<std::string> SplitWords(std::string_view code) {
-    std::vector<std::string> words;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = code.find('_', start);
-        words.emplace_back(code.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    return words;
-}
-
 const char* SeriesWord(int origin) {
     switch (origin) {
         case 1:
@@ -49,7 +37,7 @@ bool IsAnyRobotPowerUp(const CharacterData& character) {
 
 std::string PowerUpDetailText(const CharacterData& character) {
     if (IsAnyRobotPowerUp(character)) return std::string("Use Any Vexor ") + SeriesWord(character.charOrigin);
-    const auto words = SplitWords(character.charFUNC);
+    const auto words = SplitCharacterCode(character.charFUNC);
     std::string text;
     for (std::size_t i = 1; i < words.size(); ++i) {
         text += words[i];

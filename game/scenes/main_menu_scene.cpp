@@ -1,7 +1,6 @@
 #include "game/scenes/main_menu_scene.h"
 
 #include <array>
-#include <cstdint>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -12,8 +11,6 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_slider.h"
 #include "engine/ui/ui_text.h"
-#include "game/core/dv_message_center.h"
-#include "game/core/dv_notification_center.h"
 #include "game/core/information_window_behaviour.h"
 #include "game/loading/change_scene_closure_behaviour.h"
 #include "game/menu/main_menu_behaviour.h"
@@ -25,6 +22,7 @@
 #include "game/menu/select_map_master_controller.h"
 #include "game/menu/select_power_up_behaviour.h"
 #include "game/menu/ui_button_behaviour.h"
+#include "game/scenes/collection_panels.h"
 #include "game/scenes/scene_style.h"
 
 namespace vexor {
@@ -157,27 +155,6 @@ GameObject* BuildCharacterPanel(Runtime& rt, GameObject* canvas) {
     return panel;
 }
 
-/// Opens the scene curtain each time its panel is shown. The menu leaves the curtain closed when it shows a panel
-/// other than the main one, for the panel's controller to open once its content is ready; a panel without a
-/// controller of its own carries this instead, so it is never left behind a closed curtain.
-class OpenCurtainWhenShown : public engine::Component {
-protected:
-    void OnEnable() override {
-        DvNotificationCenter::instance().PostNotification(DvMessageCenter::ENCLOSURE_STATE_UPDATE, this,
-                                                          DvPayload(std::int32_t{1}));
-    }
-};
-
-/// A panel whose own content is built elsewhere: one choice (parameter 0) and the way back.
-GameObject* ChoicePanel(Runtime& rt, GameObject* canvas, const std::string& name, const std::string& choice,
-                        const std::string& caption) {
-    GameObject* panel = Node(rt, canvas, name);
-    panel->AddComponent<OpenCurtainWhenShown>();
-    Button(rt, panel, choice, caption, UIButtonID::GAMEPARAM_SELECT, 0);
-    BackButton(rt, panel);
-    return panel;
-}
-
 GameObject* BuildGymPanel(Runtime& rt, GameObject* canvas) {
     GameObject* panel = Node(rt, canvas, "GymPanel");
     auto* controller = panel->AddComponent<SelectGymMasterControll>();
@@ -296,16 +273,7 @@ void LayOutMenu(Runtime& rt, GameObject* canvas) {
     style::Button(characters->FindChild("Scan"), style::kSun, 28);
     LayOutBack(characters);
 
-    for (const char* name : {"DeckPanel", "LeaderboardPanel"}) {
-        GameObject* panel = canvas->FindChild(name);
-        style::Fill(panel);
-        for (GameObject* child : panel->children()) {
-            if (child->name() == "Back") continue;
-            style::Place(child, {0, 0}, {420, 120});
-            style::Button(child, style::kSun, 32);
-        }
-        LayOutBack(panel);
-    }
+    // The deck and the leaderboard panels lay themselves out (collection_panels.cpp).
 
     GameObject* gyms = canvas->FindChild("GymPanel");
     style::Fill(gyms);
@@ -342,9 +310,9 @@ void BuildMainMenuScene(Runtime& runtime) {
             BuildMapPanel(runtime, canvas),
             BuildPowerUpPanel(runtime, canvas),
             BuildCharacterPanel(runtime, canvas),
-            ChoicePanel(runtime, canvas, "DeckPanel", "Scan", "Scan Kivets"),
+            BuildDeckPanel(runtime, canvas, kMilkGlasses, MenuSettings::Builtin().combinerList),
             BuildGymPanel(runtime, canvas),
-            ChoicePanel(runtime, canvas, "LeaderboardPanel", "Site", "Info Kompetisi"),
+            BuildLeaderboardPanel(runtime, canvas),
             BuildOptionsPanel(runtime, canvas),
         };
         for (GameObject* panel : panels)

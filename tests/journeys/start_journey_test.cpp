@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -16,6 +17,9 @@
 #include "engine/audio/audio_source.h"
 #include "game/core/game_master.h"
 #include "game/core/master_volume_controller.h"
+#include "game/progress/player_data.h"
+#include "game/progress/save_conversion.h"
+#include "game/progress/save_data_manager.h"
 #include "game/scenes/journey_runner.h"
 
 namespace vexor::app {
@@ -36,7 +40,11 @@ struct Launch {
     std::map<std::string, int> energy;
 };
 
-Launch PlayOnce(const std::filesystem::path& dataFolder, engine::DateTime now, const DemoJourneyOptions& journey) {
+/// Runs at the end of a launch's journey, while the game still runs (the main menu shown).
+using AfterJourney = std::function<void(engine::Runtime&, JourneyRunner&)>;
+
+Launch PlayOnce(const std::filesystem::path& dataFolder, engine::DateTime now, const DemoJourneyOptions& journey,
+                const AfterJourney& after = {}) {
     Launch launch;
     std::ostringstream log;
     DemoEnvironmentOptions options;
@@ -54,6 +62,7 @@ Launch PlayOnce(const std::filesystem::path& dataFolder, engine::DateTime now, c
         std::ostringstream transcript;
         JourneyRunner runner(runtime, transcript);
         launch.result = PlayDemoJourney(runtime, runner, journey);
+        if (after && runner.ok()) after(runtime, runner);
         launch.transcript = transcript.str();
         launch.failure = runner.failure();
         for (const engine::LogLine& line : runtime.log().Lines())
@@ -100,7 +109,10 @@ TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
     EXPECT_THAT(first.music, ::testing::HasSubstr("menu_theme")) << "the main menu plays its own music";
     EXPECT_EQ(first.energy.at("VXR_UNIT_B"), 0) << "the first pick's only energy goes on the city";
     for (const char* step : {"scene StartUp_Scene", "scene Login_Scene", "Registrasi username 'Budi & Sari'",
-                             "Registrasi kompetisi telah berhasil", "scene Loading_Scene", "scene MainMenu_Scene"})
+                             "Registrasi kompetisi telah berhasil", "scene Loading_Scene", "scene MainMenu_Scene",
+                             "== the collection deck", "55 cards, 0 collected",
+                             "Scanlah Kivets Unit Alfa di kemasan susu Brivanta", "request cid 30003",
+                             "request cid 30004", "monthly board: own rank --", "overall board: own rank --"})
         EXPECT_NE(first.transcript.find(step), std::string::npos) << step << "\n" << first.transcript;
 
     const Launch again = PlayOnce(folder_, now_.AddDays(1), journey);
@@ -114,6 +126,44 @@ TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
     // The spent energy was saved: the next start takes another starter.
     EXPECT_EQ(again.energy.at("VXR_UNIT_B"), 0);
     EXPECT_EQ(again.energy.at("VXR_UNIT_A") + again.energy.at("VXR_BLAZE"), 1) << again.transcript;
+}
+
+/// What a Kivet scan leaves behind: the character unlocked and the progress saved.
+void ScanAsTheScanSceneDoes(const char* cid) {
+    GameMaster& master = *GameMaster::instance;
+    master.playerData->VexorSetUnlocked(cid, true, *engine::DateTime::Parse("2026-03-14 10:00:00"));
+    master.SavePlayerData();
+}
+
+bool SavedUnlocked(const char* cid) {
+    auto record = GameMaster::instance->saveManager->LoadOrCreateData();
+    return record && PlayerDataFromSave(*record, nullptr).VexorGetUnlocked(cid);
+}
+
+TEST_F(StartJourneyTest, ACombinedRobotIsFormedInTheDeckOnceItsLastPartIsCollected) {
+    // Nova Gigas is made of Blaze Runner (a starter), Torque Hauler and Gale Striker.
+    const DemoJourneyOptions journey;
+    bool formedTooEarly = true;
+    const Launch first = PlayOnce(folder_, now_, journey, [&](engine::Runtime&, JourneyRunner&) {
+        ScanAsTheScanSceneDoes("VXR_BLAZE");
+        ScanAsTheScanSceneDoes("VXR_TORQUE");
+    });
+    ASSERT_EQ(first.failure, "") << first.transcript;
+    const Launch second = PlayOnce(folder_, now_.AddDays(1), journey, [&](engine::Runtime&, JourneyRunner&) {
+        formedTooEarly = GameMaster::instance->playerData->VexorGetUnlocked("VXR_NOVA");
+        ScanAsTheScanSceneDoes("VXR_GALE");
+    });
+    ASSERT_EQ(second.failure, "") << second.transcript;
+    EXPECT_FALSE(formedTooEarly) << "one part was still missing";
+    EXPECT_NE(second.transcript.find("detail card: Blaze Runner, Level 1"), std::string::npos) << second.transcript;
+
+    bool saved = false;
+    const Launch third = PlayOnce(folder_, now_.AddDays(2), journey,
+                                  [&](engine::Runtime&, JourneyRunner&) { saved = SavedUnlocked("VXR_NOVA"); });
+    ASSERT_EQ(third.failure, "") << third.transcript;
+    EXPECT_NE(third.transcript.find("55 cards, 4 collected"), std::string::npos) << third.transcript;
+    EXPECT_TRUE(saved) << "the deck saves the robot it formed";
+    EXPECT_THAT(third.errors, ::testing::IsEmpty());
 }
 
 }  // namespace

@@ -103,6 +103,9 @@ WorldImpl::WorldImpl(Runtime& rt) : runtime(rt) {
     world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
     world->setGravity(btVector3(0, -9.81f, 0));
     world->setForceUpdateAllAabbs(false);
+    // A moving object's box in the broad phase reaches ahead along its motion, so walking agents re-enter the tree
+    // and search it for new pairs every few steps instead of every step (the narrow phase still decides contacts).
+    broadphase.m_prediction = 0.5f;
     filter = std::make_unique<OverlapFilter>(*this);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
     for (auto& row : layerMatrix) row = kAllLayers;

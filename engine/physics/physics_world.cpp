@@ -67,7 +67,7 @@ btDbvtNode* BuildSpatial(btDbvtNode** first, btDbvtNode** last, btDbvtNode* pare
 }
 
 /// Rebuilds a broad-phase tree over its leaves (the proxies keep their leaf nodes). The library's own top-down
-/// build splits along the axis that balances the leaf counts best, which for level scenery is often the height:
+/// build splits along the axis that balances the leaf counts best, which for level scenery of mixed heights can be the height:
 /// two halves that both span the whole level, so every ray and pair search walks both. Splitting along the widest
 /// spread of the centres keeps the halves apart.
 void RebuildSpatially(btDbvt& tree) {

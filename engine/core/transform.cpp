@@ -40,6 +40,7 @@ void Transform::SetLocalPositionAndRotation(Vec3 p, Quat q) {
 void Transform::MarkDirty() {
     if (dirty_) return;
     dirty_ = true;
+    ++poseVersion_;
     inverseDirty_ = true;
     for (GameObject* child : owner_.children())
         child->transform().MarkDirty();

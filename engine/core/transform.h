@@ -76,6 +76,13 @@ public:
     GameObject& gameObject() const { return owner_; }
     /// How many times this transform's world pose was computed: tests and benchmarks check the cache with it.
     std::uint64_t worldRecomputeCount() const { return recomputeCount_; }
+    /// A value that changes whenever the world pose may have changed since it was read: a local change of this
+    /// transform or of a parent, or a new parent. Reading it refreshes the cached world pose, so a watcher that keeps
+    /// the value sees every later change; comparing two values is O(1) however deep the object sits.
+    std::uint64_t poseVersion() const {
+        EnsureWorld();
+        return poseVersion_;
+    }
 
 private:
     friend class GameObject;
@@ -98,6 +105,8 @@ private:
     mutable bool dirty_ = true;
     mutable bool inverseDirty_ = true;
     mutable std::uint64_t recomputeCount_ = 0;
+    /// Bumped when a fresh world pose goes stale; a stale one has no reader to tell until it is refreshed.
+    std::uint64_t poseVersion_ = 0;
 };
 
 }  // namespace engine

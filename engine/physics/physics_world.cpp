@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/runtime.h"
 #include "engine/physics/character_controller.h"
@@ -38,6 +39,56 @@ namespace {
 
 constexpr float kTouchDistance = 0.01f;
 
+btVector3 CentreOf(const btDbvtNode* leaf) { return leaf->volume.Center(); }
+
+/// Builds internal nodes over `leaves`, splitting each set at the median of its centres along their widest axis.
+btDbvtNode* BuildSpatial(btDbvtNode** first, btDbvtNode** last, btDbvtNode* parent) {
+    if (last - first == 1) {
+        (*first)->parent = parent;
+        return *first;
+    }
+    btVector3 lo = CentreOf(*first), hi = lo;
+    for (btDbvtNode** l = first + 1; l != last; ++l) {
+        lo.setMin(CentreOf(*l));
+        hi.setMax(CentreOf(*l));
+    }
+    const int axis = (hi - lo).maxAxis();
+    btDbvtNode** mid = first + (last - first) / 2;
+    std::nth_element(first, mid, last, [axis](const btDbvtNode* a, const btDbvtNode* b) {
+        return CentreOf(a)[axis] < CentreOf(b)[axis];
+    });
+    // The library frees tree nodes with btAlignedFree: internal nodes come from the matching allocator.
+    auto* node = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+    node->parent = parent;
+    node->childs[0] = BuildSpatial(first, mid, node);
+    node->childs[1] = BuildSpatial(mid, last, node);
+    Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
+    return node;
+}
+
+/// Rebuilds a broad-phase tree over its leaves (the proxies keep their leaf nodes). The library's own top-down
+/// build splits along the axis that balances the leaf counts best, which for level scenery of mixed heights can be the height:
+/// two halves that both span the whole level, so every ray and pair search walks both. Splitting along the widest
+/// spread of the centres keeps the halves apart.
+void RebuildSpatially(btDbvt& tree) {
+    if (!tree.m_root || tree.m_root->isleaf()) return;
+    std::vector<btDbvtNode*> leaves, stack{tree.m_root};
+    leaves.reserve(static_cast<std::size_t>(tree.m_leaves));
+    while (!stack.empty()) {
+        btDbvtNode* node = stack.back();
+        stack.pop_back();
+        if (node->isleaf()) {
+            leaves.push_back(node);
+            continue;
+        }
+        stack.push_back(node->childs[1]);
+        stack.push_back(node->childs[0]);
+        node->~btDbvtNode();
+        btAlignedFree(node);
+    }
+    tree.m_root = BuildSpatial(leaves.data(), leaves.data() + leaves.size(), nullptr);
+}
+
 WorldPose PoseOf(const Collider& c) { return ComputeWorldPose(c.gameObject()); }
 
 bool PoseFinite(const WorldPose& p) { return IsFinite(p.position) && IsFinite(p.rotation) && IsFinite(p.scale); }
@@ -52,6 +103,9 @@ WorldImpl::WorldImpl(Runtime& rt) : runtime(rt) {
     world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
     world->setGravity(btVector3(0, -9.81f, 0));
     world->setForceUpdateAllAabbs(false);
+    // A moving object's box in the broad phase reaches ahead along its motion, so walking agents re-enter the tree
+    // and search it for new pairs every few steps instead of every step (the narrow phase still decides contacts).
+    broadphase.m_prediction = 0.5f;
     filter = std::make_unique<OverlapFilter>(*this);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
     for (auto& row : layerMatrix) row = kAllLayers;
@@ -491,7 +545,12 @@ void WorldImpl::Step(float dt) {
     // Objects that join one by one leave the broad phase's trees lopsided, which slows every ray and pair search.
     // Once a level has loaded (a few quiet steps after many joined), the trees are rebuilt once.
     if (addedSinceOptimize > 0 && ++quietSteps >= 3) {
-        if (addedSinceOptimize >= 32) broadphase.optimize();
+        if (addedSinceOptimize >= 32) {
+            RebuildSpatially(broadphase.m_sets[0]);
+            RebuildSpatially(broadphase.m_sets[1]);
+            // The library's incremental passes would then reinsert the scenery one leaf at a time.
+            broadphase.m_fixedleft = 0;
+        }
         addedSinceOptimize = 0;
     }
     CollectContacts();

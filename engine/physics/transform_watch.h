@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -27,11 +28,13 @@ inline WorldPose ComputeWorldPose(const GameObject& object) {
     return pose;
 }
 
-/// Tells whether an object's world pose may have changed since the last snapshot, by comparing the local values
-/// of the object and its parents (a handful of loads per level, far cheaper than recomposing the pose).
+/// Tells whether an object's world pose changed since the last snapshot. An unchanged transform version answers at
+/// once (the common case: thousands of static colliders per step); a new version is confirmed by comparing the local
+/// values of the object and its parents, so setting a value it already had does not count as a move.
 class TransformWatch {
 public:
     bool Changed(const GameObject& object) const {
+        if (count_ > 0 && object.transform().poseVersion() == version_) return false;
         std::size_t i = 0;
         for (const GameObject* o = &object; o; o = o->parent(), ++i) {
             if (i >= count_) return true;
@@ -46,6 +49,7 @@ public:
     void Snapshot(const GameObject& object) {
         count_ = 0;
         deep_.clear();
+        version_ = object.transform().poseVersion();
         for (const GameObject* o = &object; o; o = o->parent()) {
             const Link l{o, o->transform().localPosition(), o->transform().localRotation(), o->transform().localScale()};
             if (count_ < kInline) near_[count_] = l;
@@ -68,6 +72,7 @@ private:
     Link near_[kInline]{};
     std::vector<Link> deep_;
     std::size_t count_ = 0;
+    std::uint64_t version_ = 0;
 };
 
 }  // namespace engine::physics_detail

@@ -73,6 +73,35 @@ TEST_F(TransformTree, MovingAParentMovesTheSubtreeAndRecomputesEachTransformOnce
     EXPECT_EQ(child->transform().worldRecomputeCount(), 2u);
 }
 
+/// A watcher keeps a pose version and learns of any later change to the pose, however it came about: a parent's
+/// move, a second move while the pose is still stale, a new parent.
+TEST_F(TransformTree, ThePoseVersionChangesWithEveryChangeAWatcherHasNotSeen) {
+    Transform& leaf = grandchild->transform();
+    const std::uint64_t seen = leaf.poseVersion();
+    EXPECT_EQ(leaf.poseVersion(), seen);
+    grandchild->transform().position();
+    EXPECT_EQ(leaf.poseVersion(), seen) << "reading the pose is no change";
+
+    root->transform().SetLocalPosition({0, 0, 0});
+    const std::uint64_t afterParent = leaf.poseVersion();
+    EXPECT_NE(afterParent, seen);
+    // Two changes before anyone reads: the watcher that read after the first still sees the second.
+    leaf.SetLocalPosition({0, 3, 0});
+    const std::uint64_t afterFirst = leaf.poseVersion();
+    EXPECT_NE(afterFirst, afterParent);
+    child->transform().SetLocalPosition({0, 0, 2});
+    leaf.SetLocalPosition({0, 4, 0});
+    EXPECT_NE(leaf.poseVersion(), afterFirst);
+
+    const std::uint64_t beforeReparent = leaf.poseVersion();
+    grandchild->SetParent(root);
+    EXPECT_NE(leaf.poseVersion(), beforeReparent);
+    // A sibling's move is not this object's change.
+    const std::uint64_t settled = leaf.poseVersion();
+    child->transform().SetLocalPosition({0, 0, 5});
+    EXPECT_EQ(leaf.poseVersion(), settled);
+}
+
 TEST_F(TransformTree, WorldSettersUnderATurnedScaledParent) {
     grandchild->transform().SetPosition({0, 0, 0});
     ExpectNear(grandchild->transform().position(), {0, 0, 0});

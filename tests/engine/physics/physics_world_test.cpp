@@ -71,6 +71,45 @@ TEST_F(PhysicsFixture, DynamicBodyFallsOntoABoxAndRests) {
     EXPECT_LT(rb->velocity().Length(), 0.05f);
 }
 
+/// A level of many boxes: once it has loaded the broad phase rebuilds its trees, and every box must still be found
+/// by rays and by pair searches, also after scenery joins and leaves the rebuilt trees.
+TEST_F(PhysicsFixture, ALoadedLevelsSceneryStaysFoundAfterTheTreesAreRebuilt) {
+    Ground();
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < 64; ++i) {
+        const float height = 1.0f + static_cast<float>((i * 7) % 5);
+        boxes.push_back(Box("Box" + std::to_string(i), {static_cast<float>(i % 8) * 4 - 14, height / 2,
+                                                        static_cast<float>(i / 8) * 4 - 14}, {2, height, 2}));
+    }
+    Steps(5);
+    const auto topOf = [&](int i) {
+        const Vec3 at = boxes[static_cast<std::size_t>(i)]->transform().position();
+        return world.Raycast(at + Vec3{0, 10, 0}, {0, -1, 0}, 20);
+    };
+    for (int i = 0; i < 64; ++i) {
+        SCOPED_TRACE(i);
+        auto hit = topOf(i);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->gameObject().name(), "Box" + std::to_string(i));
+    }
+    const Vec3 gone = boxes[9]->transform().position();
+    rt.DestroyImmediate(boxes[9]);
+    GameObject* late = Box("Late", {0, 10.5f, 20}, {2, 1, 2});
+    Steps(1);
+    auto through = world.Raycast(gone + Vec3{0, 10, 0}, {0, -1, 0}, 20);
+    ASSERT_TRUE(through);
+    EXPECT_EQ(through->gameObject().name(), "Ground");
+    auto onLate = world.Raycast({0, 20, 20}, {0, -1, 0}, 30);
+    ASSERT_TRUE(onLate);
+    EXPECT_EQ(&onLate->gameObject(), late);
+    // A body dropped on a box of the rebuilt tree lands on it.
+    GameObject* block = Box("Block", boxes[27]->transform().position() + Vec3{0, 8, 0}, {1, 1, 1});
+    block->AddComponent<Rigidbody>();
+    Steps(200);
+    const float top = boxes[27]->transform().position().y * 2;
+    EXPECT_NEAR(block->transform().position().y, top + 0.5f, 0.05f);
+}
+
 TEST_F(PhysicsFixture, CollisionEnterCarriesTheOthersLayerPointAndRelativeVelocity) {
     GameObject* ground = Ground();
     ground->SetLayer(8);

@@ -16,8 +16,8 @@ namespace engine::ar {
 namespace {
 
 /// Frames are searched and followed at most this wide; corners and poses are given in the frame's own pixels.
-constexpr int kWorkSide = 960;
-constexpr int kFrameFeatures = 1200;
+constexpr int kWorkSide = 1280;
+constexpr int kFrameFeatures = 1500;
 constexpr float kRatio = 0.8f;
 constexpr int kMinVotes = 12;
 constexpr int kMinDetectInliers = 15;

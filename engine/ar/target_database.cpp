@@ -15,7 +15,7 @@ namespace engine::ar {
 namespace {
 
 constexpr char kMagic[8] = {'V', 'X', 'T', 'D', 'B', 0, 0, 1};
-constexpr int kTargetFeatures = 600;
+constexpr int kTargetFeatures = 1200;
 constexpr std::size_t kMinTargetFeatures = 40;
 constexpr std::uint32_t kMaxTargets = 4096;
 constexpr std::uint32_t kMaxNameLength = 256;
@@ -94,7 +94,28 @@ bool TargetDatabase::AddPicture(const std::string& name, const CameraFrame& pict
     target.name = name;
     target.width = grey.cols;
     target.height = grey.rows;
-    ComputeFeatures(grey, kTargetFeatures, target.keypoints, target.descriptors);
+    // Besides the picture itself, features of it squeezed as a strongly tilted card shows it, so that a card seen
+    // at a steep angle still matches; every key point is kept at its place on the upright picture.
+    const cv::Size2d squeezes[] = {{1.0, 1.0}, {1.0, 0.5}, {0.5, 1.0}};
+    std::vector<cv::Mat> descriptorBlocks;
+    for (const auto& squeeze : squeezes) {
+        cv::Mat view;
+        if (squeeze.width == 1.0 && squeeze.height == 1.0) {
+            view = grey;
+        } else {
+            cv::resize(grey, view, cv::Size(), squeeze.width, squeeze.height, cv::INTER_AREA);
+        }
+        std::vector<cv::KeyPoint> keypoints;
+        cv::Mat descriptors;
+        ComputeFeatures(view, kTargetFeatures / 3, keypoints, descriptors);
+        for (auto& k : keypoints) {
+            k.pt.x = float(k.pt.x / squeeze.width);
+            k.pt.y = float(k.pt.y / squeeze.height);
+            target.keypoints.push_back(k);
+        }
+        if (!descriptors.empty()) descriptorBlocks.push_back(descriptors);
+    }
+    if (!descriptorBlocks.empty()) cv::vconcat(descriptorBlocks, target.descriptors);
     if (target.keypoints.size() < kMinTargetFeatures) {
         error = "target " + name + " has too little texture to be recognised (" +
                 std::to_string(target.keypoints.size()) + " features)";

@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "apps/vexor/ar_command.h"
 #include "apps/vexor/content_command.h"
 #include "apps/vexor/demo_command.h"
 #include "apps/vexor/save_command.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     contentBuild->add_option("--out", content.out, "The folder the built catalogue goes to")->required();
     contentBuild->callback([&] { exitCode = vexor::app::RunContentBuild(content, std::cout, std::cerr); });
+
+    vexor::app::AddArCommand(app, exitCode);
 
     CLI11_PARSE(app, argc, argv);
     return exitCode;

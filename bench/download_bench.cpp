@@ -131,7 +131,9 @@ void ClearFolder(const std::filesystem::path& folder) {
         std::filesystem::remove(entry.path(), ec);
 }
 
-void BM_DownloadGroupThroughCatalogue(benchmark::State& state) {
+/// `settled`: each frame waits until the downloads under way have ended (the way a replayable journey runs);
+/// otherwise it waits at most a millisecond for news.
+void DownloadGroup(benchmark::State& state, bool settled) {
     BenchContent& content = BenchContent::Shared();
     engine::Runtime rt;
     engine::AssetCatalogueSettings settings;
@@ -157,7 +159,10 @@ void BM_DownloadGroupThroughCatalogue(benchmark::State& state) {
         auto op = catalogue.DownloadDependencies("Bench");
         while (!op->IsDone()) {
             rt.Step(1.0 / 60);
-            catalogue.WaitForActivity(std::chrono::milliseconds(1));
+            if (settled)
+                catalogue.Settle(std::chrono::seconds(60));
+            else
+                catalogue.WaitForActivity(std::chrono::milliseconds(1));
             growth = std::max(growth, CurrentRss() - before);
             ++frames;
         }
@@ -172,7 +177,15 @@ void BM_DownloadGroupThroughCatalogue(benchmark::State& state) {
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
     state.counters["rss_growth_MB"] = static_cast<double>(growth) / (1024 * 1024);
 }
+void BM_DownloadGroupThroughCatalogue(benchmark::State& state) {
+    DownloadGroup(state, false);
+}
 BENCHMARK(BM_DownloadGroupThroughCatalogue)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DownloadGroupSettled(benchmark::State& state) {
+    DownloadGroup(state, true);
+}
+BENCHMARK(BM_DownloadGroupSettled)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DownloadGroupWithCurlCommand(benchmark::State& state) {
     BenchContent& content = BenchContent::Shared();

@@ -1,13 +1,18 @@
 #include "server/promoter_server.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -25,6 +30,24 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr char kLoopback[] = "127.0.0.1";
+
+/// Why the loopback `port` cannot be bound ("address already in use"), found by trying it the way the server does;
+/// empty when that try succeeds (the server's own failure then had another cause).
+std::string BindProblem(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::strerror(errno);
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, kLoopback, &address.sin_addr);
+    std::string problem;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) problem = std::strerror(errno);
+    ::close(fd);
+    if (!problem.empty()) problem[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(problem[0])));
+    return problem;
+}
 constexpr std::size_t kMaxDatabaseConnections = 8;
 constexpr std::size_t kContentChunkBytes = 64 * 1024;
 constexpr std::size_t kMaxLoggedPathLength = 160;
@@ -139,7 +162,10 @@ void PromoterServer::Impl::Open() {
         const auto connections = std::min<std::size_t>(kMaxDatabaseConnections, settings.workerThreads);
         store = std::make_unique<PromoterStore>(options.databaseFile, connections);
     } catch (const StoreError& e) {
-        throw std::runtime_error(e.what());
+        // Each reason names the database file once.
+        const std::string file = options.databaseFile.string();
+        const std::string what = e.what();
+        throw std::runtime_error(what.find(file) == std::string::npos ? "the database " + file + ": " + what : what);
     }
     api = std::make_unique<ApiHandler>(options.settings, *store, kivets, clock);
     if (options.contentFolder) content = std::make_unique<ContentFolder>(*options.contentFolder);
@@ -314,7 +340,11 @@ bool PromoterServer::Start(int port, std::string* error) {
     if (port < 0 || port > 65535) return fail("the port must be 0 to 65535");
     httplib::Server& http = *impl_->http;
     const int bound = port == 0 ? http.bind_to_any_port(kLoopback) : (http.bind_to_port(kLoopback, port) ? port : -1);
-    if (bound <= 0) return fail("cannot listen on " + std::string(kLoopback) + ":" + std::to_string(port));
+    if (bound <= 0) {
+        const std::string problem = port == 0 ? std::string() : BindProblem(port);
+        return fail("cannot listen on " + std::string(kLoopback) + ":" + std::to_string(port) +
+                    (problem.empty() ? std::string() : ": " + problem));
+    }
     impl_->port = bound;
     impl_->started = true;
     auto ended = std::make_shared<std::atomic<bool>>(false);

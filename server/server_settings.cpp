@@ -109,19 +109,27 @@ SettingsLoad ParseServerSettings(std::string_view json, const std::filesystem::p
         }
     }
 
+    load.apiKeyGiven = !settings.apiKey.empty();
+    load.idTokenSecretGiven = !settings.idTokenSecret.empty();
     if (settings.apiKey.empty()) {
         settings.apiKey = NewAlphanumericSecret(kApiKeyLength);
-        load.notes.push_back("no api_key set: a random key is in use, so progress reports are refused");
+        load.notes.push_back(
+            "no api_key set: a random key is in use, so progress reports are refused; set \"api_key\" (the key the "
+            "game build sends) in the --settings file");
     }
     if (settings.idTokenSecret.empty()) {
         settings.idTokenSecret = NewHexSecret(32);
-        load.notes.push_back("no id_token_secret set: a random secret is in use, so competition entries are refused");
+        load.notes.push_back(
+            "no id_token_secret set: a random secret is in use, so competition entries are refused; set "
+            "\"id_token_secret\" (the game services' signing secret) in the --settings file");
     }
     if (!gameDataGiven) {
         if (!defaultGameData.empty() && FileExists(defaultGameData)) {
             settings.gameDataFile = defaultGameData;
         } else {
-            load.notes.push_back("no game data file: every Kivet is worth 0");
+            load.notes.push_back(
+                "no game data file: every well-formed Kivet is taken and worth 0; set \"game_data_file\" in the "
+                "--settings file");
         }
     }
     load.settings = std::move(settings);

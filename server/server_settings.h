@@ -49,6 +49,9 @@ struct SettingsLoad {
     std::optional<ServerSettings> settings;
     std::string error;
     std::vector<std::string> notes;
+    /// Whether the secrets came from the settings (not made for this run).
+    bool apiKeyGiven = false;
+    bool idTokenSecretGiven = false;
 };
 
 /// Reads a settings file (a JSON object; every member optional):

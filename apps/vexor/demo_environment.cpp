@@ -59,7 +59,7 @@ struct DemoEnvironment::Server {
 };
 
 DemoEnvironment::DemoEnvironment(const DemoEnvironmentOptions& options, std::ostream& log)
-    : contentSource_(options.contentSource), now_(options.now) {
+    : contentSource_(options.contentSource), now_(options.now), apiKey_(options.apiKey) {
     std::error_code ec;
     dataFolder_ = options.dataFolder;
     if (dataFolder_.empty()) {
@@ -69,13 +69,17 @@ DemoEnvironment::DemoEnvironment(const DemoEnvironmentOptions& options, std::ost
             return;
         }
         dataFolder_ = pattern;
+        temporary_ = true;
     }
     std::filesystem::create_directories(gameFolder(), ec);
     if (ec) {
         error_ = "cannot make the data folder " + gameFolder().string() + ": " + ec.message();
         return;
     }
-    log << "data folder: " << dataFolder_.string() << "\n";
+    if (temporary_)
+        log << "data folder: a fresh temporary one, removed at the end (--data-dir keeps one)\n";
+    else
+        log << "data folder: " << dataFolder_.string() << "\n";
 
     // The content of this build, built where the built-in server serves it or the game reads it from disk.
     const bool needBuiltContent = options.content.empty();
@@ -119,21 +123,37 @@ DemoEnvironment::DemoEnvironment(const DemoEnvironmentOptions& options, std::ost
             return;
         }
         builtIn_ = true;
+        entersCompetition_ = true;
         serverUrl_ = server_->promoter->BaseAddress();
-        log << "server: built-in reference server at " << serverUrl_ << "\n";
+        log << "server: the built-in reference server on a free loopback port\n";
     } else {
         serverUrl_ = options.serverUrl;
         while (!serverUrl_.empty() && serverUrl_.back() == '/') serverUrl_.pop_back();
+        tokenSecret_ = options.tokenSecret;
+        entersCompetition_ = !tokenSecret_.empty() || options.compete;
+        // Tokens the server may refuse: it decides on the entry.
+        if (tokenSecret_.empty() && options.compete) tokenSecret_ = FreshSecret();
         log << "server: " << serverUrl_ << "\n";
     }
 
-    if (!options.content.empty())
+    if (!options.content.empty()) {
         contentLocation_ = options.content;
-    else if (builtIn_)
+        log << "content from: " << contentLocation_ << "\n";
+    } else if (builtIn_) {
         contentLocation_ = serverUrl_ + "/content";
-    else
+        log << "content from: the built-in server\n";
+    } else {
         contentLocation_ = builtContent.string();
-    log << "content from: " << contentLocation_ << "\n";
+        log << "content from: this build's content, built into the data folder\n";
+    }
+}
+
+void DemoEnvironment::RemoveDataFolder() {
+    if (server_ && server_->promoter) server_->promoter->Stop();
+    server_.reset();
+    if (!temporary_) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(dataFolder_, ignored);
 }
 
 DemoEnvironment::~DemoEnvironment() {
@@ -147,6 +167,7 @@ GameRuntimeOptions DemoEnvironment::GameOptions(std::uint64_t seed) const {
     game.server.baseUrl = serverUrl_;
     game.content = contentLocation_;
     game.tokenSecret = tokenSecret_;
+    if (!apiKey_.empty()) game.server.api_key = apiKey_;
     game.now = now_;
     game.seed = seed;
     return game;

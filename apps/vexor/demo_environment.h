@@ -25,12 +25,20 @@ struct DemoEnvironmentOptions {
     std::filesystem::path contentSource;
     /// The local clock at launch, shared by the game and the built-in server.
     engine::DateTime now;
+    /// With `serverUrl`: the secret that server checks ID tokens with and the API key it takes progress reports
+    /// with, from its settings; empty: unknown (the build's key is sent).
+    std::string tokenSecret;
+    std::string apiKey;
+    /// Enter the competition even when `tokenSecret` is unknown: the game's tokens are then signed with a secret of
+    /// this run, and the server takes or refuses the entry.
+    bool compete = false;
 };
 
 /// Everything outside the game that a session needs: the data folder, the built content and, unless another server
 /// is named, the reference server with its own database inside the data folder (so a second run on the same folder
 /// meets the same server records). The server's secrets are made for each run and shared with the game's services
-/// only through `tokenSecret()` and `apiKey()`; none of them is ever printed.
+/// only through `tokenSecret()` and the game's options; none of them is ever printed. What it prints on `log` is the
+/// same for every run with the same options (no port, no temporary path), so transcripts compare byte for byte.
 class DemoEnvironment {
 public:
     /// Prepares everything; on failure `error()` holds the reason and nothing is running.
@@ -52,6 +60,12 @@ public:
     /// The secret the built-in server checks ID tokens with; empty with another server.
     const std::string& tokenSecret() const { return tokenSecret_; }
     bool usesBuiltInServer() const { return builtIn_; }
+    /// The journey enters the competition: the server can check this run's ID tokens, or was asked to decide.
+    bool entersCompetition() const { return entersCompetition_; }
+    /// The data folder was made for this run (no folder was given).
+    bool isTemporary() const { return temporary_; }
+    /// Stops the built-in server and removes a temporary data folder with everything in it.
+    void RemoveDataFolder();
     /// The game's set-up for this environment: its data and content, the server's address, the shared token
     /// secret, the clock at launch and the seed.
     GameRuntimeOptions GameOptions(std::uint64_t seed = 1) const;
@@ -67,7 +81,10 @@ private:
     std::string tokenSecret_;
     std::filesystem::path contentSource_;
     engine::DateTime now_;
+    std::string apiKey_;
     bool builtIn_ = false;
+    bool temporary_ = false;
+    bool entersCompetition_ = false;
     std::unique_ptr<Server> server_;
 };
 

@@ -1,6 +1,7 @@
 #include "apps/vexor/demo_journey.h"
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "engine/core/runtime.h"
@@ -37,10 +38,23 @@ void BackToMainMenu(JourneyRunner& runner, std::initializer_list<const char*> ba
     runner.WaitForShown("Canvas/MainPanel/Play");
 }
 
-/// The robot panel's item of a robot that still has energy, or "" when none has.
-std::string RobotWithEnergy(const engine::Runtime& runtime) {
+/// A robot's name as the player reads it, or its id when the game data has no record of it.
+std::string RobotName(const std::string& cid) {
     const GameMaster* master = GameMaster::instance;
-    if (!master || !master->playerData) return {};
+    if (!master) return cid;
+    const auto data = master->characterDatas.find(cid);
+    return data == master->characterDatas.end() || data->second.charName.empty() ? cid : data->second.charName;
+}
+
+struct RobotItem {
+    std::string path;  ///< The robot panel's item.
+    std::string name;
+};
+
+/// The robot panel's item of a robot that still has energy; none when no robot has.
+std::optional<RobotItem> RobotWithEnergy(const engine::Runtime& runtime) {
+    const GameMaster* master = GameMaster::instance;
+    if (!master || !master->playerData) return std::nullopt;
     for (const std::string& cid : master->characterOrder) {
         const auto data = master->characterDatas.find(cid);
         const PlayerVexorData* robot = master->playerData->kivetsDatas.Find(cid);
@@ -48,10 +62,10 @@ std::string RobotWithEnergy(const engine::Runtime& runtime) {
         for (int page = 0; page < 64; ++page) {
             std::string path = "Canvas/CharacterPanel/Pages/Content/Page" + std::to_string(page) + "/" +
                                data->second.charName;
-            if (engine::UIQuery::IsShown(runtime, path)) return path;
+            if (engine::UIQuery::IsShown(runtime, path)) return RobotItem{path, data->second.charName};
         }
     }
-    return {};
+    return std::nullopt;
 }
 
 void PlayCity(JourneyRunner& runner, int before);
@@ -62,14 +76,19 @@ void GymAndOptions(JourneyRunner& runner);
 void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner) {
     runner.Note("play the city: map, no power-up, a robot, start");
     runner.PressWhenReady("Canvas/MainPanel/Play");
-    runner.PressWhenReady("Canvas/MapPanel/Map1");
-    runner.PressWhenReady("Canvas/PowerUpPanel/Skip");
+    runner.Choose("Canvas/MapPanel/Map1", "the first map");
+    runner.Choose("Canvas/PowerUpPanel/Skip", "no power-up");
     runner.WaitForShown("Canvas/CharacterPanel/Play");
     // The panel picks a first robot once its list is built.
     runner.WaitUntil([] { return GameMaster::instance && !GameMaster::instance->selectedCID.empty(); },
                      "a robot to be picked");
-    if (SelectedEnergy() <= 0) {
-        if (const std::string robot = RobotWithEnergy(runtime); !robot.empty()) runner.PressWhenReady(robot);
+    if (runner.ok()) {
+        const std::string picked = RobotName(GameMaster::instance->selectedCID);
+        if (SelectedEnergy() > 0) {
+            runner.Tell("keeps the robot the panel picked, " + picked);
+        } else if (const auto robot = RobotWithEnergy(runtime)) {
+            runner.Choose(robot->path, "the robot " + robot->name + " (" + picked + " has no energy left)");
+        }
     }
     const int before = SelectedEnergy();
     runner.PressWhenReady("Canvas/CharacterPanel/Play");
@@ -102,7 +121,7 @@ void PlayCity(JourneyRunner& runner, int before) {
 void GymAndOptions(JourneyRunner& runner) {
     runner.Note("a gym game");
     runner.PressWhenReady("Canvas/MainPanel/Gym");
-    runner.PressWhenReady("Canvas/GymPanel/Dance");
+    runner.Choose("Canvas/GymPanel/Dance", "the dance game");
     runner.PressWhenReady("Canvas/CharacterPanel/Play");
     if (!runner.WaitForScene("BrivantaGym_VexorDance", 120)) return;
     BackToMainMenu(runner, {"CharacterPanel"});
@@ -129,7 +148,9 @@ void RegisterNewPlayer(JourneyRunner& runner, const DemoJourneyOptions& options)
     runner.WaitForText("Masukkan bulan dan tahun lahir kamu");
     runner.WaitForShown(kPanel, false);
     if (!options.enterCompetition) {
-        runner.Note("skip the competition: this server cannot check the game services' ID tokens");
+        runner.Note(
+            "skip the competition: the secret this server checks ID tokens with is not known "
+            "(give its --settings, or --compete to let it decide)");
         runner.PressWhenReady("Canvas/Forms/Lewati");
         return;
     }
@@ -139,8 +160,19 @@ void RegisterNewPlayer(JourneyRunner& runner, const DemoJourneyOptions& options)
     runner.PressWhenReady(kFormOK);
     runner.WaitForText("Hubungkan sekarang?");
     runner.PressWhenReady(kPanelOK);
-    runner.WaitForText("Registrasi kompetisi telah berhasil", 60);
+    // The server decides: the entry is taken, or refused with a code, after which the player goes on without it.
+    bool entered = false;
+    runner.WaitUntil(
+        [&] {
+            entered = runner.Shows("Registrasi kompetisi telah berhasil");
+            return entered || runner.Shows("Gagal melakukan");
+        },
+        "the server's answer to the competition entry", 60);
     runner.PressWhenReady(kPanelOK);
+    if (runner.ok() && !entered) {
+        runner.Note("the competition entry was refused: go on without it");
+        runner.PressWhenReady("Canvas/Forms/Lewati");
+    }
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <functional>
 #include <string>
-
-#include "engine/platform/date_time.h"
 
 namespace engine {
 class Runtime;
@@ -20,11 +17,9 @@ struct DemoJourneyOptions {
     /// The birth month and year given for the competition (a child of ten at the default demo date).
     int birthMonth = 6;
     int birthYear = 2016;
-    /// Enter the competition after the user name; false skips it ("Lewati"), for a server that cannot check the
-    /// ID tokens this run's game services sign.
+    /// Enter the competition after the user name (a refusal by the server is told and the journey goes on without
+    /// it); false skips it ("Lewati"), for a server that cannot check the ID tokens this run's game services sign.
     bool enterCompetition = true;
-    /// Told of each change of the local clock the journey makes, so a built-in server follows it.
-    std::function<void(engine::DateTime)> onClockMoved;
 };
 
 struct DemoJourneyResult {
@@ -38,8 +33,8 @@ struct DemoJourneyResult {
 /// (start-up with the cloud fetch, version check, user-name registration, log-in, competition registration with a
 /// birth date, arrival in the main menu) or, when the data folder already holds a registered player, a returning
 /// start (start-up without sign-in, log-in, main menu). From the main menu it then starts the city (map, no
-/// power-up, a robot), comes back, starts a gym game, comes back and opens the options. Each step is made through `runner`; the first step that
-/// cannot be made is in `runner.failure()`.
+/// power-up, a robot), comes back, starts a gym game, comes back and opens the options. Each step is made through
+/// `runner`, and each choice is told in its transcript; the first step that cannot be made is in `runner.failure()`.
 DemoJourneyResult PlayDemoJourney(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options);
 
 }  // namespace vexor::app

@@ -1,5 +1,6 @@
 #include "apps/vexor/save_command.h"
 
+#include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -71,12 +72,12 @@ int RunSaveDump(const std::string& path, std::ostream& out, std::ostream& err) {
     engine::ReadFileError readError;
     const auto bytes = engine::ReadFile(path, kMaxSaveBytes, &readError);
     if (!bytes) {
-        err << "cannot read save file " << path << ": " << readError.message << "\n";
+        err << "vexor save dump: cannot read the save file " << path << ": " << readError.reason << "\n";
         return 1;
     }
     const SaveDataResult decoded = DecodeSaveData(*bytes);
     if (!decoded) {
-        err << "cannot read save file " << path << ": " << decoded.error << "\n";
+        err << "vexor save dump: cannot read the save file " << path << ": " << decoded.error << "\n";
         return 1;
     }
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
@@ -89,12 +90,18 @@ int RunSaveDump(const std::string& path, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int RunSaveNew(const std::string& path, std::ostream& out, std::ostream& err) {
+int RunSaveNew(const std::string& path, bool force, std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    const auto type = std::filesystem::symlink_status(path, ec).type();
+    if (!force && !ec && type != std::filesystem::file_type::not_found) {
+        err << "vexor save new: " << path << " exists; give --force to replace it\n";
+        return 1;
+    }
     const SaveData record = SaveData::New(CharacterList::Builtin().ids(), engine::Calendar::MachineNow().ToStoredText(),
                                           engine::DateTime::Zero().ToStoredText());
     std::string error;
     if (!engine::WriteFileAtomic(path, EncodeSaveData(record), &error)) {
-        err << "cannot write save file " << path << ": " << error << "\n";
+        err << "vexor save new: cannot write the save file " << path << ": " << error << "\n";
         return 1;
     }
     out << "wrote a new player's record to " << path << "\n";

@@ -9,7 +9,8 @@ namespace vexor::app {
 /// saying why on `err`, and exit code 1.
 int RunSaveDump(const std::string& path, std::ostream& out, std::ostream& err);
 
-/// `vexor save new FILE`: writes a new player's record (replacing the file atomically).
-int RunSaveNew(const std::string& path, std::ostream& out, std::ostream& err);
+/// `vexor save new [--force] FILE`: writes a new player's record. An existing file is kept (exit code 1, one line
+/// says so) unless `force`, which replaces it atomically.
+int RunSaveNew(const std::string& path, bool force, std::ostream& out, std::ostream& err);
 
 }  // namespace vexor::app

@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "server/promoter_server.h"
 #include "server/server_clock.h"
@@ -14,9 +16,6 @@
 
 namespace vexor::app {
 namespace {
-
-/// Where the game data lives in a checkout, for a server started from its root.
-constexpr char kDefaultGameData[] = "content/data/game_data.json";
 
 /// Blocks SIGINT and SIGTERM in this thread and in every thread it starts from now on, so that only `WaitForStop`
 /// takes them; the old mask comes back on destruction.
@@ -51,17 +50,22 @@ int RunServer(const ServerCommandOptions& options, std::ostream& out, std::ostre
         err << "vexor server: " << reason << std::endl;
         return 1;
     };
-    if (options.tlsCertificate.empty() != options.tlsKey.empty()) return fail("--tls-cert and --tls-key go together");
+    if (options.tlsCertificate.empty() != options.tlsKey.empty()) {
+        err << "vexor server: --tls-cert and --tls-key go together" << std::endl;
+        return 2;
+    }
     std::optional<std::filesystem::path> settingsFile;
     if (!options.settings.empty()) settingsFile = options.settings;
-    server::SettingsLoad load = server::LoadServerSettings(settingsFile, kDefaultGameData);
-    if (!load.settings) return fail(load.error);
+    server::SettingsLoad load = server::LoadServerSettings(settingsFile, options.defaultGameData);
+    if (!load.settings) return fail("--settings: " + load.error);
     for (const std::string& note : load.notes)
         err << "vexor server: " << note << std::endl;
 
     server::ServerOptions serverOptions;
     serverOptions.settings = std::move(*load.settings);
     serverOptions.databaseFile = options.database;
+    if (std::error_code ec; std::filesystem::is_directory(options.database, ec))
+        return fail("--db " + options.database + " is a folder, not a database file");
     if (!options.content.empty()) serverOptions.contentFolder = options.content;
     if (!options.tlsCertificate.empty()) serverOptions.tls = server::TlsFiles{options.tlsCertificate, options.tlsKey};
 

@@ -1,5 +1,7 @@
 #include "engine/assets/asset_catalogue.h"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <map>
 #include <optional>
@@ -622,6 +624,14 @@ bool AssetCatalogue::IsValidKey(std::string_view key) const { return impl_->byNa
 
 bool AssetCatalogue::HasLabel(std::string_view label) const { return impl_->byLabel.contains(label); }
 
+std::vector<std::string> AssetCatalogue::AssetNames(std::string_view label) const {
+    std::vector<std::string> names;
+    if (const auto* entries = impl_->FindLabel(label))
+        for (const EntryRef& ref : *entries)
+            names.push_back(ref.entry->name);
+    return names;
+}
+
 std::vector<std::string> AssetCatalogue::Labels() const { return impl_->labelOrder; }
 
 std::vector<std::string> AssetCatalogue::CatalogueVersions() const {
@@ -656,6 +666,37 @@ void AssetCatalogue::WaitForActivity(std::chrono::milliseconds timeout) {
         return;
     }
     if (impl_->http && impl_->http->PendingCount() > 0) impl_->http->WaitForActivity(timeout);
+}
+
+bool AssetCatalogue::Settle(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        // Only the transfers move here: the sources' file transfers and the catalogue texts on their HTTP client.
+        // No operation steps, so nothing the game sees changes before the next frame.
+        if (impl_->downloads) {
+            impl_->downloads->StartQueued();
+            for (const auto& catalogue : impl_->catalogues)
+                catalogue->source->Poll();
+            impl_->downloads->Collect();
+        }
+        const bool downloading = impl_->downloads && impl_->downloads->HasPending();
+        const bool fetching = impl_->http && impl_->http->HasTransfersUnderWay();
+        if (!downloading && !fetching) return true;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        // Short waits: a source holds back what is over its per-frame budget without any news to wake a longer one.
+        const auto step = std::min(left, std::chrono::milliseconds(2));
+        if (fetching) {
+            impl_->http->Settle(step);
+        } else {
+            for (const auto& catalogue : impl_->catalogues) {
+                if (!catalogue->source->HasPendingWork()) continue;
+                catalogue->source->WaitForActivity(step);
+                break;
+            }
+        }
+    }
 }
 
 bool AssetCatalogue::HasPendingWork() const {

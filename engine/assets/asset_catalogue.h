@@ -104,6 +104,8 @@ public:
     /// Some loaded catalogue has an asset named `key`.
     bool IsValidKey(std::string_view key) const;
     bool HasLabel(std::string_view label) const;
+    /// The names of the label's assets, in the order a bulk load hands them out; none for an unknown label.
+    std::vector<std::string> AssetNames(std::string_view label) const;
     /// Every label, in catalogue order.
     std::vector<std::string> Labels() const;
     /// The version of each loaded catalogue, in load order.
@@ -127,6 +129,10 @@ public:
     void WaitForActivity(std::chrono::milliseconds timeout);
     /// Some operation or download is still under way.
     bool HasPendingWork() const;
+    /// Lets every file download and catalogue fetch under way run to its end, waiting up to `timeout` of real time,
+    /// without moving any operation: the next frame sees them all finished at once. Answers whether every one ended.
+    /// For runs on simulated time, whose course must not depend on how fast the network or the disk answers.
+    bool Settle(std::chrono::milliseconds timeout);
 
 private:
     struct Impl;

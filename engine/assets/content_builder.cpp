@@ -2,10 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 #include "engine/assets/asset_cache.h"
@@ -32,6 +34,31 @@ struct SourceFile {
 };
 
 std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+/// Where the JSON `text` breaks and how ("line 3, column 14: unexpected '}'"), or empty when it parses.
+std::string JsonSyntaxError(std::string_view text) {
+    try {
+        [[maybe_unused]] const Json parsed = Json::parse(text);
+        return {};
+    } catch (const Json::parse_error& e) {
+        // The parser counts the byte it stopped at from 1; lines and columns are counted here from the text.
+        const std::size_t stop = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
+        std::size_t line = 1;
+        std::size_t column = 1;
+        for (std::size_t i = 0; i < stop; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        std::string what = e.what();
+        // "[json.exception.parse_error.101] parse error at line 3, column 14: syntax error while parsing ..."
+        if (const std::size_t colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
+        return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
+    }
+}
 
 /// A relative path that stays inside the folder: no root, no "..", no empty parts.
 bool IsContainedPath(const std::string& text) {
@@ -82,7 +109,7 @@ std::string CheckSource(SourceFile& file) {
         if (!ParseObjMesh(text, &error)) return "is not a usable OBJ mesh: " + error;
         return {};
     }
-    if (!Json::accept(text)) return "is not valid JSON";
+    if (const std::string broken = JsonSyntaxError(text); !broken.empty()) return "is not valid JSON at " + broken;
     return {};
 }
 
@@ -132,7 +159,12 @@ ContentBuildReport BuildContent(const ContentBuildOptions& options) {
         errors.push_back("the source list cannot be read: " + readError.message);
         return report;
     }
-    const Json root = Json::parse(listBytes->begin(), listBytes->end(), nullptr, false);
+    const std::string_view listText(reinterpret_cast<const char*>(listBytes->data()), listBytes->size());
+    if (const std::string broken = JsonSyntaxError(listText); !broken.empty()) {
+        errors.push_back(listPath.string() + " is not valid JSON at " + broken);
+        return report;
+    }
+    const Json root = Json::parse(listText, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         errors.push_back(listPath.string() + ": is not a JSON object");
         return report;

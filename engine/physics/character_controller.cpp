@@ -14,7 +14,6 @@ using namespace physics_detail;
 namespace {
 constexpr int kSlideIterations = 4;
 constexpr float kMinMove = 1e-5f;
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 bool PositiveFinite(float f) { return std::isfinite(f) && f > 0; }
 }  // namespace
 

@@ -94,7 +94,11 @@ std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& p
         if (error) {
             // ENOTDIR: a part of the path is a file, so nothing can be at the path either.
             error->missing = err == ENOENT || err == ENOTDIR;
-            error->message = std::move(what) + " " + path.string() + (err ? ": " + Reason(err) : "");
+            std::string cause = err ? ": " + Reason(err) : std::string();
+            std::string bare = what;
+            if (!bare.empty() && bare.back() == ':') bare.pop_back();  // "not a regular file:" reads on to its path
+            error->reason = bare + cause;
+            error->message = std::move(what) + " " + path.string() + cause;
         }
         return std::nullopt;
     };

@@ -25,7 +25,10 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view text, s
 struct ReadFileError {
     /// The path names no file at all (as opposed to one that exists but cannot be read).
     bool missing = false;
+    /// What went wrong, naming the path ("cannot open /a/b: Permission denied").
     std::string message;
+    /// The same without the path ("cannot open: Permission denied"), for a caller that names the file itself.
+    std::string reason;
 };
 
 /// The whole content of the regular file at `path`, at most `maxBytes` long. Nothing when the file is missing,

@@ -2,11 +2,14 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -86,6 +89,8 @@ struct HttpClient::Impl {
         bool tooLarge = false;
         std::string earlyError;  ///< Set: the request never started.
         char errorBuffer[CURL_ERROR_SIZE] = {};
+        /// Set once the transfer has ended on the wire; its operation is done at the next poll.
+        std::optional<CURLcode> ended;
 
         ~Transfer() {
             if (easy) curl_easy_cleanup(easy);
@@ -194,22 +199,40 @@ struct HttpClient::Impl {
         }
     }
 
+    /// Moves the transfers on without waiting and marks those that ended; completes none.
+    void Drive() {
+        if (transfers.empty()) return;
+        detail::PerformAndCollect<Transfer>(multi, [&](Transfer* done, CURLcode code) {
+            for (auto& transfer : transfers) {
+                if (transfer.get() != done) continue;
+                transfer->ended = code;
+                break;
+            }
+        });
+    }
+
+    bool AllEnded() const {
+        for (const auto& transfer : transfers)
+            if (!transfer->ended) return false;
+        return true;
+    }
+
     void Poll() {
         std::vector<std::unique_ptr<Transfer>> finished = std::move(failedEarly);
         failedEarly.clear();
         for (auto& transfer : finished)
             transfer->operation->Finish(HttpResult::ConnectionError, 0, transfer->earlyError, {});
 
-        if (!transfers.empty()) {
-            detail::PerformAndCollect<Transfer>(multi, [&](Transfer* done, CURLcode code) {
-                for (auto it = transfers.begin(); it != transfers.end(); ++it) {
-                    if (it->get() != done) continue;
-                    Finish(**it, code);
-                    finished.push_back(std::move(*it));
-                    transfers.erase(it);
-                    break;
-                }
-            });
+        // The ended transfers complete in the order they were started, whatever order the wire ended them in.
+        Drive();
+        for (auto it = transfers.begin(); it != transfers.end();) {
+            if (!(*it)->ended) {
+                ++it;
+                continue;
+            }
+            Finish(**it, *(*it)->ended);
+            finished.push_back(std::move(*it));
+            it = transfers.erase(it);
         }
 
         // Every operation of this poll is done before the first callback runs, so a callback sees a settled state.
@@ -304,7 +327,25 @@ void HttpClient::Poll() {
 
 void HttpClient::WaitForActivity(std::chrono::milliseconds timeout) {
     if (impl_->transfers.empty() || !impl_->failedEarly.empty()) return;
+    for (const auto& transfer : impl_->transfers)
+        if (transfer->ended) return;
     curl_multi_poll(impl_->multi, nullptr, 0, static_cast<int>(timeout.count()), nullptr);
+}
+
+bool HttpClient::Settle(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        impl_->Drive();
+        if (impl_->AllEnded()) return true;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        curl_multi_poll(impl_->multi, nullptr, 0, static_cast<int>(std::min<long long>(left.count(), 100)), nullptr);
+    }
+}
+
+bool HttpClient::HasTransfersUnderWay() const {
+    return !impl_->AllEnded();
 }
 
 }  // namespace engine

@@ -87,6 +87,12 @@ public:
     /// Sleeps until a transfer has news or `timeout` has passed; at once when nothing is pending. For tools and
     /// tests that step frames in a loop: the frame loop itself never waits here.
     void WaitForActivity(std::chrono::milliseconds timeout);
+    /// Lets every pending transfer run to its end, waiting up to `timeout` of real time, without completing any: the
+    /// next `Poll` completes all of them at once, in the order they were started. Answers whether every one ended.
+    /// For runs on simulated time, whose course must not depend on how fast the network answers.
+    bool Settle(std::chrono::milliseconds timeout);
+    /// Some transfer has not ended on the wire yet (one that ended still counts in `PendingCount` until a poll).
+    bool HasTransfersUnderWay() const;
 
 private:
     struct Impl;

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace vexor {
 namespace {
@@ -85,8 +87,30 @@ ServerApi::ServerApi(engine::HttpClient& http, ServerSettings settings) : http_(
     if (std::string bad = settings_.Validate(); !bad.empty()) throw std::invalid_argument("server settings: " + bad);
 }
 
+namespace {
+
+/// What a command does, for the label of its request ("cid 10002 log-in").
+std::string CommandLabel(const engine::FormFields& form) {
+    if (form.empty() || form.front().name != "cid") return "API";
+    const std::string& cid = form.front().value;
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"10001", "registration"},
+        {"10002", "log-in"},
+        {"20001", "Kivet"},
+        {"20002", "score"},
+        {"20003", "progress summary"},
+        {"30003", "monthly leaderboard"},
+        {"30004", "overall leaderboard"},
+    };
+    for (const auto& [number, name] : kNames)
+        if (cid == number) return "cid " + cid + " " + name;
+    return "cid " + cid;
+}
+
+}  // namespace
+
 std::shared_ptr<engine::HttpOperation> ServerApi::Post(engine::FormFields form, engine::HttpClient::Callback callback) {
-    std::string label = !form.empty() && form.front().name == "cid" ? "cid " + form.front().value : "API";
+    std::string label = CommandLabel(form);
     return http_.Send({engine::HttpMethod::Post, ApiUrl(), std::move(form), settings_.ToHttpSettings(), std::move(label)},
                       std::move(callback));
 }

@@ -38,12 +38,12 @@ std::optional<vexor::SaveData> DvGameSaveManager::Load(engine::Log& log, const s
     engine::ReadFileError error;
     const auto bytes = engine::ReadFile(path, kMaxRecordBytes, &error);
     if (!bytes) {
-        if (!error.missing) log.Error("failed to load save data at " + path);
+        if (!error.missing) log.Error("failed to load save data at " + path + ": " + error.reason);
         return std::nullopt;
     }
     SaveDataResult decoded = DecodeSaveData(*bytes);
     if (!decoded) {
-        log.Error("failed to load save data at " + path);
+        log.Error("failed to load save data at " + path + ": " + decoded.error);
         return std::nullopt;
     }
     return std::move(*decoded.record);

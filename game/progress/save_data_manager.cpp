@@ -90,7 +90,7 @@ std::optional<vexor::SaveData> SaveDataManager::LoadOrCreateData() {
         if (decoded) return std::move(*decoded.record);
         why = decoded.error;
     } else {
-        why = readError.message;
+        why = readError.reason;
     }
     // Never lose the player's file: keep it aside, then start from a new record.
     const std::string aside =

@@ -18,12 +18,23 @@ assert len(record["_kivetsID"]) == 55 and record["_vexorEnergy"][:4] == [1, 1, 1
 assert record["_unlockedMap"] == [True, False, False, False]
 PY
 
+# An existing file is kept unless --force is given.
+printf 'keep me' >"$dir/other.dv"
+code=0
+"$vexor" save new "$dir/other.dv" >"$dir/out" 2>"$dir/err" || code=$?
+[[ $code -eq 1 && $(cat "$dir/other.dv") == "keep me" ]] || { echo "save new replaced a file without --force" >&2; exit 1; }
+grep -q -- "exists; give --force to replace it" "$dir/err"
+"$vexor" save new --force "$dir/other.dv" >/dev/null
+"$vexor" save dump "$dir/other.dv" >/dev/null
+
 fails() {
     local what="$1" file="$2"
     if "$vexor" save dump "$file" >"$dir/out" 2>"$dir/err"; then
         echo "dump of $what succeeded" >&2; exit 1
     fi
     [[ $(wc -l <"$dir/err") -eq 1 ]] || { echo "dump of $what did not say why in one line" >&2; cat "$dir/err" >&2; exit 1; }
+    # The file is named once, however the reading failed.
+    [[ $(grep -o -F -- "$file" "$dir/err" | wc -l) -eq 1 ]] || { echo "dump of $what named the file twice" >&2; cat "$dir/err" >&2; exit 1; }
 }
 printf 'garbage' >"$dir/garbage.dv"
 head -c 100 "$dir/gdt.dv" >"$dir/truncated.dv"

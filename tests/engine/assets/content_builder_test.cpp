@@ -82,8 +82,10 @@ TEST(ContentBuilderTest, FaultsOfTheSourceListAreEachReportedAndNothingIsWritten
          [](auto&, const std::filesystem::path& source) { WriteText(source / "pics" / "menu.png", "not a picture"); },
          "\"pics/menu.png\" is not a usable PNG picture"},
         {"data that is not JSON",
-         [](auto&, const std::filesystem::path& source) { WriteText(source / "data" / "record.json", "{broken"); },
-         "\"data/record.json\" is not valid JSON"},
+         [](auto&, const std::filesystem::path& source) {
+             WriteText(source / "data" / "record.json", "{\n  \"value\": 7,\n  broken\n}");
+         },
+         "\"data/record.json\" is not valid JSON at line 3, column 3: "},
         {"sound that is not a WAV",
          [](auto&, const std::filesystem::path& source) { WriteText(source / "data" / "beep.wav", "ID3 tag"); },
          "is not a RIFF/WAVE sound"},

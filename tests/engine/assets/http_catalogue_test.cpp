@@ -125,5 +125,20 @@ TEST_F(ThrottledHttpCatalogueTest, AFrameTakesInAboutItsBudget) {
     EXPECT_TRUE(std::filesystem::exists(CacheFile("Menu", "Beep")));
 }
 
+TEST_F(ThrottledHttpCatalogueTest, SettlingRunsTheDownloadsToTheirEndAndTheNextFrameSeesThemDone) {
+    Open(Url());
+    auto download = catalogue->DownloadDependencies("Menu");
+    rt.Step(1.0 / 60);  // the operation asks for its files
+    ASSERT_FALSE(download->IsDone());
+    // Many frames' budget at once, yet no operation moves until the next frame.
+    ASSERT_TRUE(catalogue->Settle(std::chrono::seconds(60)));
+    EXPECT_FALSE(download->IsDone());
+    EXPECT_TRUE(std::filesystem::exists(CacheFile("Menu", "Beep")));
+    rt.Step(1.0 / 60);
+    ASSERT_TRUE(download->IsDone());
+    EXPECT_TRUE(download->Succeeded()) << download->error();
+    EXPECT_TRUE(catalogue->Settle(std::chrono::seconds(0))) << "nothing is left under way";
+}
+
 }  // namespace
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -212,6 +213,37 @@ TEST_F(HttpClientTest, AHangingRequestDoesNotHoldBackAnother) {
     auto quick = client->Get(server.Url("/echo"));
     ASSERT_TRUE(StepUntilDone({quick}));
     EXPECT_TRUE(quick->Succeeded());
+    EXPECT_FALSE(hanging->IsDone());
+}
+
+TEST_F(HttpClientTest, SettlingEndsTheTransfersAndTheNextFrameCompletesThemInStartOrder) {
+    server.Answer("/a", 200, "a");
+    server.Answer("/b", 404, "b");
+    std::vector<std::string> completed;
+    auto record = [&](const HttpOperation& op) { completed.push_back(op.body()); };
+    Ops ops;
+    for (const char* path : {"/b", "/a", "/echo"})
+        ops.push_back(client->Get(server.Url(path), record));
+
+    ASSERT_TRUE(client->Settle(15s));
+    EXPECT_FALSE(client->HasTransfersUnderWay());
+    for (const auto& op : ops)
+        EXPECT_FALSE(op->IsDone()) << "settling completes nothing";
+    EXPECT_EQ(client->PendingCount(), 3u);
+    EXPECT_TRUE(completed.empty());
+
+    runtime.Step(1.0 / 60);
+    for (const auto& op : ops)
+        EXPECT_TRUE(op->IsDone());
+    EXPECT_EQ(ops[0]->statusCode(), 404);
+    EXPECT_EQ(completed, (std::vector<std::string>{"b", "a", ""}));
+    EXPECT_EQ(client->PendingCount(), 0u);
+}
+
+TEST_F(HttpClientTest, SettlingGivesUpOnARequestThatNeverEnds) {
+    auto hanging = client->Get(server.Url("/hang"));
+    EXPECT_FALSE(client->Settle(50ms));
+    EXPECT_TRUE(client->HasTransfersUnderWay());
     EXPECT_FALSE(hanging->IsDone());
 }
 

@@ -62,6 +62,13 @@ TEST_F(SaveFixture, UnreadableFileIsKeptAsideNotLost) {
     EXPECT_EQ(kept, "this is not a save record");
     EXPECT_TRUE(rt.log().Contains("kept as", engine::LogLevel::Error));
     EXPECT_TRUE(DecodeSaveData(ReadAll(SavePath())));
+    // Told once, naming the file once (as the start of the name it was kept under).
+    std::vector<std::string> errors;
+    for (const engine::LogLine& line : rt.log().Lines())
+        if (line.level == engine::LogLevel::Error) errors.push_back(line.text);
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string path = SavePath();
+    EXPECT_EQ(errors[0].find(path), errors[0].rfind(path)) << errors[0];
 }
 
 TEST_F(SaveFixture, SaveStampsTheManagersVersionAndProgressSurvives) {

@@ -141,11 +141,8 @@ void AddArCommand(CLI::App& app, int& exitCode) {
     video->excludes(camera);
     track->add_flag("--json", options->json, "One JSON object per frame");
     track->callback([&exitCode, options, image, video, camera] {
-        if (image->count() + video->count() + camera->count() == 0) {
-            std::cerr << "vexor ar track: give --image, --video or --camera\n";
-            exitCode = 1;
-            return;
-        }
+        // A usage error like any other: the command line prints it as its one line and exits 2.
+        if (image->count() + video->count() + camera->count() == 0) throw CLI::RequiredError("--image, --video or --camera");
         exitCode = RunArTrack(*options, std::cout, std::cerr);
     });
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -12,6 +14,7 @@
 namespace {
 
 using namespace engine::ar;
+using vexor::app::RunArTargetsBuild;
 
 class ArCommandTest : public ::testing::Test {
 protected:

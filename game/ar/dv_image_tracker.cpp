@@ -17,6 +17,7 @@ void DvImageTracker::Start() {
     cameraBackgroundBehaviour = runtime().FindService<engine::ar::ArSession>();
     if (!cameraBackgroundBehaviour) {
         runtime().log().Error("DvImageTracker: no camera background in the scene; the camera and tracking stay off");
+        PostCameraReady();
         return;
     }
     // Tracking runs at the camera's pace: 60 frames per second without vertical sync.
@@ -44,7 +45,16 @@ void DvImageTracker::Start() {
             runtime().log().Warning("DvImageTracker: " + session.LastError() + "; its targets cannot be recognised");
     }
     // A camera that cannot open is denied: the picture stays dark and nothing is shown about it.
-    if (!session.StartCamera()) runtime().log().Warning("DvImageTracker: camera denied: " + session.LastError());
+    if (!session.StartCamera()) {
+        runtime().log().Warning("DvImageTracker: camera denied: " + session.LastError());
+        PostCameraReady();
+    }
+}
+
+void DvImageTracker::PostCameraReady() {
+    if (cameraReadyPosted_) return;
+    cameraReadyPosted_ = true;
+    DvNotificationCenter::instance().PostNotification(DvMessageCenter::AR_CAMERA_READY, this);
 }
 
 void DvImageTracker::Update() {
@@ -53,10 +63,7 @@ void DvImageTracker::Update() {
     const auto state = cameraBackgroundBehaviour->Update();
     if (!state) return;
     auto& center = DvNotificationCenter::instance();
-    if (!cameraReadyPosted_) {
-        cameraReadyPosted_ = true;
-        center.PostNotification(DvMessageCenter::AR_CAMERA_READY, this);
-    }
+    PostCameraReady();
     trackingCount = int(state->targets.size());
     if (trackingCount == 0) {
         if (trackingLost) return;

@@ -14,6 +14,7 @@
 #include "game/scenes/loading_scene.h"
 #include "game/scenes/login_scene.h"
 #include "game/scenes/main_menu_scene.h"
+#include "game/scenes/scan_kivets_scene.h"
 #include "game/scenes/scene_names.h"
 #include "game/scenes/start_up_scene.h"
 
@@ -43,6 +44,7 @@ void RegisterGameScenes(engine::Runtime& runtime) {
         {"MainMenu_Scene", BuildMainMenuScene},
         {"StartUp_Scene", BuildStartUpScene},
         {"Login_Scene", BuildLoginScene},
+        {"ScanKivets_Scene", BuildScanKivetsScene},
     };
     for (const SceneEntry& scene : kGameScenes) {
         const auto it = builders.find(scene.name);

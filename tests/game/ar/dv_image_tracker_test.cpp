@@ -126,7 +126,7 @@ TEST_F(DvImageTrackerTest, PostsOneFoundPerAppearanceAndOneLostPerDisappearance)
                                                   "AR_TRACKING_LOST", "", "AR_TRACKING_FOUND"}));
 }
 
-TEST_F(DvImageTrackerTest, WithoutACameraNothingIsPostedAndTheReasonIsLogged) {
+TEST_F(DvImageTrackerTest, WithoutACameraOrTargetsTheSceneOpensDarkAndTheReasonIsLogged) {
     struct Case {
         const char* what;
         bool session, denied;
@@ -159,8 +159,8 @@ TEST_F(DvImageTrackerTest, WithoutACameraNothingIsPostedAndTheReasonIsLogged) {
             runtime.Step(1.0 / 60);
         }
         EXPECT_TRUE(runtime.log().Contains(c.logged)) << c.what;
-        const bool cameraRuns = c.session && !c.denied;
-        EXPECT_EQ(Trace(), cameraRuns ? "AR_CAMERA_READY" : "") << c.what << ": an unrecognisable card finds nothing";
+        // The scene opens all the same (on a dark camera), and an unrecognisable card finds nothing.
+        EXPECT_EQ(Trace(), "AR_CAMERA_READY") << c.what;
     }
 }
 

@@ -10,7 +10,12 @@
 #include "engine/platform/data_folders.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/ui_query.h"
+#include "engine/ar/ar_session.h"
+#include "engine/ar/synthetic_view.h"
+#include "engine/core/clock.h"
 #include "game/ar/scan_kivets_manager.h"
+#include "game/scenes/scan_kivets_scene.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_center.h"
 #include "game/core/game_data_so.h"
@@ -49,6 +54,7 @@ protected:
         });
         rt.RegisterScene("Loading_Scene", 2, nullptr);
         rt.RegisterScene("ScanKivets_Scene", 4, [this](engine::Runtime& r) { BuildScene(r); });
+        rt.RegisterScene("ScanKivets_Built", 5, BuildScanKivetsScene);
         rt.RegisterTemplate("PoseModel", [](engine::Runtime& r) { return r.CreateGameObject("pose"); });
         rt.LoadScene("StartUp_Scene");
         Frames(4);
@@ -263,6 +269,37 @@ TEST_F(ScanKivets, LeavingForTheMenuForgetsTheKivetABuildingAskedFor) {
     targetMessages.clear();
     EnterScan();
     EXPECT_TRUE(targetMessages.empty());
+}
+
+TEST_F(ScanKivets, ACardHeldToTheCameraUnlocksItsRobot) {
+    // The packaged Kivet database holds two cards; the camera sees the room, then one of them.
+    using namespace engine::ar;
+    const CameraFrame blaze = GeneratePatternPicture(31, 420, 600, "VXR_BLAZE");
+    TargetDatabase db;
+    std::string error;
+    ASSERT_TRUE(db.AddPicture("VXR_BLAZE", blaze, error)) << error;
+    ASSERT_TRUE(db.AddPicture("VXR_TORQUE", GeneratePatternPicture(32, 420, 600, "VXR_TORQUE"), error)) << error;
+    std::filesystem::create_directories(folder / "packaged");
+    ASSERT_TRUE(db.Save((folder / "packaged" / kKivetTargetDatabase).string(), error)) << error;
+    engine::ManualClock cameraClock;
+    auto source = std::make_unique<InjectedCameraSource>(cameraClock);
+    InjectedCameraSource& camera = *source;
+    rt.AddService<ArSession>(std::move(source));
+
+    rt.LoadScene("ScanKivets_Built");
+    Frames(2);
+    EXPECT_TRUE(curtain.empty()) << "closed until the camera shows its picture";
+    const CameraFrame room = GenerateBackground(8, 640, 480);
+    camera.Push(room);
+    Frames(1);
+    EXPECT_EQ(curtain, std::vector<int>{1});
+    camera.Push(RenderView(blaze, ViewCorners(640, 480, 600.f / 420.f, 0.6f, 20, 25, {330, 250}), room));
+    Frames(1);
+    EXPECT_TRUE(master->playerData->VexorGetUnlocked("VXR_BLAZE"));
+    EXPECT_FALSE(master->playerData->VexorGetUnlocked("VXR_TORQUE"));
+    EXPECT_EQ(LastWindow(), "Kamu berhasil mendapatkan Kivets \n" + kBlaze);
+    ASSERT_TRUE(engine::UIQuery::Press(rt, "Canvas/Kembali"));
+    EXPECT_EQ(master->nextSceneName, "MainMenu_Scene");
 }
 
 }  // namespace

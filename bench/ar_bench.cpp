@@ -49,6 +49,7 @@ void BM_ImageTrackerSteadyTracking(benchmark::State& state) {
     tracker.AddDatabase(f.database);
     tracker.Start();
     std::size_t n = 0, tracked = 0;
+    for (int i = 0; i < 3; ++i) tracker.Process(frames[n++]);  // found on the first frame, then followed
     for (auto _ : state) {
         const auto result = tracker.Process(frames[n++ % frames.size()]);
         tracked += result.targets.size();
@@ -66,7 +67,11 @@ void BM_ImageTrackerSearching(benchmark::State& state) {
     ImageTracker tracker;
     tracker.AddDatabase(f.database);
     tracker.Start();
-    for (auto _ : state) benchmark::DoNotOptimize(tracker.Process(f.background));
+    // Nothing to find, but plenty to look at: a printed picture that is not a card.
+    const auto clutter = RenderView(GeneratePatternPicture(77777, 420, 600, "OTHER"),
+                                    ViewCorners(kW, kH, kAspect, 0.7f, 10, 20, {640, 360}), f.background);
+    tracker.Process(clutter);
+    for (auto _ : state) benchmark::DoNotOptimize(tracker.Process(clutter));
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     SetVisionThreads(0);
 }
@@ -81,6 +86,7 @@ void BM_ImageTrackerFirstRecognition(benchmark::State& state) {
     tracker.AddDatabase(f.database);
     tracker.Start();
     std::size_t found = 0;
+    tracker.Process(view);
     for (auto _ : state) {
         tracker.Reset();
         found += tracker.Process(view).targets.size();

@@ -17,7 +17,7 @@ namespace {
 
 /// Frames are searched and followed at most this wide; corners and poses are given in the frame's own pixels.
 constexpr int kWorkSide = 1280;
-constexpr int kFrameFeatures = 1500;
+constexpr int kFrameFeatures = 1000;
 constexpr float kRatio = 0.8f;
 constexpr int kMinVotes = 12;
 constexpr int kMinDetectInliers = 15;
@@ -92,7 +92,7 @@ struct ImageTracker::Impl {
         // Approximate nearest neighbours keep a search over every loaded card cheap; a handful of targets is searched
         // exhaustively.
         if (targets.size() > 4) {
-            matcher = cv::makePtr<cv::FlannBasedMatcher>(cv::makePtr<cv::flann::LshIndexParams>(10, 18, 2),
+            matcher = cv::makePtr<cv::FlannBasedMatcher>(cv::makePtr<cv::flann::LshIndexParams>(12, 20, 0),
                                                           cv::makePtr<cv::flann::SearchParams>(64));
         } else {
             matcher = cv::BFMatcher::create(cv::NORM_HAMMING);
@@ -266,6 +266,8 @@ bool ImageTracker::AddDatabase(const TargetDatabase& database) {
         impl_->targets.push_back(t);
         impl_->matcherDirty = true;
     }
+    // The search index is built here, while the scene loads, so that the first frame showing a card is not slowed.
+    if (impl_->matcherDirty && !impl_->targets.empty()) impl_->Train();
     return all;
 }
 

@@ -15,7 +15,7 @@ namespace engine::ar {
 namespace {
 
 constexpr char kMagic[8] = {'V', 'X', 'T', 'D', 'B', 0, 0, 1};
-constexpr int kTargetFeatures = 1200;
+constexpr int kTargetFeatures = 900;
 constexpr std::size_t kMinTargetFeatures = 40;
 constexpr std::uint32_t kMaxTargets = 4096;
 constexpr std::uint32_t kMaxNameLength = 256;

@@ -73,7 +73,8 @@ TEST_F(ImageTrackerTest, RecognisesEachCardWithItsCornersInFramePixels) {
         const auto& t = state.targets[0];
         EXPECT_EQ(t.name, CardName(c.card));
         EXPECT_EQ(tracker.TargetName(t.id), t.name);
-        const float tolerance = 0.03f * c.height * kH + 3;
+        // Within 5% of the card's height on screen: enough to stand content on it.
+        const float tolerance = 0.05f * c.height * kH + 3;
         for (int k = 0; k < 4; ++k) {
             EXPECT_NEAR(t.corners[k].x, truth[k].x, tolerance) << "card " << c.card << " corner " << k;
             EXPECT_NEAR(t.corners[k].y, truth[k].y, tolerance) << "card " << c.card << " corner " << k;

@@ -43,13 +43,16 @@ void BM_ImageTrackerSteadyTracking(benchmark::State& state) {
     const auto& f = Fixture();
     // A card drifting and turning slowly, played forwards then backwards so the motion never jumps.
     std::vector<CameraFrame> frames;
-    for (int i = 0; i < 24; ++i) frames.push_back(f.View(17, 0.6f, 1.5f * i, 15, {560.f + 6.f * i, 360.f + 2.f * i}));
-    for (int i = 22; i > 0; --i) frames.push_back(frames[i]);
+    for (int i = 0; i < 24; ++i)
+        frames.push_back(f.View(17, 0.6f, 1.5f * i, 15, {560.f + 6.f * i, 360.f + 2.f * i}));
+    for (int i = 22; i > 0; --i)
+        frames.push_back(frames[i]);
     ImageTracker tracker;
     tracker.AddDatabase(f.database);
     tracker.Start();
     std::size_t n = 0, tracked = 0;
-    for (int i = 0; i < 3; ++i) tracker.Process(frames[n++]);  // found on the first frame, then followed
+    for (int i = 0; i < 3; ++i)
+        tracker.Process(frames[n++]);  // found on the first frame, then followed
     for (auto _ : state) {
         const auto result = tracker.Process(frames[n++ % frames.size()]);
         tracked += result.targets.size();
@@ -71,7 +74,8 @@ void BM_ImageTrackerSearching(benchmark::State& state) {
     const auto clutter = RenderView(GeneratePatternPicture(77777, 420, 600, "OTHER"),
                                     ViewCorners(kW, kH, kAspect, 0.7f, 10, 20, {640, 360}), f.background);
     tracker.Process(clutter);
-    for (auto _ : state) benchmark::DoNotOptimize(tracker.Process(clutter));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tracker.Process(clutter));
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     SetVisionThreads(0);
 }
@@ -126,7 +130,8 @@ void BM_ImageTrackerRecognitionTable(benchmark::State& state) {
             int found = 0;
             for (int card = 0; card < kCards; ++card) {
                 tracker.Reset();
-                const engine::Vec2 centre(640 + jitter(rng) * (1 - c.height), 360 + jitter(rng) * (1 - c.height) * 0.5f);
+                const engine::Vec2 centre(640 + jitter(rng) * (1 - c.height),
+                                          360 + jitter(rng) * (1 - c.height) * 0.5f);
                 const auto result = tracker.Process(f.View(card, c.height, roll(rng), c.tilt, centre, c.fx));
                 if (!result.targets.empty() && result.targets[0].name == "CARD_" + std::to_string(card)) ++found;
                 if (!result.targets.empty() && result.targets[0].name != "CARD_" + std::to_string(card)) ++wrong;

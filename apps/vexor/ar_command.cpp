@@ -44,7 +44,8 @@ std::string TrackLine(long frame, const engine::ar::TrackingState& state, bool j
         }
         line += "], \"pose\": [";
         if (found) {
-            for (int i = 0; i < 16; ++i) line += (i ? ", " : "") + Number(state.targets[0].pose.m[i], "%.6g");
+            for (int i = 0; i < 16; ++i)
+                line += (i ? ", " : "") + Number(state.targets[0].pose.m[i], "%.6g");
         }
         return line + "]}";
     }
@@ -52,9 +53,11 @@ std::string TrackLine(long frame, const engine::ar::TrackingState& state, bool j
     if (!found) return line + "lost";
     const auto& t = state.targets[0];
     line += "found " + t.name + " corners";
-    for (const auto& c : t.corners) line += " (" + Number(c.x, "%.1f") + ", " + Number(c.y, "%.1f") + ")";
+    for (const auto& c : t.corners)
+        line += " (" + Number(c.x, "%.1f") + ", " + Number(c.y, "%.1f") + ")";
     line += " pose";
-    for (float v : t.pose.m) line += " " + Number(v, "%.4g");
+    for (float v : t.pose.m)
+        line += " " + Number(v, "%.4g");
     return line;
 }
 
@@ -110,7 +113,8 @@ int RunArTrack(const ArTrackOptions& options, std::ostream& out, std::ostream& e
     tracker.Start();
     engine::ar::CameraFrame frame;
     long index = 0;
-    while (source->Read(frame)) out << TrackLine(index++, tracker.Process(frame), options.json) << "\n" << std::flush;
+    while (source->Read(frame))
+        out << TrackLine(index++, tracker.Process(frame), options.json) << "\n" << std::flush;
     if (index == 0) {
         err << "vexor ar track: no frame could be read\n";
         return 1;
@@ -129,7 +133,8 @@ void AddArCommand(CLI::App& app, int& exitCode) {
     auto pictures = std::make_shared<std::vector<std::string>>();
     build->add_option("--out", *out, "The database file to write")->required();
     build->add_option("PICTURE", *pictures, "The target pictures")->required();
-    build->callback([&exitCode, out, pictures] { exitCode = RunArTargetsBuild(*out, *pictures, std::cout, std::cerr); });
+    build->callback(
+        [&exitCode, out, pictures] { exitCode = RunArTargetsBuild(*out, *pictures, std::cout, std::cerr); });
 
     CLI::App* track = ar->add_subcommand("track", "Print, frame by frame, the target found and its pose");
     auto options = std::make_shared<ArTrackOptions>();
@@ -142,7 +147,8 @@ void AddArCommand(CLI::App& app, int& exitCode) {
     track->add_flag("--json", options->json, "One JSON object per frame");
     track->callback([&exitCode, options, image, video, camera] {
         // A usage error like any other: the command line prints it as its one line and exits 2.
-        if (image->count() + video->count() + camera->count() == 0) throw CLI::RequiredError("--image, --video or --camera");
+        if (image->count() + video->count() + camera->count() == 0)
+            throw CLI::RequiredError("--image, --video or --camera");
         exitCode = RunArTrack(*options, std::cout, std::cerr);
     });
 }

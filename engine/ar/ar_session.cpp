@@ -17,22 +17,40 @@ bool ArSession::StartCamera() {
     return true;
 }
 
-void ArSession::StopCamera() { camera_->Stop(); }
-bool ArSession::CameraRunning() const { return camera_->IsRunning(); }
-CameraPermission ArSession::Permission() const { return camera_->Permission(); }
+void ArSession::StopCamera() {
+    camera_->Stop();
+}
+bool ArSession::CameraRunning() const {
+    return camera_->IsRunning();
+}
+CameraPermission ArSession::Permission() const {
+    return camera_->Permission();
+}
 
-void ArSession::StartTracker() { tracker_->Start(); }
-void ArSession::StopTracker() { tracker_->Stop(); }
+void ArSession::StartTracker() {
+    tracker_->Start();
+}
+void ArSession::StopTracker() {
+    tracker_->Stop();
+}
 void ArSession::DestroyTracker() {
     tracker_ = std::make_unique<ImageTracker>();
     pending_.clear();
     loaded_.clear();
 }
-bool ArSession::TrackerRunning() const { return tracker_->IsRunning(); }
-void ArSession::SetTrackingMode(TrackingMode mode) { tracker_->SetTrackingMode(mode); }
-TrackingMode ArSession::Mode() const { return tracker_->Mode(); }
+bool ArSession::TrackerRunning() const {
+    return tracker_->IsRunning();
+}
+void ArSession::SetTrackingMode(TrackingMode mode) {
+    tracker_->SetTrackingMode(mode);
+}
+TrackingMode ArSession::Mode() const {
+    return tracker_->Mode();
+}
 
-void ArSession::AddDatabase(const std::string& path) { pending_.push_back(path); }
+void ArSession::AddDatabase(const std::string& path) {
+    pending_.push_back(path);
+}
 
 bool ArSession::LoadDatabases() {
     bool ok = true;

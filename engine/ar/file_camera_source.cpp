@@ -86,8 +86,7 @@ struct VideoCameraSource::Impl {
     cv::Mat image;
 };
 
-VideoCameraSource::VideoCameraSource(const IClock& clock, std::string path)
-    : clock_(clock), path_(std::move(path)) {}
+VideoCameraSource::VideoCameraSource(const IClock& clock, std::string path) : clock_(clock), path_(std::move(path)) {}
 
 VideoCameraSource::~VideoCameraSource() = default;
 

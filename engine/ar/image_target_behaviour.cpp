@@ -7,7 +7,8 @@ namespace engine::ar {
 void ImageTargetBehaviour::OnTrackSuccess(int id, const std::string& name, const Mat4& pose) {
     Vec3 position, scale;
     Quat rotation;
-    if (pose.Decompose(position, rotation, scale)) gameObject().transform().SetLocalPositionAndRotation(position, rotation);
+    if (pose.Decompose(position, rotation, scale))
+        gameObject().transform().SetLocalPositionAndRotation(position, rotation);
     id_ = id;
     tracked_ = true;
 }
@@ -20,7 +21,8 @@ void ImageTargetBehaviour::OnTrackFail() {
 void ImageTargetBehaviour::LateUpdate() {
     if (shown_ == tracked_) return;
     shown_ = tracked_;
-    for (GameObject* child : gameObject().children()) child->SetActive(shown_);
+    for (GameObject* child : gameObject().children())
+        child->SetActive(shown_);
 }
 
 }  // namespace engine::ar

@@ -43,7 +43,8 @@ std::array<cv::Point2f, 4> Project(const cv::Matx33d& h, const std::array<cv::Po
     std::array<cv::Point2f, 4> out;
     for (int i = 0; i < 4; ++i) {
         const cv::Vec3d p = h * cv::Vec3d(points[i].x, points[i].y, 1.0);
-        out[i] = std::abs(p[2]) < 1e-12 ? cv::Point2f(-1e9f, -1e9f) : cv::Point2f(float(p[0] / p[2]), float(p[1] / p[2]));
+        out[i] =
+            std::abs(p[2]) < 1e-12 ? cv::Point2f(-1e9f, -1e9f) : cv::Point2f(float(p[0] / p[2]), float(p[1] / p[2]));
     }
     return out;
 }
@@ -93,12 +94,13 @@ struct ImageTracker::Impl {
         // exhaustively.
         if (targets.size() > 4) {
             matcher = cv::makePtr<cv::FlannBasedMatcher>(cv::makePtr<cv::flann::LshIndexParams>(12, 20, 0),
-                                                          cv::makePtr<cv::flann::SearchParams>(64));
+                                                         cv::makePtr<cv::flann::SearchParams>(64));
         } else {
             matcher = cv::BFMatcher::create(cv::NORM_HAMMING);
         }
         std::vector<cv::Mat> all;
-        for (const auto& t : targets) all.push_back(t.descriptors);
+        for (const auto& t : targets)
+            all.push_back(t.descriptors);
         matcher->add(all);
         matcher->train();
         matcherDirty = false;
@@ -113,7 +115,8 @@ struct ImageTracker::Impl {
         const auto outline = Project(track.homography, TargetCorners(targets[track.target]));
         cv::Mat mask = cv::Mat::zeros(image.size(), CV_8U);
         std::vector<cv::Point> poly;
-        for (const auto& p : outline) poly.emplace_back(cvRound(p.x), cvRound(p.y));
+        for (const auto& p : outline)
+            poly.emplace_back(cvRound(p.x), cvRound(p.y));
         cv::fillConvexPoly(mask, poly, cv::Scalar(255));
         std::vector<cv::Point2f> points;
         cv::goodFeaturesToTrack(image, points, kSeedPoints, 0.01, 6, mask, 5);
@@ -141,7 +144,8 @@ struct ImageTracker::Impl {
         }
         std::vector<std::pair<int, int>> ranked;  // (votes, target)
         for (const auto& [target, matches] : votes) {
-            if (int(matches.size()) >= kMinVotes && !IsTracked(target)) ranked.emplace_back(int(matches.size()), target);
+            if (int(matches.size()) >= kMinVotes && !IsTracked(target))
+                ranked.emplace_back(int(matches.size()), target);
         }
         std::sort(ranked.rbegin(), ranked.rend());
         bool found = false;
@@ -233,8 +237,8 @@ struct ImageTracker::Impl {
         const double cy = intrinsics.fx > 0 ? intrinsics.cy : frame.height / 2.0;
         const cv::Matx33d k(fx, 0, cx, 0, fy, cy, 0, 0, 1);
         const double a = 0.5 * t.height / t.width;
-        const std::vector<cv::Point3f> object{{-0.5f, float(-a), 0}, {0.5f, float(-a), 0}, {0.5f, float(a), 0},
-                                              {-0.5f, float(a), 0}};
+        const std::vector<cv::Point3f> object{
+            {-0.5f, float(-a), 0}, {0.5f, float(-a), 0}, {0.5f, float(a), 0}, {-0.5f, float(a), 0}};
         const std::vector<cv::Point2f> image(corners.begin(), corners.end());
         cv::Mat rvec, tvec;
         Mat4 pose;
@@ -244,7 +248,8 @@ struct ImageTracker::Impl {
         // OpenCV's camera looks down +z with +y down; ours has +y up. Flipping y on both sides keeps a rotation.
         const double s[3] = {1, -1, 1};
         for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) pose(i, j) = float(s[i] * r(i, j) * s[j]);
+            for (int j = 0; j < 3; ++j)
+                pose(i, j) = float(s[i] * r(i, j) * s[j]);
             pose(i, 3) = float(s[i] * tvec.at<double>(i));
         }
         return pose;
@@ -271,22 +276,34 @@ bool ImageTracker::AddDatabase(const TargetDatabase& database) {
     return all;
 }
 
-std::size_t ImageTracker::TargetCount() const { return impl_->targets.size(); }
+std::size_t ImageTracker::TargetCount() const {
+    return impl_->targets.size();
+}
 
 std::string ImageTracker::TargetName(int id) const {
     return id >= 0 && id < int(impl_->targets.size()) ? impl_->targets[id].name : std::string();
 }
 
-void ImageTracker::SetTrackingMode(TrackingMode mode) { impl_->mode = mode; }
-TrackingMode ImageTracker::Mode() const { return impl_->mode; }
-void ImageTracker::SetIntrinsics(const CameraIntrinsics& intrinsics) { impl_->intrinsics = intrinsics; }
+void ImageTracker::SetTrackingMode(TrackingMode mode) {
+    impl_->mode = mode;
+}
+TrackingMode ImageTracker::Mode() const {
+    return impl_->mode;
+}
+void ImageTracker::SetIntrinsics(const CameraIntrinsics& intrinsics) {
+    impl_->intrinsics = intrinsics;
+}
 
-void ImageTracker::Start() { impl_->running = true; }
+void ImageTracker::Start() {
+    impl_->running = true;
+}
 void ImageTracker::Stop() {
     impl_->running = false;
     Reset();
 }
-bool ImageTracker::IsRunning() const { return impl_->running; }
+bool ImageTracker::IsRunning() const {
+    return impl_->running;
+}
 
 void ImageTracker::Reset() {
     impl_->tracks.clear();
@@ -329,17 +346,21 @@ TrackingState ImageTracker::Process(const CameraFrame& frame) {
     for (const auto& track : d.tracks) {
         const auto& t = d.targets[track.target];
         auto corners = Project(track.homography, TargetCorners(t));
-        for (auto& c : corners) c *= float(1.0 / scale);
+        for (auto& c : corners)
+            c *= float(1.0 / scale);
         TrackedTarget out;
         out.name = t.name;
         out.id = track.target;
-        for (int i = 0; i < 4; ++i) out.corners[i] = Vec2(corners[i].x, corners[i].y);
+        for (int i = 0; i < 4; ++i)
+            out.corners[i] = Vec2(corners[i].x, corners[i].y);
         out.pose = d.Pose(t, corners, cv::Size(frame.width, frame.height));
         state.targets.push_back(std::move(out));
     }
     return state;
 }
 
-void SetVisionThreads(int threads) { cv::setNumThreads(threads <= 0 ? -1 : threads); }
+void SetVisionThreads(int threads) {
+    cv::setNumThreads(threads <= 0 ? -1 : threads);
+}
 
 }  // namespace engine::ar

@@ -27,7 +27,8 @@ CameraFrame GeneratePatternPicture(std::uint32_t seed, int width, int height, co
                 cv::rectangle(img, p, p + cv::Point(size, uni(4, size)), colour, cv::FILLED);
                 break;
             case 2: {
-                std::vector<cv::Point> tri{p, p + cv::Point(size, uni(-size, size)), p + cv::Point(uni(-size, size), size)};
+                std::vector<cv::Point> tri{p, p + cv::Point(size, uni(-size, size)),
+                                           p + cv::Point(uni(-size, size), size)};
                 cv::fillConvexPoly(img, tri, colour, cv::LINE_AA);
                 break;
             }
@@ -35,7 +36,8 @@ CameraFrame GeneratePatternPicture(std::uint32_t seed, int width, int height, co
                 cv::line(img, p, cv::Point(uni(0, width), uni(0, height)), colour, uni(2, 6), cv::LINE_AA);
         }
     }
-    cv::rectangle(img, cv::Point(0, 0), cv::Point(width - 1, height - 1), cv::Scalar(20, 20, 20), std::max(3, width / 60));
+    cv::rectangle(img, cv::Point(0, 0), cv::Point(width - 1, height - 1), cv::Scalar(20, 20, 20),
+                  std::max(3, width / 60));
     if (!label.empty()) {
         const double fontScale = width / 420.0;
         int base = 0;
@@ -52,7 +54,8 @@ CameraFrame GenerateBackground(std::uint32_t seed, int width, int height) {
     std::mt19937 rng(seed + 99u);
     cv::Mat small(9, 16, CV_8UC3);
     cv::randu(small, cv::Scalar(40, 40, 40), cv::Scalar(200, 200, 200));
-    for (int i = 0; i < int(small.total()); ++i) small.at<cv::Vec3b>(i) = cv::Vec3b(rng() % 160 + 40, rng() % 160 + 40, rng() % 160 + 40);
+    for (int i = 0; i < int(small.total()); ++i)
+        small.at<cv::Vec3b>(i) = cv::Vec3b(rng() % 160 + 40, rng() % 160 + 40, rng() % 160 + 40);
     cv::Mat img;
     cv::resize(small, img, cv::Size(width, height), 0, 0, cv::INTER_CUBIC);
     cv::GaussianBlur(img, img, cv::Size(0, 0), 9);
@@ -63,20 +66,25 @@ CameraFrame RenderView(const CameraFrame& picture, const std::array<Vec2, 4>& co
                        const ViewEffects& effects) {
     cv::Mat out = ToMat(background).clone();
     const cv::Mat pic = ToMat(picture);
-    const std::vector<cv::Point2f> from{{0, 0}, {float(pic.cols), 0}, {float(pic.cols), float(pic.rows)}, {0, float(pic.rows)}};
+    const std::vector<cv::Point2f> from{
+        {0, 0}, {float(pic.cols), 0}, {float(pic.cols), float(pic.rows)}, {0, float(pic.rows)}};
     std::vector<cv::Point2f> to;
-    for (const auto& c : corners) to.emplace_back(c.x, c.y);
+    for (const auto& c : corners)
+        to.emplace_back(c.x, c.y);
     const cv::Mat h = cv::getPerspectiveTransform(from, to);
     cv::warpPerspective(pic, out, h, out.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
     if (effects.covered > 0) {
         // A flat hand-coloured shape over the right part of the picture.
         const float f = std::clamp(effects.covered, 0.f, 1.f);
-        std::vector<cv::Point2f> cover{{float(pic.cols) * (1 - f), -2}, {float(pic.cols) + 2, -2},
-                                       {float(pic.cols) + 2, float(pic.rows) + 2}, {float(pic.cols) * (1 - f), float(pic.rows) + 2}};
+        std::vector<cv::Point2f> cover{{float(pic.cols) * (1 - f), -2},
+                                       {float(pic.cols) + 2, -2},
+                                       {float(pic.cols) + 2, float(pic.rows) + 2},
+                                       {float(pic.cols) * (1 - f), float(pic.rows) + 2}};
         std::vector<cv::Point2f> onFrame;
         cv::perspectiveTransform(cover, onFrame, h);
         std::vector<cv::Point> poly;
-        for (const auto& p : onFrame) poly.emplace_back(cvRound(p.x), cvRound(p.y));
+        for (const auto& p : onFrame)
+            poly.emplace_back(cvRound(p.x), cvRound(p.y));
         cv::fillConvexPoly(out, poly, cv::Scalar(120, 150, 200), cv::LINE_AA);
     }
     if (effects.blurSigma > 0) cv::GaussianBlur(out, out, cv::Size(0, 0), effects.blurSigma);

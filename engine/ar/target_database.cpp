@@ -149,7 +149,8 @@ bool TargetDatabase::Save(const std::string& path, std::string& error) const {
             w.Value(k.response);
             w.Value(std::int32_t(k.octave));
         }
-        for (int r = 0; r < t.descriptors.rows; ++r) w.Bytes(t.descriptors.ptr(r), kDescriptorBytes);
+        for (int r = 0; r < t.descriptors.rows; ++r)
+            w.Bytes(t.descriptors.ptr(r), kDescriptorBytes);
     }
     const std::string temporary = path + ".tmp";
     {
@@ -215,8 +216,8 @@ bool TargetDatabase::Load(const std::string& path, std::string& error) {
         t.keypoints.resize(features);
         for (auto& k : t.keypoints) {
             std::int32_t octave = 0;
-            if (!r.Value(k.pt.x) || !r.Value(k.pt.y) || !r.Value(k.size) || !r.Value(k.angle) ||
-                !r.Value(k.response) || !r.Value(octave) || !std::isfinite(k.pt.x) || !std::isfinite(k.pt.y)) {
+            if (!r.Value(k.pt.x) || !r.Value(k.pt.y) || !r.Value(k.size) || !r.Value(k.angle) || !r.Value(k.response) ||
+                !r.Value(octave) || !std::isfinite(k.pt.x) || !std::isfinite(k.pt.y)) {
                 error = bad;
                 return false;
             }
@@ -239,14 +240,19 @@ bool TargetDatabase::Load(const std::string& path, std::string& error) {
     return true;
 }
 
-std::size_t TargetDatabase::Size() const { return data_->targets.size(); }
+std::size_t TargetDatabase::Size() const {
+    return data_->targets.size();
+}
 
 std::vector<TargetInfo> TargetDatabase::Targets() const {
     std::vector<TargetInfo> out;
-    for (const auto& t : data_->targets) out.push_back({t.name, t.width, t.height, t.keypoints.size()});
+    for (const auto& t : data_->targets)
+        out.push_back({t.name, t.width, t.height, t.keypoints.size()});
     return out;
 }
 
-std::string TargetNameFromPath(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+std::string TargetNameFromPath(const std::string& path) {
+    return std::filesystem::path(path).stem().string();
+}
 
 }  // namespace engine::ar

@@ -59,7 +59,8 @@ void DvImageTracker::PostCameraReady() {
 
 void DvImageTracker::Update() {
     if (!cameraBackgroundBehaviour) return;
-    for (auto& [name, target] : imageTrackablesMap) target->OnTrackFail();
+    for (auto& [name, target] : imageTrackablesMap)
+        target->OnTrackFail();
     const auto state = cameraBackgroundBehaviour->Update();
     if (!state) return;
     auto& center = DvNotificationCenter::instance();

@@ -41,8 +41,7 @@ void DvPosterScanBehaviour::OnEnable() {
 
 void DvPosterScanBehaviour::OnDisable() {
     auto& center = DvNotificationCenter::instance();
-    center.RemoveObserver(DvHandler::Of<&DvPosterScanBehaviour::OnCameraReady>(this),
-                          DvMessageCenter::AR_CAMERA_READY);
+    center.RemoveObserver(DvHandler::Of<&DvPosterScanBehaviour::OnCameraReady>(this), DvMessageCenter::AR_CAMERA_READY);
     center.RemoveObserver(DvHandler::Of<&DvPosterScanBehaviour::OnTrackingFound>(this),
                           DvMessageCenter::AR_TRACKING_FOUND);
     center.RemoveObserver(DvHandler::Of<&DvPosterScanBehaviour::OnTrackingLost>(this),

@@ -21,10 +21,14 @@ const char* const ScanKivetsManager::kSafetyMessage =
 
 namespace {
 
-std::string Highlight(const std::string& name) { return "<color=#67DDFF><size=+10>" + name + "</size></color>"; }
+std::string Highlight(const std::string& name) {
+    return "<color=#67DDFF><size=+10>" + name + "</size></color>";
+}
 
 /// Whether a city run asked for this scan (a building wants one particular Kivet).
-bool CityRunInProgress(const GameMaster& master) { return master.coreMapStatus.hasVisitCoreMap; }
+bool CityRunInProgress(const GameMaster& master) {
+    return master.coreMapStatus.hasVisitCoreMap;
+}
 
 }  // namespace
 
@@ -39,8 +43,7 @@ void ScanKivetsManager::OnEnable() {
 void ScanKivetsManager::OnDisable() {
     auto& center = DvNotificationCenter::instance();
     center.RemoveObserver(DvHandler::Of<&ScanKivetsManager::OnCameraReady>(this), DvMessageCenter::AR_CAMERA_READY);
-    center.RemoveObserver(DvHandler::Of<&ScanKivetsManager::OnTrackingFound>(this),
-                          DvMessageCenter::AR_TRACKING_FOUND);
+    center.RemoveObserver(DvHandler::Of<&ScanKivetsManager::OnTrackingFound>(this), DvMessageCenter::AR_TRACKING_FOUND);
     center.RemoveObserver(DvHandler::Of<&ScanKivetsManager::OnTrackingLost>(this), DvMessageCenter::AR_TRACKING_LOST);
     center.RemoveObserver(DvHandler::Of<&ScanKivetsManager::OnBack>(this), DvMessageCenter::UIBUTTON_BACK_BUTTON);
 }

@@ -9,8 +9,10 @@ namespace vexor {
 
 void TargetHelperBehaviour::OnEnable() {
     auto& center = DvNotificationCenter::instance();
-    center.AddObserver(DvHandler::Of<&TargetHelperBehaviour::OnTargetMessage>(this), DvMessageCenter::AR_TARGET_MESSAGE);
-    center.AddObserver(DvHandler::Of<&TargetHelperBehaviour::OnTrackingFound>(this), DvMessageCenter::AR_TRACKING_FOUND);
+    center.AddObserver(DvHandler::Of<&TargetHelperBehaviour::OnTargetMessage>(this),
+                       DvMessageCenter::AR_TARGET_MESSAGE);
+    center.AddObserver(DvHandler::Of<&TargetHelperBehaviour::OnTrackingFound>(this),
+                       DvMessageCenter::AR_TRACKING_FOUND);
     center.AddObserver(DvHandler::Of<&TargetHelperBehaviour::OnTrackingLost>(this), DvMessageCenter::AR_TRACKING_LOST);
 }
 

@@ -15,6 +15,7 @@
 #include "game/scenes/login_scene.h"
 #include "game/scenes/main_menu_scene.h"
 #include "game/scenes/scan_kivets_scene.h"
+#include "game/scenes/scan_poster_scene.h"
 #include "game/scenes/scene_names.h"
 #include "game/scenes/start_up_scene.h"
 
@@ -45,6 +46,7 @@ void RegisterGameScenes(engine::Runtime& runtime) {
         {"StartUp_Scene", BuildStartUpScene},
         {"Login_Scene", BuildLoginScene},
         {"ScanKivets_Scene", BuildScanKivetsScene},
+        {"ScanPoster_Scene", BuildScanPosterScene},
     };
     for (const SceneEntry& scene : kGameScenes) {
         const auto it = builders.find(scene.name);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -66,8 +66,8 @@ TEST_F(ArCommandTest, BuildsADatabaseAndTracksPicturesAsJsonLines) {
 
 TEST_F(ArCommandTest, BadInputGivesOneClearLine) {
     std::string error;
-    ASSERT_TRUE(WritePicture(File("flat.png"), CameraFrame{64, 64, std::vector<std::uint8_t>(64 * 64 * 3, 90), 0},
-                             error));
+    ASSERT_TRUE(
+        WritePicture(File("flat.png"), CameraFrame{64, 64, std::vector<std::uint8_t>(64 * 64 * 3, 90), 0}, error));
     std::ofstream(File("junk.vxt")) << "junk";
     std::ofstream(File("junk.avi")) << "junk";
     ASSERT_TRUE(WritePicture(File("card.png"), GeneratePatternPicture(1, 300, 400, ""), error));
@@ -86,7 +86,8 @@ TEST_F(ArCommandTest, BadInputGivesOneClearLine) {
         };
     };
     const Case cases[] = {
-        {"flat picture", [&](std::ostream& err) { return RunArTargetsBuild(File("x.vxt"), {File("flat.png")}, log, err); },
+        {"flat picture",
+         [&](std::ostream& err) { return RunArTargetsBuild(File("x.vxt"), {File("flat.png")}, log, err); },
          "too little texture"},
         {"missing picture",
          [&](std::ostream& err) { return RunArTargetsBuild(File("x.vxt"), {File("none.png")}, log, err); },

@@ -19,7 +19,8 @@ namespace {
 /// A stable seed per id, so the same id always prints the same card.
 std::uint32_t Seed(const std::string& id) {
     std::uint32_t h = 2166136261u;
-    for (unsigned char c : id) h = (h ^ c) * 16777619u;
+    for (unsigned char c : id)
+        h = (h ^ c) * 16777619u;
     return h;
 }
 
@@ -34,9 +35,12 @@ int main(int argc, char** argv) {
     std::string content, out;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
-        if (flag == "--content") content = argv[i + 1];
-        else if (flag == "--out") out = argv[i + 1];
-        else return Fail("unknown option " + flag);
+        if (flag == "--content")
+            content = argv[i + 1];
+        else if (flag == "--out")
+            out = argv[i + 1];
+        else
+            return Fail("unknown option " + flag);
     }
     if (content.empty() || out.empty()) return Fail("usage: vexor_kivet_cards --content DIR --out DIR");
 

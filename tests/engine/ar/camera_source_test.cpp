@@ -113,7 +113,8 @@ TEST(PictureCameraSource, AnUnreadablePictureFailsNamingTheFile) {
 TEST(VideoCameraSource, ReadsEveryFrameOfAWrittenVideoThenEnds) {
     TempDir dir;
     std::vector<CameraFrame> frames;
-    for (int i = 0; i < 5; ++i) frames.push_back(Solid(64, 48, std::uint8_t(40 * i + 20)));
+    for (int i = 0; i < 5; ++i)
+        frames.push_back(Solid(64, 48, std::uint8_t(40 * i + 20)));
     std::string error;
     ASSERT_TRUE(WriteVideo(dir.File("v.avi"), frames, 30, error)) << error;
     engine::ManualClock clock;

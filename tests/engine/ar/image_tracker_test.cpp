@@ -14,7 +14,9 @@ using engine::Vec2;
 constexpr int kW = 1280, kH = 720;
 constexpr int kCards = 8;
 
-std::string CardName(int i) { return "CARD_" + std::to_string(i); }
+std::string CardName(int i) {
+    return "CARD_" + std::to_string(i);
+}
 
 class ImageTrackerTest : public ::testing::Test {
 protected:
@@ -61,9 +63,9 @@ TEST_F(ImageTrackerTest, RecognisesEachCardWithItsCornersInFramePixels) {
         Vec2 centre;
     };
     const Case cases[] = {
-        {0, 0.8f, 0, 0, {640, 360}},    {1, 0.5f, 90, 20, {500, 300}},  {2, 0.35f, 200, 45, {800, 400}},
-        {5, 0.3f, 10, 60, {640, 360}},  {6, 0.25f, 270, 0, {640, 360}},
-        {3, 0.9f, 330, 10, {640, 360}}, {4, 0.6f, 45, 55, {700, 380}}, {7, 0.4f, 160, 0, {400, 450}},
+        {0, 0.8f, 0, 0, {640, 360}},   {1, 0.5f, 90, 20, {500, 300}},  {2, 0.35f, 200, 45, {800, 400}},
+        {5, 0.3f, 10, 60, {640, 360}}, {6, 0.25f, 270, 0, {640, 360}}, {3, 0.9f, 330, 10, {640, 360}},
+        {4, 0.6f, 45, 55, {700, 380}}, {7, 0.4f, 160, 0, {400, 450}},
     };
     for (const auto& c : cases) {
         tracker.Reset();
@@ -141,7 +143,8 @@ TEST_F(ImageTrackerTest, AStoppedTrackerGivesNothingAndMultiModeFollowsTwoCards)
     const auto both = RenderView((*cards)[6], second, RenderView((*cards)[1], first, *background));
     std::set<std::string> seen;
     for (int i = 0; i < 6; ++i) {
-        for (const auto& t : tracker.Process(both).targets) seen.insert(t.name);
+        for (const auto& t : tracker.Process(both).targets)
+            seen.insert(t.name);
     }
     EXPECT_EQ(seen, (std::set<std::string>{CardName(1), CardName(6)}));
 }

@@ -79,7 +79,8 @@ protected:
 
     std::string Trace() const {
         std::string out;
-        for (const auto& t : trace) out += (out.empty() ? "" : " ") + t;
+        for (const auto& t : trace)
+            out += (out.empty() ? "" : " ") + t;
         return out;
     }
 
@@ -103,8 +104,8 @@ TEST_F(DvImageTrackerTest, PostsOneFoundPerAppearanceAndOneLostPerDisappearance)
     AddTarget("CARD_B", *dbPath);  // the same database named twice is read once
     rt.CreateGameObject("Tracker")->AddComponent<DvImageTracker>();
 
-    const CameraFrame frames[] = {*background, *background, Show(*cardA), Show(*cardA), Show(*cardB),
-                                  *background, *background, Show(*cardA)};
+    const CameraFrame frames[] = {*background,  *background, Show(*cardA), Show(*cardA),
+                                  Show(*cardB), *background, *background,  Show(*cardA)};
     std::vector<std::string> perFrame;
     for (const auto& frame : frames) {
         camera.Push(frame);

@@ -27,8 +27,8 @@ class PosterScan : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = std::filesystem::temp_directory_path() /
-                 ("vexor-poster-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                  "-" + std::to_string(::getpid()));
+                 ("vexor-poster-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                  std::to_string(::getpid()));
         auto& bus = DvNotificationCenter::instance();
         bus.Reset();
         bus.SetLog(&rt.log());
@@ -54,7 +54,8 @@ protected:
         });
         rt.RegisterTemplate("Model", [](engine::Runtime& r) { return r.CreateGameObject("model"); });
         rt.LoadScene("StartUp_Scene");
-        for (int i = 0; i < 4; ++i) rt.Step(1.0 / 60);
+        for (int i = 0; i < 4; ++i)
+            rt.Step(1.0 / 60);
         master = GameMaster::instance;
         ASSERT_NE(master, nullptr);
         auto add = [&](const std::string& key, const char* templateName) {
@@ -62,7 +63,8 @@ protected:
                 "template", std::make_shared<const engine::ObjectTemplate>(engine::ObjectTemplate{templateName, ""}));
         };
         add("Holo Console", "Console");
-        for (const char* key : {"VXR_BLAZE", "VXR_TORQUE", "VXR_GALE"}) add(key, "Model");
+        for (const char* key : {"VXR_BLAZE", "VXR_TORQUE", "VXR_GALE"})
+            add(key, "Model");
     }
     void TearDown() override {
         DvNotificationCenter::instance().Reset();
@@ -83,7 +85,8 @@ protected:
         Frames(2);
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) rt.Step(1.0 / 60);
+        for (int i = 0; i < n; ++i)
+            rt.Step(1.0 / 60);
     }
     void Post(const DvName& name, const DvPayload& payload = {}) {
         DvNotificationCenter::instance().PostNotification(name, this, payload);

@@ -3,7 +3,10 @@
 #include <unistd.h>
 #include <filesystem>
 
+#include "engine/ar/ar_session.h"
+#include "engine/ar/synthetic_view.h"
 #include "engine/assets/asset.h"
+#include "engine/core/clock.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/calendar.h"
@@ -11,11 +14,7 @@
 #include "engine/platform/prefs.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/ui_query.h"
-#include "engine/ar/ar_session.h"
-#include "engine/ar/synthetic_view.h"
-#include "engine/core/clock.h"
 #include "game/ar/scan_kivets_manager.h"
-#include "game/scenes/scan_kivets_scene.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_center.h"
 #include "game/core/game_data_so.h"
@@ -24,6 +23,7 @@
 #include "game/progress/character_list.h"
 #include "game/progress/save_conversion.h"
 #include "game/progress/save_data_manager.h"
+#include "game/scenes/scan_kivets_scene.h"
 
 namespace vexor::testing {
 namespace {
@@ -69,8 +69,8 @@ protected:
                 "template", std::make_shared<const engine::ObjectTemplate>(engine::ObjectTemplate{"PoseModel", ""}));
         }
         master->loadedObjects["POWER_CHR_UNIT_B"] = engine::Asset::Of<engine::Texture>(
-            "texture", std::make_shared<const engine::Texture>(engine::Texture{"POWER_CHR_UNIT_B", 2, 2,
-                                                                                std::vector<std::uint8_t>(16, 255)}));
+            "texture", std::make_shared<const engine::Texture>(
+                           engine::Texture{"POWER_CHR_UNIT_B", 2, 2, std::vector<std::uint8_t>(16, 255)}));
     }
     void TearDown() override {
         DvNotificationCenter::instance().Reset();
@@ -85,7 +85,8 @@ protected:
         engine::GameObject* image = r.CreateGameObject("Image2D", objects);
         engine::GameObject* effect2D = r.CreateGameObject("Effect2D", objects);
         engine::GameObject* effect3D = r.CreateGameObject("Effect3D", objects);
-        for (engine::GameObject* o : {objects, image, effect2D, effect3D}) o->SetActive(false);
+        for (engine::GameObject* o : {objects, image, effect2D, effect3D})
+            o->SetActive(false);
         for (const char* id : {"VXR_BLAZE", "VXR_TORQUE", "BOS_MORDAK", "CHR_UNIT_B", "BOS_KRAGG"})
             markers[id] = r.CreateGameObject(id);
         manager = r.CreateGameObject("ScanKivetsManager")->AddComponent<ScanKivetsManager>();
@@ -112,7 +113,8 @@ protected:
         Frames(1);
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) rt.Step(1.0 / 60);
+        for (int i = 0; i < n; ++i)
+            rt.Step(1.0 / 60);
     }
     std::string LastWindow() const { return windows.empty() ? "" : windows.back(); }
     PlayerData Saved() {
@@ -238,8 +240,8 @@ TEST_F(ScanKivets, ABuildingAsksForOneKivetAndBackReturnsToTheCity) {
     EnterScan();
     const CharacterData* torque = master->GetCharData("VXR_TORQUE");
     ASSERT_NE(torque, nullptr);
-    EXPECT_EQ(targetMessages,
-              std::vector<std::string>{"Scan Kivets\n<color=#67DDFF><size=+10>" + torque->charName + "</size></color>"});
+    EXPECT_EQ(targetMessages, std::vector<std::string>{"Scan Kivets\n<color=#67DDFF><size=+10>" + torque->charName +
+                                                       "</size></color>"});
     Show("VXR_BLAZE");
     EXPECT_FALSE(master->playerData->VexorGetUnlocked("VXR_BLAZE")) << "another Kivet is ignored";
     EXPECT_TRUE(windows.empty());

@@ -116,6 +116,30 @@ std::array<Vec2, 4> ViewCorners(int frameWidth, int frameHeight, float aspect, f
     return out;
 }
 
+CameraFrame RenderFace(const CameraFrame& background, Vec2 centre, float radius, float rollDegrees) {
+    cv::Mat out = ToMat(background).clone();
+    const double roll = rollDegrees * kDegToRad;
+    auto at = [&](double u, double v) {
+        return cv::Point(cvRound(centre.x + radius * (u * std::cos(roll) - v * std::sin(roll))),
+                         cvRound(centre.y + radius * (u * std::sin(roll) + v * std::cos(roll))));
+    };
+    auto blob = [&](double u, double v, double a, double b, cv::Scalar colour) {
+        cv::ellipse(out, at(u, v), cv::Size(cvRound(a * radius), cvRound(b * radius)), rollDegrees, 0, 360, colour,
+                    cv::FILLED, cv::LINE_AA);
+    };
+    blob(0, 0, 1.0, 1.3, cv::Scalar(150, 180, 220));
+    for (int side : {-1, 1}) {
+        blob(side * 0.42, -0.47, 0.28, 0.06, cv::Scalar(40, 50, 60));
+        blob(side * 0.42, -0.25, 0.20, 0.10, cv::Scalar(240, 240, 240));
+        cv::circle(out, at(side * 0.42, -0.25), cvRound(0.08 * radius), cv::Scalar(30, 30, 30), cv::FILLED,
+                   cv::LINE_AA);
+        blob(side * 0.12, 0.25, 0.06, 0.04, cv::Scalar(90, 110, 150));
+    }
+    blob(0, 0.62, 0.35, 0.12, cv::Scalar(70, 70, 160));
+    cv::GaussianBlur(out, out, cv::Size(0, 0), std::max(1.0, radius / 40.0));
+    return FromMat(out);
+}
+
 bool WriteVideo(const std::string& path, const std::vector<CameraFrame>& frames, double fps, std::string& error) {
     if (frames.empty()) {
         error = "no frames for video " + path;

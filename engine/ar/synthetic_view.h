@@ -39,6 +39,11 @@ CameraFrame RenderView(const CameraFrame& picture, const std::array<Vec2, 4>& co
 std::array<Vec2, 4> ViewCorners(int frameWidth, int frameHeight, float aspect, float heightFraction, float rollDegrees,
                                 float tiltDegrees, Vec2 centre);
 
+/// A drawn face (skin, brows, eyes, nose and mouth, softened like a camera picture) over `background`, centred at
+/// `centre` with a half-width of `radius` pixels and turned `rollDegrees` in the frame's plane. Where its eyes are:
+/// `centre` + (-/+0.42, -0.25) x `radius`, turned with it.
+CameraFrame RenderFace(const CameraFrame& background, Vec2 centre, float radius, float rollDegrees = 0);
+
 /// Writes frames to a video file (MJPG in AVI); false with `error` set when the file cannot be made.
 bool WriteVideo(const std::string& path, const std::vector<CameraFrame>& frames, double fps, std::string& error);
 

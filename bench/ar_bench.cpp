@@ -1,10 +1,11 @@
 // The image tracker at 1280x720 with 56 generated cards loaded, on one core: steady tracking, searching with nothing
-// in view, a first recognition, and the recognition table over spoiled views of every card.
+// in view, a first recognition, and the recognition table over spoiled views of every card; and face tracking.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <random>
 
+#include "engine/ar/face_tracker.h"
 #include "engine/ar/image_tracker.h"
 #include "engine/ar/synthetic_view.h"
 
@@ -157,5 +158,33 @@ void BM_ImageTrackerRecognitionTable(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ImageTrackerRecognitionTable)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+namespace {
+
+/// Face tracking at 1280x720 on one core with a face in view, moving a little each frame.
+void BM_FaceTrackerWithFace(benchmark::State& state) {
+    SetVisionThreads(1);
+    const CameraFrame room = GenerateBackground(3, kW, kH);
+    std::vector<CameraFrame> frames;
+    for (int i = 0; i < 16; ++i)
+        frames.push_back(RenderFace(room, {600.f + 4.f * i, 360.f}, 140));
+    for (int i = 14; i > 0; --i)
+        frames.push_back(frames[i]);
+    FaceTracker tracker;
+    if (tracker.Initialise() < 0) {
+        state.SkipWithError("no face detector file (opencv-data)");
+        return;
+    }
+    std::size_t n = 0, found = 0;
+    tracker.Track(frames[n++]);
+    for (auto _ : state)
+        found += tracker.Track(frames[n++ % frames.size()]) > 0;
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["found_share"] = double(found) / double(state.iterations());
+    SetVisionThreads(0);
+}
+BENCHMARK(BM_FaceTrackerWithFace)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

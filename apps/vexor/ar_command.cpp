@@ -1,10 +1,12 @@
 #include "apps/vexor/ar_command.h"
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 
+#include "engine/ar/face_tracker.h"
 #include "engine/ar/file_camera_source.h"
 #include "engine/ar/image_tracker.h"
 #include "engine/ar/target_database.h"
@@ -57,6 +59,36 @@ std::string TrackLine(long frame, const engine::ar::TrackingState& state, bool j
         line += " (" + Number(c.x, "%.1f") + ", " + Number(c.y, "%.1f") + ")";
     line += " pose";
     for (float v : t.pose.m)
+        line += " " + Number(v, "%.4g");
+    return line;
+}
+
+std::string FaceLine(long frame, bool found, const engine::ar::FaceTracker& tracker,
+                     const std::array<float, 9>& intrinsic, bool json) {
+    std::string line;
+    if (json) {
+        line =
+            "{\"frame\": " + std::to_string(frame) + ", \"face\": " + (found ? "true" : "false") + ", \"landmarks\": [";
+        if (found) {
+            const auto& l = tracker.Landmarks();
+            for (int i = 0; i < engine::ar::kFaceLandmarks; ++i)
+                line += (i ? ", [" : "[") + Number(l[i].x, "%.2f") + ", " + Number(l[i].y, "%.2f") + "]";
+        }
+        line += "], \"head\": [";
+        if (found) {
+            const auto head = tracker.HeadTransform(intrinsic);
+            for (int i = 0; i < 16; ++i)
+                line += (i ? ", " : "") + Number(head[i], "%.6g");
+        }
+        return line + "]}";
+    }
+    line = "frame " + std::to_string(frame) + ": ";
+    if (!found) return line + "no face";
+    line += "face landmarks";
+    for (const auto& p : tracker.Landmarks())
+        line += " (" + Number(p.x, "%.1f") + ", " + Number(p.y, "%.1f") + ")";
+    line += " head";
+    for (float v : tracker.HeadTransform(intrinsic))
         line += " " + Number(v, "%.4g");
     return line;
 }
@@ -122,6 +154,34 @@ int RunArTrack(const ArTrackOptions& options, std::ostream& out, std::ostream& e
     return 0;
 }
 
+int RunArFace(const ArFaceOptions& options, std::ostream& out, std::ostream& err) {
+    engine::ar::FaceTracker tracker;
+    if (tracker.Initialise() < 0) {
+        err << "vexor ar face: cannot load the face detector " << engine::ar::FaceTracker::DefaultDetectorPath()
+            << " (Debian package opencv-data)\n";
+        return 1;
+    }
+    engine::SteadyClock clock;
+    auto source = MakeSource(options.source, clock);
+    if (!source->Start()) {
+        err << "vexor ar face: " << source->Error() << "\n";
+        return 1;
+    }
+    engine::ar::CameraFrame frame;
+    long index = 0;
+    while (source->Read(frame)) {
+        const float w = float(frame.width), h = float(frame.height);
+        const std::array<float, 9> intrinsic{w, 0, w / 2, 0, w, h / 2, 0, 0, 1};
+        const bool found = tracker.Track(frame) > 0;
+        out << FaceLine(index++, found, tracker, intrinsic, options.json) << "\n" << std::flush;
+    }
+    if (index == 0) {
+        err << "vexor ar face: no frame could be read\n";
+        return 1;
+    }
+    return 0;
+}
+
 void AddArCommand(CLI::App& app, int& exitCode) {
     CLI::App* ar = app.add_subcommand("ar", "Try the image tracker on pictures, videos or a camera");
     ar->require_subcommand(1);
@@ -150,6 +210,20 @@ void AddArCommand(CLI::App& app, int& exitCode) {
         if (image->count() + video->count() + camera->count() == 0)
             throw CLI::RequiredError("--image, --video or --camera");
         exitCode = RunArTrack(*options, std::cout, std::cerr);
+    });
+
+    CLI::App* face = ar->add_subcommand("face", "Print, frame by frame, the face's landmarks and head pose");
+    auto faceOptions = std::make_shared<ArFaceOptions>();
+    auto* faceImage = face->add_option("--image", faceOptions->source.images, "Picture files, one frame each");
+    auto* faceVideo = face->add_option("--video", faceOptions->source.video, "A video file");
+    auto* faceCamera = face->add_option("--camera", faceOptions->source.camera, "A camera device number");
+    faceImage->excludes(faceVideo, faceCamera);
+    faceVideo->excludes(faceCamera);
+    face->add_flag("--json", faceOptions->json, "One JSON object per frame");
+    face->callback([&exitCode, faceOptions, faceImage, faceVideo, faceCamera] {
+        if (faceImage->count() + faceVideo->count() + faceCamera->count() == 0)
+            throw CLI::RequiredError("--image, --video or --camera");
+        exitCode = RunArFace(*faceOptions, std::cout, std::cerr);
     });
 }
 

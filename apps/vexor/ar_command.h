@@ -32,6 +32,15 @@ int RunArTargetsBuild(const std::string& out, const std::vector<std::string>& pi
 /// and exit code 1.
 int RunArTrack(const ArTrackOptions& options, std::ostream& out, std::ostream& err);
 
+struct ArFaceOptions {
+    ArSourceOptions source;
+    bool json = false;
+};
+
+/// `vexor ar face`: one line per frame (face found or not, the 30 landmarks in frame pixels and the head transform
+/// as 16 column-major numbers, for a camera of focal length the frame's width centred on the frame).
+int RunArFace(const ArFaceOptions& options, std::ostream& out, std::ostream& err);
+
 /// Adds `ar` with its subcommands to the `vexor` command; the chosen one stores its exit code in `exitCode`.
 void AddArCommand(CLI::App& app, int& exitCode);
 

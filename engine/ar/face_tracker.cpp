@@ -21,12 +21,11 @@ constexpr float kTemplate[kFaceLandmarks][2] = {
     {0.50f, 0.58f}, {0.50f, 0.65f}, {0.36f, 0.77f}, {0.50f, 0.74f}, {0.64f, 0.77f}, {0.50f, 0.81f},
 };
 /// Depth of each landmark on a generic head, in face widths (nose forward, jaw and ears back).
-constexpr float kDepth[kFaceLandmarks] = {
-    -0.45f, -0.40f, -0.32f, -0.20f, -0.12f, -0.20f, -0.32f, -0.40f, -0.45f, -0.05f, -0.02f, -0.02f, -0.02f, -0.02f,
-    -0.05f, -0.10f, -0.08f, -0.07f, -0.08f, -0.07f, -0.08f, -0.10f, -0.08f, 0.00f,  0.12f,  0.05f,  -0.06f, -0.02f,
-    -0.06f, -0.05f};
+constexpr float kDepth[kFaceLandmarks] = {-0.45f, -0.40f, -0.32f, -0.20f, -0.12f, -0.20f, -0.32f, -0.40f,
+                                          -0.45f, -0.05f, -0.02f, -0.02f, -0.02f, -0.02f, -0.05f, -0.10f,
+                                          -0.08f, -0.07f, -0.08f, -0.07f, -0.08f, -0.10f, -0.08f, 0.00f,
+                                          0.12f,  0.05f,  -0.06f, -0.02f, -0.06f, -0.05f};
 constexpr int kWorkSide = 960;
-constexpr int kRedetectEvery = 30;
 
 }  // namespace
 
@@ -38,15 +37,14 @@ struct FaceTracker::Impl {
     std::vector<cv::Point2f> points;  // work-scale landmark positions
     cv::Mat previous;
     double scale = 1;
-    long frames = 0;
     Vec3 stretch{1, 1, 1};
 
-    bool Detect(const cv::Mat& grey, const cv::Rect& area) {
+    bool Detect(const cv::Mat& grey, const cv::Rect& area, cv::Size minSize = {40, 40}, cv::Size maxSize = {}) {
         cv::Mat roi = grey(area & cv::Rect(0, 0, grey.cols, grey.rows)), equalised;
         if (roi.empty()) return false;
         cv::equalizeHist(roi, equalised);
         std::vector<cv::Rect> faces;
-        detector.detectMultiScale(equalised, faces, 1.15, 3, cv::CASCADE_FIND_BIGGEST_OBJECT, cv::Size(40, 40));
+        detector.detectMultiScale(equalised, faces, 1.1, 3, cv::CASCADE_FIND_BIGGEST_OBJECT, minSize, maxSize);
         if (faces.empty()) return false;
         const cv::Rect face = faces.front() + (area & cv::Rect(0, 0, grey.cols, grey.rows)).tl();
         points.resize(kFaceLandmarks);
@@ -58,7 +56,8 @@ struct FaceTracker::Impl {
     /// Keeps the landmarks in the shape of a face: the template fitted to the followed points.
     bool Fit(std::vector<cv::Point2f>& followed) {
         std::vector<cv::Point2f> model(kFaceLandmarks);
-        for (int i = 0; i < kFaceLandmarks; ++i) model[i] = {kTemplate[i][0], kTemplate[i][1]};
+        for (int i = 0; i < kFaceLandmarks; ++i)
+            model[i] = {kTemplate[i][0], kTemplate[i][1]};
         std::vector<unsigned char> inliers;
         cv::Mat similarity = cv::estimateAffinePartial2D(model, followed, inliers, cv::RANSAC, 3.0);
         if (similarity.empty() || cv::countNonZero(inliers) < kFaceLandmarks / 2) return false;
@@ -84,8 +83,8 @@ std::string FaceTracker::DefaultDetectorPath() {
 int FaceTracker::Initialise(const std::string& detectorPath) {
     impl_->initialised = false;
     try {
-        impl_->initialised = std::filesystem::exists(detectorPath) && impl_->detector.load(detectorPath) &&
-                             !impl_->detector.empty();
+        impl_->initialised =
+            std::filesystem::exists(detectorPath) && impl_->detector.load(detectorPath) && !impl_->detector.empty();
     } catch (const cv::Exception&) {
         impl_->initialised = false;
     }
@@ -96,7 +95,9 @@ void FaceTracker::Terminate() {
     impl_ = std::make_unique<Impl>();
 }
 
-bool FaceTracker::Initialised() const { return impl_->initialised; }
+bool FaceTracker::Initialised() const {
+    return impl_->initialised;
+}
 
 bool FaceTracker::Calibrate(const std::array<float, 9>& k, int width, int height, float& fovx, float& fovy) {
     if (!(k[0] > 0) || !(k[4] > 0) || width <= 0 || height <= 0) return false;
@@ -118,19 +119,19 @@ int FaceTracker::Track(const CameraFrame& frame) {
 
     bool found = false;
     if (d.found && !d.previous.empty() && d.previous.size() == grey.size()) {
+        // Followed: optical flow moves the landmarks, and the face is looked for again close to where they went, at
+        // about the size it had, which is cheap and keeps the landmarks from drifting off a face with little texture.
         std::vector<cv::Point2f> next;
         std::vector<unsigned char> status;
         std::vector<float> error;
         cv::calcOpticalFlowPyrLK(d.previous, grey, d.points, next, status, error, cv::Size(21, 21), 3);
-        const int kept = cv::countNonZero(status);
-        found = kept >= kFaceLandmarks * 2 / 3 && d.Fit(next);
-        if (found) d.points = next;
-        // Now and then the face is looked for again near where it is, so the landmarks never drift off it.
-        if (found && ++d.frames % kRedetectEvery == 0) {
-            const cv::Rect box = cv::boundingRect(d.points);
-            const int m = box.width / 2;
-            found = d.Detect(grey, cv::Rect(box.x - m, box.y - m, box.width + 2 * m, box.height + 2 * m));
-        }
+        if (cv::countNonZero(status) >= kFaceLandmarks * 2 / 3 && d.Fit(next)) d.points = next;
+        const cv::Rect box = cv::boundingRect(d.points);
+        const int m = box.width / 2;
+        const cv::Size size(cvRound(box.width / (kTemplate[8][0] - kTemplate[0][0])), 0);
+        found = d.Detect(grey, cv::Rect(box.x - m, box.y - m, box.width + 2 * m, box.height + 2 * m),
+                         cv::Size(size.width * 7 / 10, size.width * 7 / 10),
+                         cv::Size(size.width * 14 / 10, size.width * 14 / 10));
     }
     if (!found) found = d.Detect(grey, cv::Rect(0, 0, grey.cols, grey.rows));
     d.found = found;
@@ -141,7 +142,9 @@ int FaceTracker::Track(const CameraFrame& frame) {
     return kFaceLandmarks;
 }
 
-const std::array<Vec2, kFaceLandmarks>& FaceTracker::Landmarks() const { return impl_->landmarks; }
+const std::array<Vec2, kFaceLandmarks>& FaceTracker::Landmarks() const {
+    return impl_->landmarks;
+}
 
 std::array<float, 16> FaceTracker::HeadTransform(const std::array<float, 9>& k) const {
     std::array<float, 16> out{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -166,12 +169,15 @@ std::array<float, 16> FaceTracker::HeadTransform(const std::array<float, 9>& k) 
     cv::Rodrigues(rvec, r);
     const double s[3] = {1, -1, 1};
     for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) out[col * 4 + row] = float(s[row] * r(row, col) * s[col]);
+        for (int col = 0; col < 3; ++col)
+            out[col * 4 + row] = float(s[row] * r(row, col) * s[col]);
         out[12 + row] = float(s[row] * tvec.at<double>(row));
     }
     return out;
 }
 
-Vec3 FaceTracker::Scale() const { return impl_->found ? impl_->stretch : Vec3(1, 1, 1); }
+Vec3 FaceTracker::Scale() const {
+    return impl_->found ? impl_->stretch : Vec3(1, 1, 1);
+}
 
 }  // namespace engine::ar

@@ -14,9 +14,9 @@ namespace engine::ar {
 /// inner, top, outer, bottom), nose (23-25: bridge, tip, base), mouth (26-29: left, top, right, bottom).
 inline constexpr int kFaceLandmarks = 30;
 
-/// Finds a face with a detector file (a cascade that opencv-data ships), fits the 30 landmarks to it and follows them
-/// by optical flow from frame to frame, detecting again when they are lost (and now and then, near the face, to stop
-/// drift). The head pose comes from the landmarks against a generic 3D face.
+/// Finds a face with a detector file (a cascade that opencv-data ships) and fits the 30 landmarks to it. A followed
+/// face is moved by optical flow and then looked for again only near there, at about its size, which is cheap; the
+/// whole frame is searched when it is lost. The head pose comes from the landmarks against a generic 3D face.
 class FaceTracker {
 public:
     FaceTracker();

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "apps/vexor/ar_command.h"
+#include "engine/ar/face_tracker.h"
 #include "engine/ar/file_camera_source.h"
 #include "engine/ar/synthetic_view.h"
 
@@ -105,6 +106,33 @@ TEST_F(ArCommandTest, BadInputGivesOneClearLine) {
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << c.what << ": " << text;
     }
     EXPECT_FALSE(std::filesystem::exists(File("x.vxt"))) << "a failed build writes nothing";
+}
+
+TEST_F(ArCommandTest, FaceGivesLandmarksAndTheHeadPerFrame) {
+    std::string error;
+    const auto room = GenerateBackground(5, 1280, 720);
+    ASSERT_TRUE(WritePicture(File("face.png"), RenderFace(room, {640, 360}, 130), error)) << error;
+    ASSERT_TRUE(WritePicture(File("room.png"), room, error));
+    vexor::app::ArFaceOptions options;
+    options.source.images = {File("face.png"), File("room.png")};
+    options.json = true;
+    std::ostringstream out, err;
+    ASSERT_EQ(vexor::app::RunArFace(options, out, err), 0) << err.str();
+    std::istringstream lines(out.str());
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line.rfind("{\"frame\": 0, \"face\": true, \"landmarks\": [[", 0), 0u) << line;
+    const auto face = nlohmann::json::parse(line);
+    EXPECT_EQ(face["landmarks"].size(), 30u);
+    EXPECT_EQ(face["head"].size(), 16u);
+    EXPECT_GT(face["head"][14].get<double>(), 0);
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "{\"frame\": 1, \"face\": false, \"landmarks\": [], \"head\": []}");
+
+    std::ostringstream badErr;
+    options.source = {{}, File("none.avi"), -1};
+    EXPECT_EQ(vexor::app::RunArFace(options, out, badErr), 1);
+    EXPECT_NE(badErr.str().find("cannot read video"), std::string::npos) << badErr.str();
 }
 
 }  // namespace

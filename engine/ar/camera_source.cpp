@@ -11,16 +11,8 @@ bool InjectedCameraSource::Push(CameraFrame frame) {
 }
 
 bool InjectedCameraSource::Start() {
-    if (denied_) {
-        permission_ = CameraPermission::Denied;
-        error_ = "camera denied";
-        running_ = false;
-        return false;
-    }
-    permission_ = CameraPermission::Granted;
-    error_.clear();
-    running_ = true;
-    return true;
+    if (denied_) return Deny("camera denied");
+    return Grant(width_, height_);
 }
 
 bool InjectedCameraSource::Read(CameraFrame& frame) {

@@ -44,8 +44,41 @@ public:
     virtual const std::string& Error() const = 0;
 };
 
+/// The state every source keeps: running or not, frame size, permission and the last failure.
+class CameraSourceBase : public ICameraSource {
+public:
+    bool IsRunning() const override { return running_; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    CameraPermission Permission() const override { return permission_; }
+    const std::string& Error() const override { return error_; }
+
+protected:
+    /// Records a failed start: denied, not running, with the reason.
+    bool Deny(std::string reason) {
+        error_ = std::move(reason);
+        permission_ = CameraPermission::Denied;
+        running_ = false;
+        return false;
+    }
+    /// Records a successful start with the first frame's size.
+    bool Grant(int width, int height) {
+        error_.clear();
+        width_ = width;
+        height_ = height;
+        permission_ = CameraPermission::Granted;
+        running_ = true;
+        return true;
+    }
+
+    int width_ = 0, height_ = 0;
+    bool running_ = false;
+    CameraPermission permission_ = CameraPermission::Unknown;
+    std::string error_;
+};
+
 /// Frames pushed by a test or by the desktop front end, handed out in order.
-class InjectedCameraSource final : public ICameraSource {
+class InjectedCameraSource final : public CameraSourceBase {
 public:
     explicit InjectedCameraSource(const IClock& clock) : clock_(clock) {}
 
@@ -56,22 +89,13 @@ public:
 
     bool Start() override;
     void Stop() override { running_ = false; }
-    bool IsRunning() const override { return running_; }
     bool Read(CameraFrame& frame) override;
-    int Width() const override { return width_; }
-    int Height() const override { return height_; }
-    CameraPermission Permission() const override { return permission_; }
-    const std::string& Error() const override { return error_; }
     std::size_t Pending() const { return queue_.size(); }
 
 private:
     const IClock& clock_;
     std::deque<CameraFrame> queue_;
-    int width_ = 0, height_ = 0;
-    bool running_ = false;
     bool denied_ = false;
-    CameraPermission permission_ = CameraPermission::Unknown;
-    std::string error_;
 };
 
 }  // namespace engine::ar

@@ -44,28 +44,20 @@ PictureCameraSource::PictureCameraSource(const IClock& clock, std::vector<std::s
 bool PictureCameraSource::Start() {
     running_ = false;
     error_.clear();
-    if (paths_.empty()) {
-        error_ = "no picture given";
-        permission_ = CameraPermission::Denied;
-        return false;
-    }
+    if (paths_.empty()) return Deny("no picture given");
     if (frames_.empty()) {
         for (const auto& path : paths_) {
             CameraFrame frame;
-            if (!ReadPicture(path, frame, error_)) {
+            std::string error;
+            if (!ReadPicture(path, frame, error)) {
                 frames_.clear();
-                permission_ = CameraPermission::Denied;
-                return false;
+                return Deny(error);
             }
             frames_.push_back(std::move(frame));
         }
     }
     next_ = 0;
-    width_ = frames_.front().width;
-    height_ = frames_.front().height;
-    permission_ = CameraPermission::Granted;
-    running_ = true;
-    return true;
+    return Grant(frames_.front().width, frames_.front().height);
 }
 
 bool PictureCameraSource::Read(CameraFrame& frame) {
@@ -102,16 +94,10 @@ bool VideoCameraSource::Start() {
         opened = false;
     }
     if (!opened || !impl_->capture.read(impl_->image) || impl_->image.empty()) {
-        error_ = "cannot read video " + path_;
         impl_.reset();
-        permission_ = CameraPermission::Denied;
-        return false;
+        return Deny("cannot read video " + path_);
     }
-    width_ = impl_->image.cols;
-    height_ = impl_->image.rows;
-    permission_ = CameraPermission::Granted;
-    running_ = true;
-    return true;
+    return Grant(impl_->image.cols, impl_->image.rows);
 }
 
 void VideoCameraSource::Stop() {
@@ -158,16 +144,10 @@ bool WebcamCameraSource::Start() {
         opened = false;
     }
     if (!opened) {
-        error_ = "camera " + std::to_string(device_) + " denied: it cannot be opened";
         impl_.reset();
-        permission_ = CameraPermission::Denied;
-        return false;
+        return Deny("camera " + std::to_string(device_) + " denied: it cannot be opened");
     }
-    width_ = int(impl_->capture.get(cv::CAP_PROP_FRAME_WIDTH));
-    height_ = int(impl_->capture.get(cv::CAP_PROP_FRAME_HEIGHT));
-    permission_ = CameraPermission::Granted;
-    running_ = true;
-    return true;
+    return Grant(int(impl_->capture.get(cv::CAP_PROP_FRAME_WIDTH)), int(impl_->capture.get(cv::CAP_PROP_FRAME_HEIGHT)));
 }
 
 void WebcamCameraSource::Stop() {

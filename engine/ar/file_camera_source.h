@@ -11,18 +11,13 @@ namespace engine::ar {
 /// Picture files shown as camera frames. With one picture every `Read` gives it again (a photo held still in
 /// front of the camera); with a list each `Read` gives the next one and the source ends after the last.
 /// `Start` reads every picture first and fails, naming the file, when one cannot be decoded.
-class PictureCameraSource final : public ICameraSource {
+class PictureCameraSource final : public CameraSourceBase {
 public:
     PictureCameraSource(const IClock& clock, std::vector<std::string> paths, bool repeatSingle = true);
 
     bool Start() override;
     void Stop() override { running_ = false; }
-    bool IsRunning() const override { return running_; }
     bool Read(CameraFrame& frame) override;
-    int Width() const override { return width_; }
-    int Height() const override { return height_; }
-    CameraPermission Permission() const override { return permission_; }
-    const std::string& Error() const override { return error_; }
 
 private:
     const IClock& clock_;
@@ -30,52 +25,34 @@ private:
     std::vector<CameraFrame> frames_;
     std::size_t next_ = 0;
     bool repeatSingle_;
-    int width_ = 0, height_ = 0;
-    bool running_ = false;
-    CameraPermission permission_ = CameraPermission::Unknown;
-    std::string error_;
 };
 
 /// A video file decoded frame by frame; the source ends with the file.
-class VideoCameraSource final : public ICameraSource {
+class VideoCameraSource final : public CameraSourceBase {
 public:
     VideoCameraSource(const IClock& clock, std::string path);
     ~VideoCameraSource() override;
 
     bool Start() override;
     void Stop() override;
-    bool IsRunning() const override { return running_; }
     bool Read(CameraFrame& frame) override;
-    int Width() const override { return width_; }
-    int Height() const override { return height_; }
-    CameraPermission Permission() const override { return permission_; }
-    const std::string& Error() const override { return error_; }
 
 private:
     struct Impl;
     const IClock& clock_;
     std::string path_;
     std::unique_ptr<Impl> impl_;
-    int width_ = 0, height_ = 0;
-    bool running_ = false;
-    CameraPermission permission_ = CameraPermission::Unknown;
-    std::string error_;
 };
 
 /// A camera device (V4L2). A device that cannot be opened is denied: the game logs it and keeps a dark camera.
-class WebcamCameraSource final : public ICameraSource {
+class WebcamCameraSource final : public CameraSourceBase {
 public:
     WebcamCameraSource(const IClock& clock, int device, int width = 1280, int height = 720, int fps = 60);
     ~WebcamCameraSource() override;
 
     bool Start() override;
     void Stop() override;
-    bool IsRunning() const override { return running_; }
     bool Read(CameraFrame& frame) override;
-    int Width() const override { return width_; }
-    int Height() const override { return height_; }
-    CameraPermission Permission() const override { return permission_; }
-    const std::string& Error() const override { return error_; }
 
 private:
     struct Impl;
@@ -83,10 +60,6 @@ private:
     int device_;
     int requestedWidth_, requestedHeight_, requestedFps_;
     std::unique_ptr<Impl> impl_;
-    int width_ = 0, height_ = 0;
-    bool running_ = false;
-    CameraPermission permission_ = CameraPermission::Unknown;
-    std::string error_;
 };
 
 /// Reads a picture file as an 8-bit BGR frame; false with `error` set when it cannot be decoded.

@@ -17,14 +17,14 @@ if [[ ${#missing[@]} -eq 0 ]]; then
 fi
 
 echo "setup: installing ${missing[*]}"
+# apt asks nothing: the setting goes on the command itself, since sudo does not pass the caller's environment on.
 if [[ $(id -u) -eq 0 ]]; then
-    sudo=()
+    apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
 elif command -v sudo >/dev/null 2>&1; then
-    sudo=(sudo)
+    apt=(sudo env DEBIAN_FRONTEND=noninteractive apt-get)
 else
     echo "setup: these packages are missing and this user cannot install them (not root, no sudo): ${missing[*]}" >&2
     exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${apt[@]}" update -qq
+"${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -9,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/templates/component_factories.h"
+#include "engine/templates/entry_reader.h"
 
 namespace engine {
 
@@ -47,43 +48,13 @@ std::shared_ptr<const Timeline> AnimationLibrary::FindTimeline(std::string_view 
 namespace {
 
 using Json = nlohmann::json;
-
-bool OnlyMembers(const Json& entry, std::initializer_list<std::string_view> known, std::string& error) {
-    for (const auto& [key, value] : entry.items()) {
-        bool found = key == "type";
-        for (std::string_view k : known)
-            found = found || k == key;
-        if (!found) {
-            error = "unknown member \"" + key + "\"";
-            return false;
-        }
-    }
-    return true;
-}
+using entry_reader::Choice;
+using entry_reader::OnlyMembers;
 
 const AnimationLibrary* LibraryOf(GameObject& object, std::string& error) {
     const auto* library = object.runtime().FindService<AnimationLibrary>();
     if (!library) error = "the runtime has no animation library";
     return library;
-}
-
-/// The value of `key` among `names`, as the index of the name; `fallback` when absent, -1 (with `error`) when
-/// unknown.
-int Choice(const Json& entry, const char* key, std::initializer_list<const char*> names, int fallback,
-           std::string& error) {
-    const auto it = entry.find(key);
-    if (it == entry.end()) return fallback;
-    if (it->is_string()) {
-        int i = 0;
-        for (const char* name : names) {
-            if (it->get<std::string>() == name) return i;
-            ++i;
-        }
-    }
-    error = std::string("\"") + key + "\" is not one of:";
-    for (const char* name : names)
-        error += std::string(" ") + name;
-    return -1;
 }
 
 }  // namespace

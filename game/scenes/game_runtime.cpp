@@ -8,10 +8,16 @@
 #include "engine/input/event_system.h"
 #include "engine/input/input_buttons.h"
 #include "engine/input/virtual_axes.h"
+#include "engine/nav/navigation.h"
+#include "engine/nav/static_collider_geometry.h"
+#include "engine/physics/physics_components.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/physics_world_2d.h"
 #include "engine/platform/calendar.h"
 #include "engine/platform/data_folders.h"
 #include "engine/platform/device.h"
 #include "engine/platform/prefs.h"
+#include "engine/render/render_components.h"
 #include "engine/render/renderer.h"
 #include "engine/services/game_services.h"
 #include "engine/templates/component_factories.h"
@@ -59,6 +65,12 @@ void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& opti
     if (options.audioDevice) audio.OpenDevice();
     // Drawing: the null back end builds no snapshots; a front end swaps in its own back end.
     runtime.AddService<engine::Renderer>(runtime);
+    // The world: 3D and 2D physics stepped at the fixed step, and navigation whose navmesh a level builds from its
+    // static colliders.
+    runtime.AddService<engine::PhysicsWorld>(runtime);
+    runtime.AddService<engine::PhysicsWorld2D>(runtime);
+    auto& navigation = runtime.AddService<engine::Navigation>(runtime);
+    engine::AddStaticColliderGeometry(navigation, runtime);
     StartUpSceneSettings startUp;
     startUp.audioFolder = options.audioFolder.empty() ? options.packagedFolder / "audio" : options.audioFolder;
     runtime.AddService<StartUpSceneSettings>(startUp);
@@ -87,7 +99,10 @@ void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& opti
         const engine::Asset* asset = GameMaster::instance ? GameMaster::instance->GetLoadedObject(key) : nullptr;
         return asset ? asset->Share<engine::Timeline>() : nullptr;
     });
-    engine::RegisterAnimationComponents(runtime.AddService<engine::ComponentFactories>());
+    auto& factories = runtime.AddService<engine::ComponentFactories>();
+    engine::RegisterAnimationComponents(factories);
+    engine::RegisterRenderComponents(factories);
+    engine::RegisterPhysicsComponents(factories);
     engine::RegisterModelTemplate(runtime);
     RegisterModelTemplates(runtime);
     RegisterGameScenes(runtime);

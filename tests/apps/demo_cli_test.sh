@@ -47,7 +47,12 @@ servers)
     "$vexor" server --port 0 --db "$work/server.db" --settings "$work/settings.json" >"$work/server.txt" \
         2>"$work/server.log" &
     server=$!
-    for _ in $(seq 100); do grep -q "listening on" "$work/server.txt" && break; sleep 0.1; done
+    # Waits for the line itself; the bound (60 s) only ends a run whose server never comes up.
+    for _ in $(seq 600); do
+        grep -q "listening on" "$work/server.txt" && break
+        kill -0 "$server" 2>/dev/null || break
+        sleep 0.1
+    done
     url="$(sed -n 's/^listening on //p' "$work/server.txt")"
     [[ -n "$url" ]] || fail "the server did not start: $(cat "$work/server.log")"
 

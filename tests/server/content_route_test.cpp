@@ -36,6 +36,8 @@ protected:
 
 TEST_F(ContentRoute, ServesFilesWithTheirLengthAndAnswersHead) {
     httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(kClientTimeoutSeconds, 0);
+    client.set_write_timeout(kClientTimeoutSeconds, 0);
     const auto catalogue = client.Get("/content/catalogue.json");
     ASSERT_TRUE(catalogue);
     EXPECT_EQ(catalogue->status, 200);
@@ -62,6 +64,8 @@ TEST_F(ContentRoute, ServesFilesWithTheirLengthAndAnswersHead) {
 
 TEST_F(ContentRoute, NothingOutsideTheFolderOrBehindALinkIsServed) {
     httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(kClientTimeoutSeconds, 0);
+    client.set_write_timeout(kClientTimeoutSeconds, 0);
     client.set_url_encode(false);  // the paths go out byte for byte
     for (const char* path : {"/content/../secret.txt", "/content/%2e%2e/secret.txt", "/content/..%2fsecret.txt",
                              "/content/groups/../../secret.txt", "/content//etc/passwd", "/content/%2Fetc%2Fpasswd",

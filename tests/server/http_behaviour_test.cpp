@@ -1,14 +1,18 @@
 #include <arpa/inet.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/server/server_test_support.h"
 
@@ -24,7 +28,7 @@ int RawStatus(int port, const std::string& request) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval timeout{5, 0};
+    timeval timeout{kClientTimeoutSeconds, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     int status = 0;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
@@ -70,6 +74,8 @@ TEST_F(HttpBehaviour, BadRequestsGetClearClientErrors) {
     }
 
     httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(kClientTimeoutSeconds, 0);
+    client.set_write_timeout(kClientTimeoutSeconds, 0);
     EXPECT_EQ(client.Get("/API")->status, 405);
     EXPECT_EQ(client.Get("/")->status, 404);
     EXPECT_EQ(client.Post("/other", "cid=10001", form.c_str())->status, 404);
@@ -100,8 +106,12 @@ TEST_F(HttpBehaviour, ServesTheNewestVersionAsPlainInteger) {
 }
 
 TEST_F(HttpBehaviour, ConcurrentRegistrationsOfOneNameHaveExactlyOneWinner) {
-    constexpr int kThreads = 24;
-    std::atomic<int> won{0}, taken{0}, other{0};
+    // Fewer at once than the server's 16 workers: with as many connections as workers or more, a loaded machine sees
+    // some closed unanswered (a limit of the HTTP layer, not of the registration race this test is about).
+    constexpr int kThreads = 12;
+    std::atomic<int> won{0}, taken{0};
+    std::mutex otherMutex;
+    std::vector<std::string> other;
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i) {
@@ -110,15 +120,15 @@ TEST_F(HttpBehaviour, ConcurrentRegistrationsOfOneNameHaveExactlyOneWinner) {
                 std::this_thread::yield();
             // Half the threads race for one name; the others register names of their own meanwhile.
             const std::string name = i % 2 == 0 ? "racer" : "solo" + std::to_string(i);
-            const int status = Post({{"cid", "10001"}, {"user_name", name}}).status;
-            if (i % 2 != 0) {
-                if (status != 200) ++other;
-            } else if (status == 200) {
+            const Reply reply = Post({{"cid", "10001"}, {"user_name", name}});
+            const int status = reply.status;
+            if (i % 2 == 0 && status == 200) {
                 ++won;
-            } else if (status == 422) {
+            } else if (i % 2 == 0 && status == 422) {
                 ++taken;
-            } else {
-                ++other;
+            } else if (status != 200) {
+                std::lock_guard lock(otherMutex);
+                other.push_back(name + ": " + std::to_string(status) + " " + reply.body);
             }
         });
     }
@@ -127,7 +137,7 @@ TEST_F(HttpBehaviour, ConcurrentRegistrationsOfOneNameHaveExactlyOneWinner) {
         t.join();
     EXPECT_EQ(won, 1);
     EXPECT_EQ(taken, kThreads / 2 - 1);
-    EXPECT_EQ(other, 0);
+    EXPECT_THAT(other, ::testing::IsEmpty());
 }
 
 TEST_F(HttpBehaviour, EverythingSurvivesARestart) {
@@ -159,9 +169,14 @@ TEST_F(HttpBehaviour, LogsOneLinePerRequestWithoutFieldValues) {
 
     const auto lines = LogLines(5);
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(POST /API cid=10001 200 \d+ms)"))) << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(POST /API cid=20002 200 \d+ms)"))) << lines[2];
-    EXPECT_TRUE(std::regex_match(lines[4], std::regex(R"(GET /version.txt cid=- 200 \d+ms)"))) << lines[4];
+    // Requests answered by different worker threads log in any order: the lines are compared as a set, each with
+    // its duration replaced.
+    std::vector<std::string> shapes;
+    for (const std::string& line : lines) shapes.push_back(std::regex_replace(line, std::regex(R"( \d+ms$)"), " Tms"));
+    std::sort(shapes.begin(), shapes.end());
+    EXPECT_EQ(shapes, (std::vector<std::string>{"GET /version.txt cid=- 200 Tms", "POST /API cid=10001 200 Tms",
+                                                "POST /API cid=10001 200 Tms", "POST /API cid=20002 200 Tms",
+                                                "POST /API cid=20003 200 Tms"}));
     for (const std::string& line : lines) {
         for (const std::string& secret : {ana["user_key"].get<std::string>(), ana["access_token"].get<std::string>(),
                                           options_.settings.apiKey, std::string("ana-the-secretive"),

@@ -12,14 +12,22 @@ cleanup() {
 trap cleanup EXIT
 
 start() {
+    # Emptied first: the wait below must not read the listening line of the server started before.
+    : >"$dir/out"
     "$vexor" server --port 0 --db "$dir/promoter.db" --settings "$dir/settings.json" >"$dir/out" 2>"$dir/err" &
     pid=$!
-    for _ in $(seq 100); do
+    # Waits for the line itself; the bound (60 s) only ends a run whose server never comes up.
+    for _ in $(seq 600); do
         if grep -q '^listening on http://127.0.0.1:[0-9]*$' "$dir/out"; then break; fi
+        kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
     address="$(sed -n 's/^listening on //p' "$dir/out")"
-    [[ -n "$address" ]] || { echo "no listening line" >&2; cat "$dir/err" >&2; exit 1; }
+    if [[ -z "$address" ]]; then
+        echo "no listening line; output: $(cat "$dir/out")" >&2
+        cat "$dir/err" >&2
+        exit 1
+    fi
 }
 
 stop() {

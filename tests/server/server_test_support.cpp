@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/services/id_token.h"
+#include "tests/support/step_until.h"
 
 namespace vexor::server::testing {
 namespace {
@@ -23,7 +24,8 @@ constexpr char kGameData[] = R"({"appVersion": 7, "characterDatas": [
 ]})";
 
 Reply ToReply(const httplib::Result& result) {
-    if (!result) return {};
+    // No answer: status 0, with the client's reason as the body, for the failure message.
+    if (!result) return {0, httplib::to_string(result.error())};
     return {result->status, result->body};
 }
 
@@ -101,11 +103,15 @@ Reply ServerTest::Post(const Fields& fields) const {
 
 Reply ServerTest::PostBody(const std::string& body, const std::string& contentType) const {
     httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(kClientTimeoutSeconds, 0);
+    client.set_write_timeout(kClientTimeoutSeconds, 0);
     return ToReply(client.Post("/API", body, contentType.c_str()));
 }
 
 Reply ServerTest::Get(const std::string& path) const {
     httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(kClientTimeoutSeconds, 0);
+    client.set_write_timeout(kClientTimeoutSeconds, 0);
     return ToReply(client.Get(path.c_str()));
 }
 
@@ -147,14 +153,13 @@ Reply ServerTest::PostKivet(const std::string& userKey, const std::string& cid) 
 }
 
 std::vector<std::string> ServerTest::LogLines(std::size_t atLeast) const {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (true) {
-        {
-            std::lock_guard lock(logMutex_);
-            if (log_.size() >= atLeast || std::chrono::steady_clock::now() > giveUp) return log_;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    auto enough = [&] {
+        std::lock_guard lock(logMutex_);
+        return log_.size() >= atLeast;
+    };
+    vexor::test::StepUntil(enough, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    std::lock_guard lock(logMutex_);
+    return log_;
 }
 
 }  // namespace vexor::server::testing

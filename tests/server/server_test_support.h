@@ -37,6 +37,10 @@ struct Reply {
 /// The form encoding a client sends: unreserved characters as they are, everything else as %XX.
 std::string EncodeForm(const Fields& fields);
 
+/// Read and write timeout of the tests' HTTP clients (the library's own is 5 s): long enough for a loaded machine
+/// under the sanitizers, so only a server that never answers runs into it.
+inline constexpr int kClientTimeoutSeconds = 60;
+
 inline constexpr char kIdTokenSecret[] = "secret-shared-with-the-game-services";
 /// 2024-10-15 12:00 local, and the matching Unix second for token expiry.
 inline constexpr std::int64_t kUnixNoon = 1'728'993'600;
@@ -67,7 +71,7 @@ protected:
     Reply PostKivet(const std::string& userKey, const std::string& cid) const;
 
     /// The request lines so far. The server writes a request's line after its answer has gone out, so a test that
-    /// expects `atLeast` lines waits (up to 5 s) for the last ones.
+    /// expects `atLeast` lines waits for the last ones (within the tests' patience).
     std::vector<std::string> LogLines(std::size_t atLeast = 0) const;
 
     TempFolder folder_;

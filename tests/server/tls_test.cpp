@@ -54,6 +54,8 @@ TEST_F(ServerTest, SpeaksHttpsWithTheGivenCertificate) {
     EXPECT_EQ(server_->BaseAddress(), "https://127.0.0.1:" + std::to_string(port_));
 
     httplib::SSLClient client("127.0.0.1", port_);
+    client.set_read_timeout(kClientTimeoutSeconds, 0);
+    client.set_write_timeout(kClientTimeoutSeconds, 0);
     client.set_ca_cert_path(certificate.c_str());
     client.enable_server_certificate_verification(true);
     const auto version = client.Get("/version.txt");

@@ -9,6 +9,7 @@
 #include "engine/core/runtime.h"
 #include "engine/platform/data_folders.h"
 #include "tests/engine/assets/content_fixture.h"
+#include "tests/support/step_until.h"
 
 namespace engine::testing {
 
@@ -23,15 +24,14 @@ struct CatalogueFixture : ::testing::Test {
         catalogue = &rt.AddService<AssetCatalogue>(rt, settings);
     }
 
-    /// Steps frames until the operation is done; false when it is still pending after `maxFrames`. Between frames
-    /// it waits for network news, so loopback transfers move at their own pace.
+    /// Steps frames until the operation is done; false when it is still pending after the tests' patience (wall
+    /// time: loopback transfers move at the machine's pace). Between frames it waits for network news.
     template <class Op>
-    bool Run(const std::shared_ptr<Op>& op, int maxFrames = 3000) {
-        for (int i = 0; i < maxFrames && !op->IsDone(); ++i) {
+    bool Run(const std::shared_ptr<Op>& op) {
+        return vexor::test::StepUntil([&] { return op->IsDone(); }, [&] {
             rt.Step(1.0 / 60);
-            if (!op->IsDone()) catalogue->WaitForActivity(std::chrono::milliseconds(5));
-        }
-        return op->IsDone();
+            if (!op->IsDone()) catalogue->WaitForActivity(std::chrono::milliseconds(20));
+        });
     }
 
     /// Initialises the catalogue from `location` (the built folder when empty) and expects it to succeed.

@@ -113,13 +113,14 @@ TEST_F(ThrottledHttpCatalogueTest, AFrameTakesInAboutItsBudget) {
     auto download = catalogue->DownloadDependencies("Menu");
     std::uint64_t last = 0;
     int frames = 0;
-    for (; frames < 5000 && !download->IsDone(); ++frames) {
+    vexor::test::StepUntil([&] { return download->IsDone(); }, [&] {
         rt.Step(1.0 / 60);
+        ++frames;
         // One network read may overshoot the budget; libcurl reads at most its buffer (512 KiB) at a time.
         EXPECT_LE(download->downloadedBytes() - last, 64u * 1024 + 512 * 1024);
         last = download->downloadedBytes();
-        if (!download->IsDone()) catalogue->WaitForActivity(std::chrono::milliseconds(5));
-    }
+        if (!download->IsDone()) catalogue->WaitForActivity(std::chrono::milliseconds(20));
+    });
     ASSERT_TRUE(download->Succeeded()) << download->error();
     EXPECT_GE(frames, 6);
     EXPECT_TRUE(std::filesystem::exists(CacheFile("Menu", "Beep")));

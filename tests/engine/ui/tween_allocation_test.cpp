@@ -11,6 +11,10 @@
 #include "engine/core/runtime.h"
 #include "engine/ui/tween.h"
 
+// The replacements below take their memory from malloc and give it back with free, a matched pair; GCC sees only
+// "free on a pointer from operator new" and warns.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 std::size_t g_allocations = 0;
 bool g_counting = false;

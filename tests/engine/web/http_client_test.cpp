@@ -1,10 +1,5 @@
 #include "engine/web/http_client.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,7 +13,9 @@
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
 #include "engine/core/runtime.h"
+#include "tests/engine/web/closed_port.h"
 #include "tests/engine/web/test_http_server.h"
+#include "tests/support/step_until.h"
 
 namespace engine {
 namespace {
@@ -28,49 +25,29 @@ using namespace std::chrono_literals;
 
 HttpSettings QuickSettings() {
     HttpSettings settings;
-    settings.connectTimeoutSeconds = 2;
-    settings.totalTimeoutSeconds = 10;
+    // Long enough for a loaded machine under the sanitizers; the tests of the limits set their own.
+    settings.connectTimeoutSeconds = 10;
+    settings.totalTimeoutSeconds = 30;
     settings.maxResponseBytes = 1024 * 1024;
     return settings;
 }
 
-/// A loopback port that nothing listens on: bound, then released.
-int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 class HttpClientTest : public ::testing::Test {
 protected:
-    /// Steps frames until every operation is done, for at most `seconds` of real time.
-    bool StepUntilDone(const Ops& ops, double seconds = 15) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        auto allDone = [&] {
+    /// Steps frames until every operation is done (or the tests' patience, in wall time, has run out).
+    bool StepUntilDone(const Ops& ops) {
+        return StepUntil([&] {
             for (const auto& op : ops)
                 if (!op->IsDone()) return false;
             return true;
-        };
-        while (!allDone() && std::chrono::steady_clock::now() < deadline) {
-            client->WaitForActivity(20ms);
-            runtime.Step(1.0 / 60);
-        }
-        return allDone();
+        });
     }
     template <class F>
-    bool StepUntil(F condition, double seconds = 15) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!condition() && std::chrono::steady_clock::now() < deadline) {
+    bool StepUntil(F condition) {
+        return vexor::test::StepUntil(condition, [this] {
             client->WaitForActivity(20ms);
             runtime.Step(1.0 / 60);
-        }
-        return condition();
+        });
     }
 
     Runtime runtime;
@@ -141,7 +118,7 @@ TEST_F(HttpClientTest, TransportFailuresEndWithStatusZeroAndAReason) {
         double totalTimeout;
     };
     const Case cases[] = {
-        {"connection refused", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/API", 10},
+        {"connection refused", "http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()) + "/API", 10},
         {"closed without an answer", server.Url("/close"), 10},
         {"never answers", server.Url("/hang"), 0.3},
     };
@@ -150,8 +127,8 @@ TEST_F(HttpClientTest, TransportFailuresEndWithStatusZeroAndAReason) {
         limits.totalTimeoutSeconds = c.totalTimeout;
         int calls = 0;
         auto op =
-            client->Send({HttpMethod::Post, c.url, {{"cid", "1"}}, limits}, [&](const HttpOperation&) { ++calls; });
-        ASSERT_TRUE(StepUntilDone({op}, 10)) << c.name;
+            client->Send({HttpMethod::Post, c.url, {{"cid", "1"}}, limits, {}}, [&](const HttpOperation&) { ++calls; });
+        ASSERT_TRUE(StepUntilDone({op})) << c.name;
         EXPECT_EQ(op->result(), HttpResult::ConnectionError) << c.name;
         EXPECT_FALSE(op->Succeeded()) << c.name;
         EXPECT_EQ(op->statusCode(), 0) << c.name;
@@ -164,8 +141,8 @@ TEST_F(HttpClientTest, TransportFailuresEndWithStatusZeroAndAReason) {
 TEST_F(HttpClientTest, ATimedOutRequestSaysSo) {
     HttpSettings limits = QuickSettings();
     limits.totalTimeoutSeconds = 0.2;
-    auto op = client->Send({HttpMethod::Get, server.Url("/hang"), {}, limits});
-    ASSERT_TRUE(StepUntilDone({op}, 10));
+    auto op = client->Send({HttpMethod::Get, server.Url("/hang"), {}, limits, {}});
+    ASSERT_TRUE(StepUntilDone({op}));
     EXPECT_NE(op->error().find("timed out"), std::string::npos) << op->error();
 }
 
@@ -180,7 +157,7 @@ TEST_F(HttpClientTest, AnswersLargerThanTheLimitFail) {
     };
     for (const Case& c :
          {Case{"/exact", true}, Case{"/one-more", false}, Case{"/huge", false}, Case{"/huge-chunked", false}}) {
-        auto op = client->Send({HttpMethod::Get, server.Url(c.path), {}, limits});
+        auto op = client->Send({HttpMethod::Get, server.Url(c.path), {}, limits, {}});
         ASSERT_TRUE(StepUntilDone({op})) << c.path;
         EXPECT_EQ(op->Succeeded(), c.fits) << c.path;
         if (c.fits) {
@@ -315,7 +292,7 @@ TEST_F(HttpClientTest, RefusesSettingsThatWouldLetARequestWaitForEver) {
     noLimit.maxResponseBytes = 0;
     EXPECT_THROW(HttpClient(runtime, noLimit), std::invalid_argument);
 
-    auto op = client->Send({HttpMethod::Get, server.Url("/echo"), {}, noTimeout});
+    auto op = client->Send({HttpMethod::Get, server.Url("/echo"), {}, noTimeout, {}});
     runtime.Step(1.0 / 60);
     EXPECT_EQ(op->result(), HttpResult::ConnectionError);
     EXPECT_NE(op->error().find("timeout"), std::string::npos);
@@ -338,12 +315,11 @@ protected:
     std::shared_ptr<HttpOperation> GetEcho(std::string caFile) {
         HttpSettings limits = QuickSettings();
         limits.caFile = std::move(caFile);
-        auto op = client->Send({HttpMethod::Get, server->Url("/echo"), {}, limits});
-        const auto deadline = std::chrono::steady_clock::now() + 15s;
-        while (!op->IsDone() && std::chrono::steady_clock::now() < deadline) {
+        auto op = client->Send({HttpMethod::Get, server->Url("/echo"), {}, limits, {}});
+        vexor::test::StepUntil([&] { return op->IsDone(); }, [this] {
             client->WaitForActivity(20ms);
             runtime.Step(1.0 / 60);
-        }
+        });
         return op;
     }
 

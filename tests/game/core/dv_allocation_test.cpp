@@ -9,6 +9,10 @@
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_payload.h"
 
+// The replacements below take their memory from malloc and give it back with free, a matched pair; GCC sees only
+// "free on a pointer from operator new" and warns.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 std::size_t allocations = 0;
 }

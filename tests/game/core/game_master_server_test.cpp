@@ -25,7 +25,9 @@
 #include "game/online/server_api.h"
 #include "game/progress/character_list.h"
 #include "game/progress/save_data_manager.h"
+#include "tests/engine/web/closed_port.h"
 #include "tests/engine/web/test_http_server.h"
+#include "tests/support/step_until.h"
 
 namespace vexor::testing {
 namespace {
@@ -92,10 +94,14 @@ protected:
             rt.Step(0.05);
         }
     }
-    /// Steps until the routine is over (or a bounded number of frames).
+    /// Steps until the routine is over.
     void Run(engine::RoutineHandle handle) {
-        for (int i = 0; i < 400 && rt.routines().IsRunning(handle); ++i) RunFrames(1);
-        ASSERT_FALSE(rt.routines().IsRunning(handle));
+        ASSERT_TRUE(RunUntil([&] { return !rt.routines().IsRunning(handle); }));
+    }
+    /// Steps frames until `condition` holds. The answer travels over loopback, so the bound is wall time.
+    template <class Condition>
+    bool RunUntil(Condition condition) {
+        return test::StepUntil(condition, [this] { RunFrames(1); });
     }
     /// Steps until the game master's routine `name` (started by an answer) is over.
     void RunNamed(std::string_view name) {
@@ -180,7 +186,7 @@ TEST_F(ScoreSends, RetryAfterARefusalRepeatsTheSameScore) {
     RunFrames(3);
     EXPECT_EQ(SentGameIds().size(), 1u);
     Answer({51, 0});
-    for (int i = 0; i < 200 && WindowText() != "Score berhasil terkirim"; ++i) RunFrames(1);
+    RunUntil([&] { return WindowText() == "Score berhasil terkirim"; });
     EXPECT_EQ(WindowText(), "Score berhasil terkirim");
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -190,7 +196,7 @@ TEST_F(ScoreSends, RetryAfterARefusalRepeatsTheSameScore) {
 /// The server's address names a port nobody listens on.
 class ScoreSendsWithoutServer : public ScoreSends {
 protected:
-    std::string BaseUrl() override { return "http://127.0.0.1:1"; }
+    std::string BaseUrl() override { return "http://127.0.0.1:" + std::to_string(engine::test::ClosedLoopbackPort()); }
 };
 
 TEST_F(ScoreSendsWithoutServer, AConnectionThatFailsShowsCodeZero) {
@@ -211,7 +217,7 @@ TEST_F(ScoreSends, LevelEndRetriesOnlyTheFailedBossSlot) {
     EXPECT_EQ(gm->mainGameErrorList, (std::array<bool, 4>{false, true, false, false}));
     slotOneFails = false;
     Answer({52, 0});
-    for (int i = 0; i < 200 && WindowText() != "Score berhasil terkirim"; ++i) RunFrames(1);
+    RunUntil([&] { return WindowText() == "Score berhasil terkirim"; });
     EXPECT_EQ(WindowText(), "Score berhasil terkirim");
     EXPECT_EQ(SentGameIds(), (std::vector<std::string>{"6", "7", "8", "5", "7"}));
     EXPECT_FALSE(gm->isSendScoreRetry);

@@ -23,6 +23,7 @@
 #include "game/progress/save_data_manager.h"
 #include "game/scenes/loading_scene.h"
 #include "tests/engine/platform/temp_folder.h"
+#include "tests/support/step_until.h"
 
 namespace vexor::testing {
 
@@ -152,10 +153,10 @@ protected:
         auto init = catalogue->Initialize(location);
         rt.LoadScene("StartUp_Scene");
         Frames(4);
-        for (int i = 0; i < 2000 && !init->IsDone(); ++i) {
-            catalogue->WaitForActivity(std::chrono::milliseconds(5));
+        vexor::test::StepUntil([&] { return init->IsDone(); }, [&] {
+            catalogue->WaitForActivity(std::chrono::milliseconds(20));
             Frames(1);
-        }
+        });
         ASSERT_TRUE(init->Succeeded()) << init->error();
         ASSERT_NE(GameMaster::instance, nullptr);
         master = GameMaster::instance;
@@ -187,8 +188,9 @@ protected:
     bool RunUntilSettled(const std::string& target, int maxFrames = 20000) {
         for (int i = 0; i < maxFrames; ++i) {
             rt.Step(1.0 / 60);
-            // Over the network, the frames wait for news the way a real frame's time would let transfers move.
-            if (catalogue && catalogue->HasPendingWork()) catalogue->WaitForActivity(std::chrono::milliseconds(1));
+            // Over the network, a frame first waits (up to 20 ms) for news, so simulated time runs slower than the
+            // transfers even on a loaded machine and the slow-download notice stays a matter of simulated time.
+            if (catalogue && catalogue->HasPendingWork()) catalogue->WaitForActivity(std::chrono::milliseconds(20));
             if (rt.activeScene().name == target && !rt.IsLoadPending()) return true;
             if (DialogWaiting()) return false;
         }

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "engine/ui/ui_button.h"
 #include "engine/web/form_encoding.h"
@@ -17,6 +16,7 @@
 #include "game/online/server_api.h"
 #include "menu_fixture.h"
 #include "tests/engine/web/test_http_server.h"
+#include "tests/support/step_until.h"
 
 namespace vexor::testing {
 namespace {
@@ -139,11 +139,10 @@ TEST_F(MainMenuTest, TheProgressReportGoesToTheServerOnEveryEntry) {
     rt.AddService<ServerApi>(http, settings);
     master->playerData->playerName = "pemain01";
     auto until = [&](const char* line) {
-        for (int i = 0; i < 500 && !rt.log().Contains(line); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return test::StepUntil([&] { return rt.log().Contains(line); }, [&] {
+            http.WaitForActivity(std::chrono::milliseconds(20));
             rt.Step(1.0 / 60);
-        }
-        return rt.log().Contains(line);
+        });
     };
 
     EnterMenu();

@@ -33,6 +33,8 @@
 #include "game/scenes/start_up_scene.h"
 #include "server/promoter_server.h"
 #include "server/server_clock.h"
+#include "tests/engine/web/closed_port.h"
+#include "tests/support/step_until.h"
 
 namespace vexor::testing {
 
@@ -98,7 +100,8 @@ protected:
         http = &rt.AddService<engine::HttpClient>(rt);
         ServerSettings settings = ServerSettings::Builtin();
         // A closed port stands for a server out of reach.
-        settings.baseUrl = server ? server->BaseAddress() : "http://127.0.0.1:9";
+        settings.baseUrl =
+            server ? server->BaseAddress() : "http://127.0.0.1:" + std::to_string(engine::test::ClosedLoopbackPort());
         settings.connectTimeoutSeconds = 2;
         settings.timeoutSeconds = 5;
         rt.AddService<ServerApi>(*http, settings);
@@ -116,22 +119,19 @@ protected:
         Frame();
     }
 
+    /// One frame. While a request is on its way the frame first waits (up to 20 ms) for news of it, so simulated
+    /// time runs slower than the loopback server even on a loaded machine.
     void Frame() {
-        if (http && http->PendingCount() > 0) http->WaitForActivity(std::chrono::milliseconds(2));
+        if (http && http->PendingCount() > 0) http->WaitForActivity(std::chrono::milliseconds(20));
         rt.Step(kFrame);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i)
             Frame();
     }
-    /// Steps frames until `condition` holds, for at most `seconds` of simulated time.
-    bool RunUntil(const std::function<bool()>& condition, double seconds = 20) {
-        for (double t = 0; t < seconds; t += kFrame) {
-            if (condition()) return true;
-            Frame();
-        }
-        return condition();
-    }
+    /// Steps frames until `condition` holds. Answers come from the server at the machine's pace, so the bound is
+    /// wall time (the tests' patience), not a number of frames.
+    bool RunUntil(const std::function<bool()>& condition) { return test::StepUntil(condition, [this] { Frame(); }); }
     bool RunUntilScene(std::string_view name) {
         return RunUntil([&] { return rt.activeScene().name == name && !rt.IsLoadPending(); });
     }

@@ -7,6 +7,7 @@
 #include "engine/core/runtime.h"
 #include "engine/web/http_client.h"
 #include "tests/engine/web/test_http_server.h"
+#include "tests/support/step_until.h"
 
 namespace vexor {
 namespace {
@@ -77,16 +78,13 @@ protected:
     ServerSettings Settings() const {
         ServerSettings settings = ServerSettings::Builtin();
         settings.baseUrl = "http://127.0.0.1:" + std::to_string(server.port());
-        settings.timeoutSeconds = 0.5;
         return settings;
     }
     void StepUntilDone(const std::shared_ptr<engine::HttpOperation>& op) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!op->IsDone() && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(test::StepUntil([&] { return op->IsDone(); }, [&] {
             http.WaitForActivity(std::chrono::milliseconds(20));
             runtime.Step(1.0 / 60);
-        }
-        ASSERT_TRUE(op->IsDone());
+        }));
     }
 
     engine::Runtime runtime;
@@ -118,8 +116,10 @@ TEST_F(ServerApiTest, PostsFormsToTheApiPathAndGetsTheVersionFile) {
 }
 
 TEST_F(ServerApiTest, UsesTheTimeoutsOfItsSettings) {
-    // The client's own default would wait 30 s; the server settings end the request after half a second.
+    // The client's own default would wait 30 s; the server settings end the request after two seconds (time
+    // enough for the server to have read it on a loaded machine).
     ServerSettings settings = Settings();
+    settings.timeoutSeconds = 2;
     settings.baseUrl = server.Url("/hang");
     ServerApi hanging(http, settings);
     auto op = hanging.Post(MonthlyLeaderboardForm("Rina"));

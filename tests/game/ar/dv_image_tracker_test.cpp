@@ -119,7 +119,9 @@ TEST_F(DvImageTrackerTest, PostsOneFoundPerAppearanceAndOneLostPerDisappearance)
             EXPECT_EQ(object->name(), "CARD_A");
             EXPECT_GT(a->gameObject().transform().localPosition().z, 0) << "placed ahead of the camera";
         }
-        if (&frame == &frames[5]) EXPECT_FALSE(a->gameObject().GetChild(0)->activeSelf());
+        if (&frame == &frames[5]) {
+            EXPECT_FALSE(a->gameObject().GetChild(0)->activeSelf());
+        }
     }
     // The camera's first frame opens the scene; the start in the lost state posts nothing; switching from one card to
     // another without a frame of nothing in between posts nothing either.

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "apps/vexor/ar_command.h"
 #include "apps/vexor/content_command.h"
 #include "apps/vexor/demo_command.h"
 #include "apps/vexor/play_command.h"
@@ -146,6 +147,8 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     contentBuild->add_option("--out", content.out, "The folder the built catalogue goes to")->required();
     contentBuild->callback([&] { exitCode = vexor::app::RunContentBuild(content, std::cout, std::cerr); });
+
+    vexor::app::AddArCommand(app, exitCode);
 
     if (argc <= 1) {
         std::cout << app.help();

@@ -15,6 +15,8 @@
 #include "game/scenes/loading_scene.h"
 #include "game/scenes/login_scene.h"
 #include "game/scenes/main_menu_scene.h"
+#include "game/scenes/scan_kivets_scene.h"
+#include "game/scenes/scan_poster_scene.h"
 #include "game/scenes/scene_names.h"
 #include "game/scenes/start_up_scene.h"
 
@@ -46,6 +48,8 @@ void RegisterGameScenes(engine::Runtime& runtime) {
         {"Login_Scene", BuildLoginScene},
         {"BrivantaGym_VexorDance", BuildDanceScene},
         {"BrivantaGym_VexorPumpUp", BuildPumpUpScene},
+        {"ScanKivets_Scene", BuildScanKivetsScene},
+        {"ScanPoster_Scene", BuildScanPosterScene},
     };
     for (const SceneEntry& scene : kGameScenes) {
         const auto it = builders.find(scene.name);

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace engine {
+class Runtime;
+}
+
+namespace vexor {
+
+/// The Kivet database every scan scene target names, in the packaged data folder.
+inline constexpr const char* kKivetTargetDatabase = "kivets.vxt";
+
+/// "ScanKivets_Scene": the AR camera's tracker ("ARCamera" with `DvImageTracker`), one image target per Kivet named
+/// by its character id ("Targets/<id>"), the content shown on a card ("DefaultContainer/Objects" with
+/// "VexorContainer", "Image2D", "Effect2D", "Effect3D"), and on the canvas the aiming frame
+/// ("Canvas/TargetHelper/Message"), the back button ("Canvas/Kembali"), the curtain and the information window.
+/// The curtain opens when the camera's first frame arrives.
+void BuildScanKivetsScene(engine::Runtime& runtime);
+
+}  // namespace vexor

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace engine {
+class Runtime;
+}
+
+namespace vexor {
+
+/// "ScanPoster_Scene": the scan scene parts with the poster's target ("Targets/SPC_POSTER") and the
+/// "DvPosterScanBehaviour", whose characters are the robots' models.
+void BuildScanPosterScene(engine::Runtime& runtime);
+
+}  // namespace vexor

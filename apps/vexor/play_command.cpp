@@ -171,8 +171,10 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     }
     // A screenshot run is silent: it must not depend on a sound device.
     game.audioDevice = !screenshots;
+    game.cameraDevice = options.camera;
+    game.cameraFile = options.cameraFile;
     if (options.camera >= 0 || !options.cameraFile.empty())
-        out << "camera source noted for the scan scenes: "
+        out << "camera of the scan scenes: "
             << (options.cameraFile.empty() ? "device " + std::to_string(options.camera) : options.cameraFile) << "\n";
 
     const std::filesystem::path logPath = environment.dataFolder() / "game.log";

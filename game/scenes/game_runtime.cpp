@@ -1,6 +1,12 @@
 #include "game/scenes/game_runtime.h"
 
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
 #include "engine/animation/animation_library.h"
+#include "engine/ar/ar_session.h"
+#include "engine/ar/file_camera_source.h"
 #include "engine/assets/asset_catalogue.h"
 #include "engine/core/random.h"
 #include "engine/audio/audio.h"
@@ -36,6 +42,25 @@
 #include "game/scenes/start_up_scene.h"
 
 namespace vexor {
+
+namespace {
+
+/// The camera the options ask for, or none.
+std::unique_ptr<engine::ar::ICameraSource> CameraOf(const engine::Runtime& runtime, const GameRuntimeOptions& options) {
+    if (options.cameraDevice >= 0)
+        return std::make_unique<engine::ar::WebcamCameraSource>(runtime.clock(), options.cameraDevice);
+    if (options.cameraFile.empty()) return nullptr;
+    std::string extension = options.cameraFile.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    // A picture is held in front of the camera; anything else is read as a video.
+    if (extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp")
+        return std::make_unique<engine::ar::PictureCameraSource>(
+            runtime.clock(), std::vector<std::string>{options.cameraFile.string()});
+    return std::make_unique<engine::ar::VideoCameraSource>(runtime.clock(), options.cameraFile.string());
+}
+
+}  // namespace
 
 void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& options) {
     DvNotificationCenter::instance().AttachLog(&runtime.log());
@@ -77,6 +102,8 @@ void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& opti
     runtime.AddService<engine::PhysicsWorld2D>(runtime);
     auto& navigation = runtime.AddService<engine::Navigation>(runtime);
     engine::AddStaticColliderGeometry(navigation, runtime);
+    // The scan scenes' camera and image tracker, when the run has a camera.
+    if (auto camera = CameraOf(runtime, options)) runtime.AddService<engine::ar::ArSession>(std::move(camera));
     StartUpSceneSettings startUp;
     startUp.audioFolder = options.audioFolder.empty() ? options.packagedFolder / "audio" : options.audioFolder;
     runtime.AddService<StartUpSceneSettings>(startUp);

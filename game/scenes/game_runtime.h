@@ -39,6 +39,10 @@ struct GameRuntimeOptions {
     /// on the null back end unless `audioDevice` asks for the SDL2 device (a desktop run).
     std::filesystem::path audioFolder;
     bool audioDevice = false;
+    /// The camera of the scan scenes: a camera device (V4L2 number), or a picture or video file shown as the
+    /// camera. Neither: no camera, and the scan scenes open on a dark camera with a log line.
+    int cameraDevice = -1;
+    std::filesystem::path cameraFile;
 };
 
 /// Adds the services of the engine modules the game uses to a fresh runtime (data folders, calendar, prefs, device,

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/animator_controller.h"
+#include "engine/ar/ar_session.h"
 #include "engine/assets/asset_catalogue.h"
 #include "engine/core/runtime.h"
+#include "engine/nav/navigation.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/physics_world_2d.h"
+#include "engine/templates/component_factories.h"
 #include "game/core/game_data_so.h"
 #include "game/loading/content_location.h"
 #include "game/scenes/game_runtime.h"
@@ -61,6 +66,33 @@ TEST(GameRuntimeContent, TheCatalogueReadsTheContentAndDecodesTheGameData) {
         EXPECT_NE(animator->asset().As<engine::AnimatorController>(), nullptr);
         EXPECT_TRUE(rt.HasTemplate("Model"));
         EXPECT_EQ(catalogue->cacheFolder(), options.dataFolder / "asset_cache");
+        UninstallGameRuntime(rt);
+    }
+}
+
+TEST(GameRuntimeWorld, ARunCarriesTheWorldAndTheCameraItIsGiven) {
+    engine::testing::TempFolder temp;
+    for (const bool withCamera : {false, true}) {
+        SCOPED_TRACE(withCamera ? "a picture as the camera" : "no camera");
+        engine::Runtime rt;
+        GameRuntimeOptions options;
+        options.dataFolder = temp / (withCamera ? "camera" : "plain");
+        if (withCamera)
+            options.cameraFile = std::filesystem::path(VEXOR_CONTENT_DIR) / "placeholders/textures/FRAME_BOS_SKARN.png";
+        InstallGameRuntime(rt, options);
+        EXPECT_NE(rt.FindService<engine::PhysicsWorld>(), nullptr);
+        EXPECT_NE(rt.FindService<engine::PhysicsWorld2D>(), nullptr);
+        EXPECT_NE(rt.FindService<engine::Navigation>(), nullptr);
+        auto* factories = rt.FindService<engine::ComponentFactories>();
+        ASSERT_NE(factories, nullptr);
+        for (const char* type : {"Animator", "MeshRenderer", "BoxCollider", "Rigidbody", "ParticleSystem"})
+            EXPECT_TRUE(factories->Has(type)) << type;
+        auto* session = rt.FindService<engine::ar::ArSession>();
+        ASSERT_EQ(session != nullptr, withCamera);
+        if (session) {
+            ASSERT_TRUE(session->StartCamera()) << session->Camera().Error();
+            EXPECT_GT(session->Camera().Width(), 0);
+        }
         UninstallGameRuntime(rt);
     }
 }

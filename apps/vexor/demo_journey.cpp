@@ -36,7 +36,8 @@ int SelectedEnergy() {
 void BackToMainMenu(JourneyRunner& runner, std::initializer_list<const char*> backs) {
     runner.PressWhenReady("Canvas/Kembali");
     runner.WaitForScene("MainMenu_Scene", 120);
-    for (const char* panel : backs) runner.PressWhenReady(std::string("Canvas/") + panel + "/Back");
+    for (const char* panel : backs)
+        runner.PressWhenReady(std::string("Canvas/") + panel + "/Back");
     runner.WaitForShown("Canvas/MainPanel/Play");
 }
 
@@ -62,8 +63,8 @@ std::optional<RobotItem> RobotWithEnergy(const engine::Runtime& runtime) {
         const PlayerVexorData* robot = master->playerData->kivetsDatas.Find(cid);
         if (data == master->characterDatas.end() || !robot || robot->energy <= 0) continue;
         for (int page = 0; page < 64; ++page) {
-            std::string path = "Canvas/CharacterPanel/Pages/Content/Page" + std::to_string(page) + "/" +
-                               data->second.charName;
+            std::string path =
+                "Canvas/CharacterPanel/Pages/Content/Page" + std::to_string(page) + "/" + data->second.charName;
             if (engine::UIQuery::IsShown(runtime, path)) return RobotItem{path, data->second.charName};
         }
     }
@@ -75,7 +76,8 @@ void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner);
 
 /// From the main menu: the city with a robot and no power-up (a robot with energy left, or the refusal when none
 /// has), a gym game, and the options.
-void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner) {
+void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options,
+                  DemoJourneyResult& result) {
     runner.Note("play the city: map, no power-up, a robot, start");
     runner.PressWhenReady("Canvas/MainPanel/Play");
     runner.Choose("Canvas/MapPanel/Map1", "the first map");
@@ -106,7 +108,8 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner) {
     } else {
         PlayCity(runner, before);
     }
-    VisitDeckAndLeaderboards(runtime, runner);
+    if (!options.scanCardId.empty()) result.scan = ScanKivetCard(runtime, runner, options.scanCardId);
+    VisitDeckAndLeaderboards(runtime, runner, options.scanCardId);
     GymAndOptions(runtime, runner);
 }
 
@@ -195,7 +198,7 @@ DemoJourneyResult PlayDemoJourney(engine::Runtime& runtime, JourneyRunner& runne
     runner.Note("to the main menu");
     if (!runner.WaitForScene("MainMenu_Scene", 300)) return result;
     runner.WaitForShown("Canvas/MainPanel/Play");
-    PlayMainMenu(runtime, runner);
+    PlayMainMenu(runtime, runner, options, result);
     result.summary = result.returning ? "returning player logged in and played from the main menu"
                                       : "first start registered, logged in and played from the main menu";
     return result;

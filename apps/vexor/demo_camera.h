@@ -16,7 +16,7 @@ struct DemoCamera {
 };
 
 /// Makes, under `folder`, a short video of the card of `cardId` printed, warped in perspective, moved across the
-/// view and partly covered by a hand over a room's backdrop, and the target database holding that card. Everything
+/// view and partly covered by a thumb over a room's backdrop, and the target database holding that card. Everything
 /// is drawn from fixed seeds, so every run writes the same frames. False with `error` set when a file cannot be made.
 bool MakeDemoCamera(const std::filesystem::path& folder, const std::string& cardId, DemoCamera& camera,
                     std::string& error);

@@ -122,7 +122,8 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
             journey.scanCardId = kDemoCardId;
             const DemoJourneyResult result = PlayDemoJourney(runtime, runner, journey);
             if (runner.ok()) {
-                out << "demo finished: " << result.summary << " after " << runner.elapsed() << " simulated seconds\n";
+                out << "demo finished: " << result.summary << " after " << runner.elapsed()
+                    << " simulated seconds\n";
                 exitCode = 0;
             } else {
                 failure = runner.failure();

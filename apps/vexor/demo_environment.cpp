@@ -136,8 +136,7 @@ DemoEnvironment::DemoEnvironment(const DemoEnvironmentOptions& options, std::ost
         log << "server: the built-in reference server on a free loopback port\n";
     } else {
         serverUrl_ = options.serverUrl;
-        while (!serverUrl_.empty() && serverUrl_.back() == '/')
-            serverUrl_.pop_back();
+        while (!serverUrl_.empty() && serverUrl_.back() == '/') serverUrl_.pop_back();
         tokenSecret_ = options.tokenSecret;
         entersCompetition_ = !tokenSecret_.empty() || options.compete;
         // Tokens the server may refuse: it decides on the entry.

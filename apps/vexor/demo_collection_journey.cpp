@@ -70,9 +70,11 @@ void ReadDetail(const DeckMasterController& deck, JourneyRunner& runner, const D
     runner.WaitForShown(std::string(kDeck) + "/Detail/Panel", false);
 }
 
-void VisitDeck(engine::Runtime& runtime, JourneyRunner& runner) {
+void VisitDeck(engine::Runtime& runtime, JourneyRunner& runner, const std::string& scannedCid) {
     runner.Note("the collection deck");
-    runner.PressWhenReady("Canvas/MainPanel/Deck");
+    // After a scan the menu comes back to the deck it was left from.
+    if (!engine::UIQuery::IsShown(runtime, std::string(kDeck) + "/Back"))
+        runner.PressWhenReady("Canvas/MainPanel/Deck");
     const auto* deck = engine::UIQuery::Find<DeckMasterController>(runtime, kDeck);
     if (!runner.WaitUntil([deck] { return deck && deck->isInit; }, "the deck to be built")) return;
     int collected = 0;
@@ -81,7 +83,13 @@ void VisitDeck(engine::Runtime& runtime, JourneyRunner& runner) {
     runner.Tell(std::to_string(deck->cards().size()) + " cards, " + std::to_string(collected) + " collected");
     runner.PressWhenReady(std::string(kDeck) + "/Tabs/Series1");
 
-    if (const DeckItemBehaviour* open = FirstRobotCard(*deck, true)) {
+    const DeckItemBehaviour* scanned = nullptr;
+    if (!scannedCid.empty()) {
+        const auto card = deck->cards().find(scannedCid);
+        scanned = card != deck->cards().end() && card->second->unlocked() ? card->second : nullptr;
+        runner.Tell("the scanned card " + scannedCid + (scanned ? " is collected" : " is not collected"));
+    }
+    if (const DeckItemBehaviour* open = scanned ? scanned : FirstRobotCard(*deck, true)) {
         ReadDetail(*deck, runner, *open);
     } else {
         runner.Tell("no robot of series 1 is collected yet");
@@ -117,8 +125,8 @@ void VisitLeaderboards(engine::Runtime& runtime, JourneyRunner& runner) {
 
 }  // namespace
 
-void VisitDeckAndLeaderboards(engine::Runtime& runtime, JourneyRunner& runner) {
-    VisitDeck(runtime, runner);
+void VisitDeckAndLeaderboards(engine::Runtime& runtime, JourneyRunner& runner, const std::string& scannedCid) {
+    VisitDeck(runtime, runner, scannedCid);
     VisitLeaderboards(runtime, runner);
 }
 

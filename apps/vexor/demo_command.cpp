@@ -119,6 +119,7 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
             DemoJourneyOptions journey;
             journey.userName = options.userName;
             journey.enterCompetition = environment.entersCompetition();
+            journey.scanCardId = kDemoCardId;
             const DemoJourneyResult result = PlayDemoJourney(runtime, runner, journey);
             if (runner.ok()) {
                 out << "demo finished: " << result.summary << " after " << runner.elapsed()

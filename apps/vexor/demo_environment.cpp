@@ -97,6 +97,14 @@ DemoEnvironment::DemoEnvironment(const DemoEnvironmentOptions& options, std::ost
         log << "content: " << report.manifest.labels.size() << " labels, " << report.assetCount << " assets\n";
     }
 
+    // Made before the server starts, so a failure leaves nothing running.
+    std::string cameraError;
+    if (!MakeDemoCamera(dataFolder_ / "camera", kDemoCardId, camera_, cameraError)) {
+        error_ = "the demo's camera cannot be made: " + cameraError;
+        return;
+    }
+    log << "camera: a video of the printed Kivet card " << kDemoCardId << "\n";
+
     if (options.serverUrl.empty()) {
         server::ServerSettings settings;
         settings.apiKey = ServerSettings::Builtin().api_key;
@@ -163,7 +171,9 @@ DemoEnvironment::~DemoEnvironment() {
 GameRuntimeOptions DemoEnvironment::GameOptions(std::uint64_t seed) const {
     GameRuntimeOptions game;
     game.dataFolder = gameFolder();
-    game.packagedFolder = contentSource_;
+    game.packagedFolder = camera_.packagedFolder.empty() ? contentSource_ : camera_.packagedFolder;
+    game.audioFolder = contentSource_ / "audio";
+    game.cameraFile = camera_.video;
     game.server.baseUrl = serverUrl_;
     game.content = contentLocation_;
     game.tokenSecret = tokenSecret_;

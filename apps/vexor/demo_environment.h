@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "apps/vexor/demo_camera.h"
 #include "engine/platform/date_time.h"
 #include "game/scenes/game_runtime.h"
 
@@ -66,8 +67,11 @@ public:
     bool isTemporary() const { return temporary_; }
     /// Stops the built-in server and removes a temporary data folder with everything in it.
     void RemoveDataFolder();
+    /// The camera the scan scenes see: a video of the printed card of `kDemoCardId`, and the folder holding the
+    /// target database that names it.
+    const DemoCamera& camera() const { return camera_; }
     /// The game's set-up for this environment: its data and content, the server's address, the shared token
-    /// secret, the clock at launch and the seed.
+    /// secret, the clock at launch, the camera and the seed.
     GameRuntimeOptions GameOptions(std::uint64_t seed = 1) const;
     /// Moves the built-in server's local clock (the game's calendar runs on simulated time).
     void SetServerNow(engine::DateTime now);
@@ -86,6 +90,7 @@ private:
     bool temporary_ = false;
     bool entersCompetition_ = false;
     std::unique_ptr<Server> server_;
+    DemoCamera camera_;
 };
 
 }  // namespace vexor::app

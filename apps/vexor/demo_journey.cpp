@@ -74,8 +74,10 @@ void PlayCity(JourneyRunner& runner, int before);
 void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner);
 
 /// From the main menu: the city with a robot and no power-up (a robot with energy left, or the refusal when none
-/// has), a gym game, and the options.
-void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner) {
+/// has), the scan of the camera's card (with `options.scanCardId`), the deck and the boards, a gym game, and the
+/// options.
+void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options,
+                  DemoJourneyResult& result) {
     runner.Note("play the city: map, no power-up, a robot, start");
     runner.PressWhenReady("Canvas/MainPanel/Play");
     runner.Choose("Canvas/MapPanel/Map1", "the first map");
@@ -106,7 +108,8 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner) {
     } else {
         PlayCity(runner, before);
     }
-    VisitDeckAndLeaderboards(runtime, runner);
+    if (!options.scanCardId.empty()) result.scan = ScanKivetCard(runtime, runner, options.scanCardId);
+    VisitDeckAndLeaderboards(runtime, runner, options.scanCardId);
     GymAndOptions(runtime, runner);
 }
 
@@ -195,7 +198,7 @@ DemoJourneyResult PlayDemoJourney(engine::Runtime& runtime, JourneyRunner& runne
     runner.Note("to the main menu");
     if (!runner.WaitForScene("MainMenu_Scene", 300)) return result;
     runner.WaitForShown("Canvas/MainPanel/Play");
-    PlayMainMenu(runtime, runner);
+    PlayMainMenu(runtime, runner, options, result);
     result.summary = result.returning ? "returning player logged in and played from the main menu"
                                       : "first start registered, logged in and played from the main menu";
     return result;

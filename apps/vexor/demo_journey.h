@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "apps/vexor/demo_scan_journey.h"
+
 namespace engine {
 class Runtime;
 }
@@ -20,11 +22,15 @@ struct DemoJourneyOptions {
     /// Enter the competition after the user name (a refusal by the server is told and the journey goes on without
     /// it); false skips it ("Lewati"), for a server that cannot check the ID tokens this run's game services sign.
     bool enterCompetition = true;
+    /// The Kivet card the run's camera shows: scanned from the deck after the city; empty skips the scan.
+    std::string scanCardId;
 };
 
 struct DemoJourneyResult {
     /// True when the data folder already held a registered player.
     bool returning = false;
+    /// How the scan went (`ScanOutcome`); None when there was no scan or it did not finish.
+    ScanOutcome scan = ScanOutcome::None;
     /// One line on how the journey went ("first start: ...").
     std::string summary;
 };
@@ -33,9 +39,9 @@ struct DemoJourneyResult {
 /// (start-up with the cloud fetch, version check, user-name registration, log-in, competition registration with a
 /// birth date, arrival in the main menu) or, when the data folder already holds a registered player, a returning
 /// start (start-up without sign-in, log-in, main menu). From the main menu it then starts the city (map, no
-/// power-up, a robot), comes back, visits the collection deck and the leaderboards, starts a gym game, comes back
-/// and opens the options. Each step is made through `runner`, and each choice is told in its transcript; the first
-/// step that cannot be made is in `runner.failure()`.
+/// power-up, a robot), comes back, scans the camera's Kivet card from the deck (with `scanCardId`), visits the
+/// collection deck and the leaderboards, starts a gym game, comes back and opens the options. Each step is made through
+/// `runner`, and each choice is told in its transcript; the first step that cannot be made is in `runner.failure()`.
 DemoJourneyResult PlayDemoJourney(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options);
 
 }  // namespace vexor::app

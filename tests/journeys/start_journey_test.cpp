@@ -12,9 +12,9 @@
 
 #include "apps/vexor/demo_environment.h"
 #include "apps/vexor/demo_journey.h"
-#include "engine/core/runtime.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/runtime.h"
 #include "game/core/game_master.h"
 #include "game/core/master_volume_controller.h"
 #include "game/progress/player_data.h"
@@ -36,14 +36,16 @@ struct Launch {
     std::string music;
     /// The error lines of the game's log.
     std::vector<std::string> errors;
-    /// The starter robots' energy when the journey ended.
+    /// The starter robots' and the scanned card's energy when the journey ended.
     std::map<std::string, int> energy;
+    /// The scanned card is collected, as saved when the journey ended.
+    bool scannedUnlocked = false;
 };
 
 /// Runs at the end of a launch's journey, while the game still runs (the main menu shown).
 using AfterJourney = std::function<void(engine::Runtime&, JourneyRunner&)>;
 
-Launch PlayOnce(const std::filesystem::path& dataFolder, engine::DateTime now, const DemoJourneyOptions& journey,
+Launch PlayOnce(const std::filesystem::path& dataFolder, engine::DateTime now, DemoJourneyOptions journey,
                 const AfterJourney& after = {}) {
     Launch launch;
     std::ostringstream log;
@@ -56,6 +58,8 @@ Launch PlayOnce(const std::filesystem::path& dataFolder, engine::DateTime now, c
         launch.failure = environment.error();
         return launch;
     }
+    // The player scans the card the environment's camera shows, as the demo does.
+    journey.scanCardId = kDemoCardId;
     engine::Runtime runtime;
     InstallGameRuntime(runtime, environment.GameOptions());
     {
@@ -73,8 +77,10 @@ Launch PlayOnce(const std::filesystem::path& dataFolder, engine::DateTime now, c
             if (const MasterVolumeController* music = master->musicFXController;
                 music && music->musicPlayer && music->musicPlayer->isPlaying() && music->musicPlayer->clip())
                 launch.music = music->musicPlayer->clip()->name();
-            for (const char* robot : {"VXR_UNIT_A", "VXR_UNIT_B", "VXR_BLAZE"})
+            for (const char* robot : {"VXR_UNIT_A", "VXR_UNIT_B", "VXR_BLAZE", kDemoCardId})
                 launch.energy[robot] = master->playerData->VexorGetEnergy(robot);
+            if (auto record = master->saveManager->LoadOrCreateData())
+                launch.scannedUnlocked = PlayerDataFromSave(*record, nullptr).VexorGetUnlocked(kDemoCardId);
         }
     }
     UninstallGameRuntime(runtime);
@@ -108,11 +114,11 @@ TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
     EXPECT_THAT(first.errors, ::testing::IsEmpty());
     EXPECT_THAT(first.music, ::testing::HasSubstr("menu_theme")) << "the main menu plays its own music";
     EXPECT_EQ(first.energy.at("VXR_UNIT_B"), 0) << "the first pick's only energy goes on the city";
-    for (const char* step : {"scene StartUp_Scene", "scene Login_Scene", "Registrasi username 'Budi & Sari'",
-                             "Registrasi kompetisi telah berhasil", "scene Loading_Scene", "scene MainMenu_Scene",
-                             "== the collection deck", "55 cards, 0 collected",
-                             "Scanlah Kivets Unit Alfa di kemasan susu Brivanta", "request cid 30003",
-                             "request cid 30004", "monthly board: own rank --", "overall board: own rank --"})
+    for (const char* step :
+         {"scene StartUp_Scene", "scene Login_Scene", "Registrasi username 'Budi & Sari'",
+          "Registrasi kompetisi telah berhasil", "scene Loading_Scene", "scene MainMenu_Scene",
+          "== the collection deck", "55 cards, 1 collected", "Scanlah Kivets Unit Alfa di kemasan susu Brivanta",
+          "request cid 30003", "request cid 30004", "monthly board: own rank 1", "overall board: own rank 1"})
         EXPECT_NE(first.transcript.find(step), std::string::npos) << step << "\n" << first.transcript;
 
     const Launch again = PlayOnce(folder_, now_.AddDays(1), journey);
@@ -155,15 +161,54 @@ TEST_F(StartJourneyTest, ACombinedRobotIsFormedInTheDeckOnceItsLastPartIsCollect
     });
     ASSERT_EQ(second.failure, "") << second.transcript;
     EXPECT_FALSE(formedTooEarly) << "one part was still missing";
-    EXPECT_NE(second.transcript.find("detail card: Blaze Runner, Level 1"), std::string::npos) << second.transcript;
+    EXPECT_NE(second.transcript.find("detail card: Rivet Ram, Level 1"), std::string::npos) << second.transcript;
 
     bool saved = false;
     const Launch third = PlayOnce(folder_, now_.AddDays(2), journey,
                                   [&](engine::Runtime&, JourneyRunner&) { saved = SavedUnlocked("VXR_NOVA"); });
     ASSERT_EQ(third.failure, "") << third.transcript;
-    EXPECT_NE(third.transcript.find("55 cards, 4 collected"), std::string::npos) << third.transcript;
+    EXPECT_NE(third.transcript.find("55 cards, 5 collected"), std::string::npos) << third.transcript;
     EXPECT_TRUE(saved) << "the deck saves the robot it formed";
     EXPECT_THAT(third.errors, ::testing::IsEmpty());
+}
+
+/// How often `fragment` occurs in `transcript`.
+std::size_t Count(const std::string& transcript, const std::string& fragment) {
+    std::size_t n = 0;
+    for (std::size_t at = transcript.find(fragment); at != std::string::npos; at = transcript.find(fragment, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(StartJourneyTest, TheCameraCardUnlocksItsRobotOnceAndRefillsAtMostOnceADay) {
+    const DemoJourneyOptions journey;
+    const Launch first = PlayOnce(folder_, now_, journey);
+    ASSERT_EQ(first.failure, "") << first.transcript;
+    EXPECT_EQ(first.result.scan, ScanOutcome::Unlocked) << first.transcript;
+    EXPECT_TRUE(first.scannedUnlocked) << "the unlock is saved";
+    EXPECT_EQ(first.energy.at(kDemoCardId), 3);
+    EXPECT_THAT(first.errors, ::testing::IsEmpty());
+    for (const char* step :
+         {"scene ScanKivets_Scene", "Kamu berhasil mendapatkan Kivets", "Rivet Ram", "request cid 20001",
+          "the scanned card VXR_RIVET is collected", "detail card: Rivet Ram, Level 1", "berhasil didaftarkan",
+          "score sebesar 150 poin", "monthly board: own rank 1"})
+        EXPECT_NE(first.transcript.find(step), std::string::npos) << step << "\n" << first.transcript;
+    // The report leaves once per scan, and the server counts its score on the boards.
+    EXPECT_EQ(Count(first.transcript, "request cid 20001"), 1u) << first.transcript;
+
+    // The same card again the same day: no second refill.
+    const Launch sameDay = PlayOnce(folder_, now_.AddHours(2), journey);
+    ASSERT_EQ(sameDay.failure, "") << sameDay.transcript;
+    EXPECT_EQ(sameDay.result.scan, ScanOutcome::AlreadyRefilledToday) << sameDay.transcript;
+    EXPECT_NE(sameDay.transcript.find("Isilah kembali esok hari!"), std::string::npos) << sameDay.transcript;
+    EXPECT_NE(sameDay.transcript.find("request cid 20001"), std::string::npos) << "each scan is reported";
+    EXPECT_TRUE(sameDay.scannedUnlocked);
+
+    // The next day it refills.
+    const Launch nextDay = PlayOnce(folder_, now_.AddDays(1), journey);
+    ASSERT_EQ(nextDay.failure, "") << nextDay.transcript;
+    EXPECT_EQ(nextDay.result.scan, ScanOutcome::Refilled) << nextDay.transcript;
+    EXPECT_EQ(nextDay.energy.at(kDemoCardId), 3);
 }
 
 }  // namespace

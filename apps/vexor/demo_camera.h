@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace vexor::app {
+
+/// The Kivet the demo's camera shows: a robot the demo player has not collected at the start.
+inline constexpr const char* kDemoCardId = "VXR_RIVET";
+
+/// What the demo's camera needs: a video of a printed card and the target database that names it.
+struct DemoCamera {
+    std::filesystem::path video;
+    /// The folder the scan scenes read their target database from (it holds "kivets.vxt").
+    std::filesystem::path packagedFolder;
+};
+
+/// Makes, under `folder`, a short video of the card of `cardId` printed, warped in perspective, moved across the
+/// view and partly covered by a thumb over a room's backdrop, and the target database holding that card. Everything
+/// is drawn from fixed seeds, so every run writes the same frames. False with `error` set when a file cannot be made.
+bool MakeDemoCamera(const std::filesystem::path& folder, const std::string& cardId, DemoCamera& camera,
+                    std::string& error);
+
+}  // namespace vexor::app

@@ -99,11 +99,11 @@ DemoEnvironment::DemoEnvironment(const DemoEnvironmentOptions& options, std::ost
 
     // Made before the server starts, so a failure leaves nothing running.
     std::string cameraError;
-    if (!MakeDemoCamera(dataFolder_ / "camera", kDemoCardId, camera_, cameraError)) {
+    if (!MakeDemoCamera(dataFolder_ / "camera", options.cameraCardId, camera_, cameraError)) {
         error_ = "the demo's camera cannot be made: " + cameraError;
         return;
     }
-    log << "camera: a video of the printed Kivet card " << kDemoCardId << "\n";
+    log << "camera: a video of the printed Kivet card " << options.cameraCardId << "\n";
 
     if (options.serverUrl.empty()) {
         server::ServerSettings settings;

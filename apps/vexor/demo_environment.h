@@ -33,6 +33,8 @@ struct DemoEnvironmentOptions {
     /// Enter the competition even when `tokenSecret` is unknown: the game's tokens are then signed with a secret of
     /// this run, and the server takes or refuses the entry.
     bool compete = false;
+    /// The Kivet card the camera shows (a character id of the game data).
+    std::string cameraCardId = kDemoCardId;
 };
 
 /// Everything outside the game that a session needs: the data folder, the built content and, unless another server

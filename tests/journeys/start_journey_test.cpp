@@ -46,20 +46,21 @@ struct Launch {
 using AfterJourney = std::function<void(engine::Runtime&, JourneyRunner&)>;
 
 Launch PlayOnce(const std::filesystem::path& dataFolder, engine::DateTime now, DemoJourneyOptions journey,
-                const AfterJourney& after = {}) {
+                const AfterJourney& after = {}, const std::string& cameraCard = kDemoCardId) {
     Launch launch;
     std::ostringstream log;
     DemoEnvironmentOptions options;
     options.dataFolder = dataFolder;
     options.contentSource = VEXOR_CONTENT_DIR;
     options.now = now;
+    options.cameraCardId = cameraCard;
     DemoEnvironment environment(options, log);
     if (!environment.ok()) {
         launch.failure = environment.error();
         return launch;
     }
     // The player scans the card the environment's camera shows, as the demo does.
-    journey.scanCardId = kDemoCardId;
+    journey.scanCardId = cameraCard;
     engine::Runtime runtime;
     InstallGameRuntime(runtime, environment.GameOptions());
     {
@@ -146,22 +147,27 @@ bool SavedUnlocked(const char* cid) {
     return record && PlayerDataFromSave(*record, nullptr).VexorGetUnlocked(cid);
 }
 
-TEST_F(StartJourneyTest, ACombinedRobotIsFormedInTheDeckOnceItsLastPartIsCollected) {
+TEST_F(StartJourneyTest, ACombinedRobotIsFormedInTheDeckOnceItsLastPartIsScanned) {
     // Nova Gigas is made of Blaze Runner (a starter), Torque Hauler and Gale Striker.
     const DemoJourneyOptions journey;
     bool formedTooEarly = true;
     const Launch first = PlayOnce(folder_, now_, journey, [&](engine::Runtime&, JourneyRunner&) {
         ScanAsTheScanSceneDoes("VXR_BLAZE");
         ScanAsTheScanSceneDoes("VXR_TORQUE");
+        formedTooEarly = GameMaster::instance->playerData->VexorGetUnlocked("VXR_NOVA");
     });
     ASSERT_EQ(first.failure, "") << first.transcript;
-    const Launch second = PlayOnce(folder_, now_.AddDays(1), journey, [&](engine::Runtime&, JourneyRunner&) {
-        formedTooEarly = GameMaster::instance->playerData->VexorGetUnlocked("VXR_NOVA");
-        ScanAsTheScanSceneDoes("VXR_GALE");
-    });
-    ASSERT_EQ(second.failure, "") << second.transcript;
     EXPECT_FALSE(formedTooEarly) << "one part was still missing";
-    EXPECT_NE(second.transcript.find("detail card: Rivet Ram, Level 1"), std::string::npos) << second.transcript;
+
+    // The next day the camera shows the last part's card: the player scans it, and the deck forms the robot.
+    bool formedAfterScan = false;
+    const Launch second = PlayOnce(
+        folder_, now_.AddDays(1), journey,
+        [&](engine::Runtime&, JourneyRunner&) { formedAfterScan = SavedUnlocked("VXR_NOVA"); }, "VXR_GALE");
+    ASSERT_EQ(second.failure, "") << second.transcript;
+    EXPECT_EQ(second.result.scan, ScanOutcome::Unlocked) << second.transcript;
+    EXPECT_NE(second.transcript.find("detail card: Gale Striker, Level 1"), std::string::npos) << second.transcript;
+    EXPECT_TRUE(formedAfterScan) << "the deck forms and saves the robot once the last part is scanned";
 
     bool saved = false;
     const Launch third = PlayOnce(folder_, now_.AddDays(2), journey,

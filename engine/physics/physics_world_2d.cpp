@@ -14,7 +14,6 @@ namespace engine {
 namespace physics_detail {
 
 namespace {
-constexpr float kDeg = 180.0f / 3.14159265358979f;
 
 b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
 Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
@@ -284,7 +283,7 @@ Body2DState* World2DImpl::Register(Rigidbody2D& rb) {
     def.position = pose.finite ? ToB2(pose.position) : b2Vec2(0, 0);
     def.angle = pose.finite ? pose.angle : 0;
     def.linearVelocity = ToB2(rb.velocity_);
-    def.angularVelocity = rb.angularVelocity_ / kDeg;
+    def.angularVelocity = rb.angularVelocity_ / kRadToDeg;
     raw->body = world.CreateBody(&def);
     rb.state_ = raw;
     ApplyBodySettings(*raw);
@@ -295,7 +294,7 @@ Body2DState* World2DImpl::Register(Rigidbody2D& rb) {
 void World2DImpl::Unregister(Body2DState* state) {
     Rigidbody2D* rb = state->rigidbody;
     rb->velocity_ = FromB2(state->body->GetLinearVelocity());
-    rb->angularVelocity_ = state->body->GetAngularVelocity() * kDeg;
+    rb->angularVelocity_ = state->body->GetAngularVelocity() * kRadToDeg;
     for (auto& j : joints) {
         if (!j->wheel) continue;
         if (j->wheel->GetBodyA() == state->body || j->wheel->GetBodyB() == state->body) Disconnect(*j);
@@ -368,10 +367,10 @@ void World2DImpl::Connect(Joint2DState& j) {
     def.bodyB = b->state_->body;
     def.localAnchorA = ToB2(Vec2{joint.anchor().x * pa.scale.x, joint.anchor().y * pa.scale.y});
     def.localAnchorB = ToB2(Vec2{joint.connectedAnchor().x * pb.scale.x, joint.connectedAnchor().y * pb.scale.y});
-    const float axis = sus.angle / kDeg;
+    const float axis = sus.angle / kRadToDeg;
     def.localAxisA = ToB2(Rotate(Vec2{std::cos(axis), std::sin(axis)}, -pa.angle));
     def.enableMotor = joint.useMotor();
-    def.motorSpeed = -motor.motorSpeed / kDeg;  // Positive speeds turn the wheel clockwise.
+    def.motorSpeed = -motor.motorSpeed / kRadToDeg;  // Positive speeds turn the wheel clockwise.
     def.maxMotorTorque = motor.maxMotorTorque;
     b2LinearStiffness(def.stiffness, def.damping, sus.frequency, sus.dampingRatio, def.bodyA, def.bodyB);
     def.collideConnected = false;

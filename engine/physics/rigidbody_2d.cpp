@@ -12,7 +12,6 @@ namespace engine {
 using namespace physics_detail;
 
 namespace {
-constexpr float kDeg = 180.0f / 3.14159265358979f;
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 }  // namespace
 
@@ -118,8 +117,8 @@ Vec2 Rigidbody2D::position() const {
 }
 
 float Rigidbody2D::rotation() const {
-    if (state_) return state_->body->GetAngle() * kDeg;
-    return ComputePose2D(gameObject()).angle * kDeg;
+    if (state_) return state_->body->GetAngle() * kRadToDeg;
+    return ComputePose2D(gameObject()).angle * kRadToDeg;
 }
 
 Vec2 Rigidbody2D::velocity() const {
@@ -138,12 +137,12 @@ bool Rigidbody2D::SetVelocity(Vec2 v) {
 }
 
 float Rigidbody2D::angularVelocity() const {
-    return state_ ? state_->body->GetAngularVelocity() * kDeg : angularVelocity_;
+    return state_ ? state_->body->GetAngularVelocity() * kRadToDeg : angularVelocity_;
 }
 
 bool Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
     if (!std::isfinite(degreesPerSecond)) return Refuse("angular velocity must be finite");
-    if (state_) state_->body->SetAngularVelocity(degreesPerSecond / kDeg);
+    if (state_) state_->body->SetAngularVelocity(degreesPerSecond / kRadToDeg);
     else angularVelocity_ = degreesPerSecond;
     return true;
 }

@@ -13,7 +13,6 @@ namespace engine {
 using namespace physics_detail;
 
 namespace {
-constexpr float kDeg = 180.0f / 3.14159265358979f;
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 }  // namespace
 
@@ -111,7 +110,7 @@ void WheelJoint2D::Changed() {
     if (!state_ || !state_->wheel) return;
     b2WheelJoint& w = *state_->wheel;
     w.EnableMotor(useMotor_);
-    w.SetMotorSpeed(-motor_.motorSpeed / kDeg);
+    w.SetMotorSpeed(-motor_.motorSpeed / kRadToDeg);
     w.SetMaxMotorTorque(motor_.maxMotorTorque);
     float stiffness = 0, damping = 0;
     b2LinearStiffness(stiffness, damping, suspension_.frequency, suspension_.dampingRatio, w.GetBodyA(), w.GetBodyB());
@@ -120,7 +119,7 @@ void WheelJoint2D::Changed() {
 }
 
 float WheelJoint2D::jointSpeed() const {
-    return state_ && state_->wheel ? -state_->wheel->GetJointAngularSpeed() * kDeg : 0.0f;
+    return state_ && state_->wheel ? -state_->wheel->GetJointAngularSpeed() * kRadToDeg : 0.0f;
 }
 
 bool WheelJoint2D::IsConnected() const { return state_ && state_->wheel; }

@@ -1,5 +1,6 @@
 #include "game/core/game_master.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/game_object.h"
@@ -227,7 +228,15 @@ std::optional<engine::Sprite> GameMaster::GetSprite(std::string_view label, floa
 }
 
 void GameMaster::SaveBossStar(std::string_view bossCID, int starCount) {
-    if (playerData) playerData->MapSetBossStar(GetCoreMapDataIndex(), GetBosAreaID(bossCID), starCount);
+    if (!playerData) return;
+    const int map = GetCoreMapDataIndex();
+    const int boss = GetBosAreaID(bossCID);
+    playerData->MapSetBossStar(map, boss, std::max(starCount, playerData->MapGetBossStar(map, boss)));
+}
+
+void GameMaster::SaveMiniGameStarForMap(int mapSlot, int starCount) {
+    if (!playerData) return;
+    playerData->MapSetMiniGameStar(mapSlot, std::max(starCount, playerData->MapSetMiniGameStar(mapSlot)));
 }
 
 void GameMaster::SaveMiniGameStar(int starCount) {

@@ -115,8 +115,12 @@ public:
     /// A sprite of the whole loaded texture `label`, pivot (0, 0).
     std::optional<engine::Sprite> GetSprite(std::string_view label, float pixelsPerUnit = 100) const;
 
+    /// Keeps the best star count of the boss's slot (a weaker later win does not lower it).
     void SaveBossStar(std::string_view bossCID, int starCount);
     void SaveMiniGameStar(int starCount);
+    /// Keeps the best mini-game star count of map slot `mapSlot` (0 to 3): the city race stores in slot 0, the
+    /// colosseum in slot 1, the hill race in slot 2, so each map's mini-game counts towards opening the next map.
+    void SaveMiniGameStarForMap(int mapSlot, int starCount);
     void SaveGymStar(int starCount);
     /// The map slot of the active scene; -1 for a scene outside the table.
     int GetCoreMapDataIndex() const;

@@ -127,6 +127,12 @@ void PlayerData::MapSetBossStar(int mapID, int bosID, int starCount) {
         m->bosBattleStar03 = starCount;
 }
 
+int PlayerData::MapGetBossStar(int mapID, int bosID) const {
+    const auto* m = Map(mapID, "MapGetBossStar");
+    if (!m) return 0;
+    return bosID == 0 ? m->bosBattleStar01 : bosID == 1 ? m->bosBattleStar02 : m->bosBattleStar03;
+}
+
 void PlayerData::MapSetGymStar(int mapID, int starCount) {
     if (auto* m = Map(mapID, "MapSetGymStar")) m->vexorGymStar = starCount;
 }

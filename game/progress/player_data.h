@@ -84,6 +84,8 @@ public:
     void MapSetUnlocked(int mapID, bool state);
     /// `bosID` 0 and 1 set the first and second boss star; any other value sets the third.
     void MapSetBossStar(int mapID, int bosID, int starCount);
+    /// The star of boss slot `bosID` (as `MapSetBossStar` picks it); 0 for a map outside the record.
+    int MapGetBossStar(int mapID, int bosID) const;
     void MapSetGymStar(int mapID, int starCount);
     int MapGetGymStar(int mapID) const;
     void MapSetGymEnergy(int mapID, int energy);

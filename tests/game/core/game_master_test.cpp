@@ -168,6 +168,21 @@ TEST_F(GameMasterTest, SlotsOutsideTheirTablesAreMinusOne) {
     EXPECT_EQ(gm->playerData->mainMapData[1].bosBattleStar03, 2);
 }
 
+TEST_F(GameMasterTest, StarsKeepTheBestResult) {
+    Start();
+    GameMaster* gm = GameMaster::instance;
+    Go("VexorCoreGame_Level2");
+    gm->SaveBossStar("BOS_MORDAK", 3);
+    gm->SaveBossStar("BOS_MORDAK", 1);  // A weaker win later does not lower the slot.
+    EXPECT_EQ(gm->playerData->mainMapData[1].bosBattleStar02, 3);
+    gm->SaveMiniGameStarForMap(2, 2);
+    gm->SaveMiniGameStarForMap(2, 1);
+    gm->SaveMiniGameStarForMap(2, 3);
+    EXPECT_EQ(gm->playerData->mainMapData[2].vexorMiniGameStar, 3);
+    gm->SaveMiniGameStarForMap(7, 3);  // Outside the record: refused with a log line, nothing else changes.
+    EXPECT_EQ(gm->playerData->mainMapData[0].vexorMiniGameStar, 0);
+}
+
 TEST_F(GameMasterTest, MakerModeChangesMemoryButWritesNothing) {
     Start();
     GameMaster* gm = GameMaster::instance;

@@ -315,6 +315,13 @@ def main():
                                                             for c in cars] +
                                                            [template("Hill Race Track", "RaceTrack", "track"),
                                                             audio("race_theme")]},
+        # The final battle's arena and boss (its own content is added by the final battle's generator).
+        {"label": "VexorCoreGame_FinalBattle", "assets": [
+            template("Arena Stage", "ArenaStage", "arena"),
+            boss_models.get(FINAL_BOSS) or template(FINAL_BOSS, "CharacterModel", "boss", FINAL_BOSS),
+            *[f for f in frames if f["name"] == f"FRAME_{FINAL_BOSS}"], audio("arena_theme")]},
+        # The glider course (its own content is added by the glider's generator).
+        {"label": "VexorMiniGame_Glider", "assets": [audio("race_theme")]},
         {"label": "Vexor_Frames", "assets": frames},
         # The dance gym's songs (tools/make_dance_songs.py), the gym sounds and the pose animator its robot dances
         # with; the loading scene loads them with the robot's pose.

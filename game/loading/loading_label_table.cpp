@@ -35,6 +35,8 @@ constexpr std::array kColloseum = {Fixed("VexorMiniGame_Colloseum"), kCID, kImg,
 constexpr std::array kDanceGym = {kPose, kImgLarge, kImg, Fixed("BrivantaGym_VexorDance")};
 constexpr std::array kPumpUpGym = {kPose, kImgLarge, kImg, Fixed("BrivantaGym_VexorPumpUp")};
 constexpr std::array kChainReaction = {kImgLarge, kImg};
+constexpr std::array kFinalBattle = {Fixed("VexorCoreGame_FinalBattle"), kCID, kImg, kImgLarge};
+constexpr std::array kGlider = {Fixed("VexorMiniGame_Glider")};
 
 constexpr std::span<const LabelEntry> kNone{};
 
@@ -52,6 +54,8 @@ const std::array kTable = {
     SceneLabels{"BrivantaGym_VexorDance", kNone, -1, -1, kDanceGym},
     SceneLabels{"BrivantaGym_VexorPumpUp", kNone, -1, -1, kPumpUpGym},
     SceneLabels{"BrivantaGym_VexorChainReaction", kNone, -1, -1, kChainReaction},
+    SceneLabels{"VexorCoreGame_FinalBattle", kNone, -1, -1, kFinalBattle},
+    SceneLabels{"VexorMiniGame_Glider", kNone, -1, -1, kGlider},
 };
 
 std::vector<std::string> ResolveAll(std::span<const LabelEntry> entries, const LabelSelection& selection) {

@@ -11,7 +11,7 @@ struct SceneEntry {
     int buildIndex;
 };
 
-inline constexpr std::array<SceneEntry, 16> kGameScenes = {{
+inline constexpr std::array<SceneEntry, 18> kGameScenes = {{
     {"StartUp_Scene", 0},
     {"Login_Scene", 1},
     {"Loading_Scene", 2},
@@ -28,6 +28,8 @@ inline constexpr std::array<SceneEntry, 16> kGameScenes = {{
     {"BrivantaGym_VexorDance", 13},
     {"BrivantaGym_VexorPumpUp", 14},
     {"BrivantaGym_VexorChainReaction", 15},
+    {"VexorCoreGame_FinalBattle", 16},
+    {"VexorMiniGame_Glider", 17},
 }};
 
 /// The build index of a scene of the game; -1 for any other name.

@@ -57,6 +57,8 @@ TEST(LoadingLabelTable, EveryTargetHasItsGroupsAndFlags) {
         {"BrivantaGym_VexorDance", {}, -1, -1, {"VXR_A_POSE", "IMG_A_LARGE", "IMG_A", "BrivantaGym_VexorDance"}},
         {"BrivantaGym_VexorPumpUp", {}, -1, -1, {"VXR_A_POSE", "IMG_A_LARGE", "IMG_A", "BrivantaGym_VexorPumpUp"}},
         {"BrivantaGym_VexorChainReaction", {}, -1, -1, {"IMG_A_LARGE", "IMG_A"}},
+        {"VexorCoreGame_FinalBattle", {}, -1, -1, {"VexorCoreGame_FinalBattle", "VXR_A", "IMG_A", "IMG_A_LARGE"}},
+        {"VexorMiniGame_Glider", {}, -1, -1, {"VexorMiniGame_Glider"}},
         {"StartUp_Scene", {}, -1, -1, {}},
         {"Login_Scene", {}, -1, -1, {}},
         {"Loading_Scene", {}, -1, -1, {}},

@@ -6,6 +6,11 @@
 #include <set>
 #include <stdexcept>
 
+#include "engine/assets/asset.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "game/core/game_master.h"
+
 namespace vexor::embedded {
 extern const char* const chain_puzzles_json;
 }
@@ -116,6 +121,18 @@ const ChainPuzzleSet& ChainPuzzleSet::Builtin() {
         return parsed.value();
     }();
     return set;
+}
+
+ChainPuzzleSet LoadedChainPuzzles(engine::Runtime& rt) {
+    const engine::Asset* asset = GameMaster::instance ? GameMaster::instance->GetLoadedObject("ChainPuzzles") : nullptr;
+    if (const auto* data = asset ? asset->As<engine::DataAsset>() : nullptr) {
+        auto parsed = ChainPuzzleSet::FromJson(data->json);
+        if (parsed) return parsed.value();
+        rt.log().Error("content error: " + parsed.error() + "; the built-in puzzles are played");
+    } else {
+        rt.log().Warning("chain reaction: no puzzle content loaded; the built-in puzzles are played");
+    }
+    return ChainPuzzleSet::Builtin();
 }
 
 }  // namespace vexor

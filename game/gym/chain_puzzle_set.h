@@ -7,6 +7,10 @@
 #include "engine/core/math.h"
 #include "game/online/parse_result.h"
 
+namespace engine {
+class Runtime;
+}
+
 namespace vexor {
 
 /// The sides on which a cable end looks for a neighbour.
@@ -50,5 +54,9 @@ struct ChainPuzzleSet {
     /// The set built into the game, the same as the content's; used when content brings none.
     static const ChainPuzzleSet& Builtin();
 };
+
+/// The set the loading scene brought ("ChainPuzzles" in the game master's registry), or the built-in one, with a
+/// log line, when there is none or it is broken.
+ChainPuzzleSet LoadedChainPuzzles(engine::Runtime& rt);
 
 }  // namespace vexor

@@ -1,9 +1,7 @@
 #include <string>
 
-#include "engine/assets/asset.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider_2d.h"
@@ -14,7 +12,6 @@
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_text.h"
-#include "game/core/game_master.h"
 #include "game/core/information_window_behaviour.h"
 #include "game/gym/chain_puzzle_set.h"
 #include "game/gym/drag_and_drop.h"
@@ -37,19 +34,6 @@ constexpr float kNodeSize = 0.5f;
 constexpr float kPieceSize = 0.9f;
 constexpr float kCableSize = 0.8f;
 constexpr float kFixedCableSize = 0.4f;
-
-/// The content's puzzle set, or the built-in one (logged) when the loaded content has none or a broken one.
-ChainPuzzleSet LoadPuzzles(engine::Runtime& rt) {
-    const engine::Asset* asset = GameMaster::instance ? GameMaster::instance->GetLoadedObject("ChainPuzzles") : nullptr;
-    if (const auto* data = asset ? asset->As<engine::DataAsset>() : nullptr) {
-        auto parsed = ChainPuzzleSet::FromJson(data->json);
-        if (parsed) return parsed.value();
-        rt.log().Error("content error: " + parsed.error() + "; the built-in puzzles are played");
-    } else {
-        rt.log().Warning("chain reaction: no puzzle content loaded; the built-in puzzles are played");
-    }
-    return ChainPuzzleSet::Builtin();
-}
 
 engine::SpriteRenderer* Sprite(engine::GameObject* object, const std::string& key, int order) {
     auto* sprite = object->AddComponent<engine::SpriteRenderer>();
@@ -127,7 +111,7 @@ void BuildChainReactionScene(engine::Runtime& runtime) {
     using gym_ui::Label;
     using gym_ui::Node;
     runtime.Build([&] {
-        const ChainPuzzleSet puzzles = LoadPuzzles(runtime);
+        const ChainPuzzleSet puzzles = LoadedChainPuzzles(runtime);
 
         engine::GameObject* cameraObject = runtime.CreateGameObject("Main Camera");
         cameraObject->transform().SetLocalPosition({0, 0, -10});

@@ -68,14 +68,7 @@ void DragAndDrop_::OnDisable() {
 }
 
 void DragAndDrop_::Start() {
-    if (GameMaster* master = GameMaster::instance) {
-        master->mainmenuLastPanel = MenuPanelTypes::MAIN;
-        master->mainmenuBackTo = MenuPanelTypes::MAIN;
-        if (master->playerData && !master->playerData->MapGetGymUnlocked(kMapIndex)) {
-            master->playerData->MapSetGymUnlocked(kMapIndex, true);
-            master->SavePlayerData();
-        }
-    }
+    if (GameMaster* master = GameMaster::instance) EnterGym(*master, kMapIndex);
     ChangeState(CRState::STAND_BY);
 }
 
@@ -301,17 +294,7 @@ engine::Routine DragAndDrop_::ScoreComputation() {
 }
 
 void DragAndDrop_::OnPause(DvSender, const DvPayload&) {
-    if (leaving_) return;
-    isPaused = true;
-    runtime().time().timeScale = 0;
-    Post(DvMessageCenter::PAUSEWINDOW_STATE_UPDATE, DvPayload(std::int32_t{1}));
-}
-
-engine::Routine DragAndDrop_::Resume() {
-    Post(DvMessageCenter::PAUSEWINDOW_STATE_UPDATE, DvPayload(std::int32_t{0}));
-    co_await engine::WaitForRealSeconds(0.3);
-    runtime().time().timeScale = 1;
-    isPaused = false;
+    if (!leaving_) PauseGym(*this, isPaused);
 }
 
 void DragAndDrop_::OnGameParamSelect(DvSender, const DvPayload& e) {
@@ -319,7 +302,7 @@ void DragAndDrop_::OnGameParamSelect(DvSender, const DvPayload& e) {
     if (!parameter || leaving_) return;
     if (isPaused) {
         if (*parameter == 0) {
-            StartRoutine(Resume());
+            StartRoutine(ResumeGym(*this, isPaused));
         } else if (*parameter == 3) {
             runtime().time().timeScale = 1;
             Leave("MainMenu_Scene");

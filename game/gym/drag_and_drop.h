@@ -107,7 +107,6 @@ private:
     engine::Routine ScoreComputation();
     engine::Routine DragLoop();
     engine::Routine Clock(int length);
-    engine::Routine Resume();
 
     void PieceReset();
     void PointerDown(engine::Vec3 world);

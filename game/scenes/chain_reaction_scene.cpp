@@ -79,7 +79,7 @@ PuzzleBehaviour* Layout(engine::Runtime& rt, engine::GameObject* parent, const C
     layout->startPoint = FixedPiece(rt, object, "StartPoint", puzzle.start, CableType::Start);
     layout->endPoint = FixedPiece(rt, object, "EndPoint", puzzle.end, CableType::End);
     for (std::size_t i = 0; i < puzzle.pieces.size(); ++i) {
-        const auto& spec = puzzle.pieces[i];
+        const auto& content = puzzle.pieces[i];
         engine::GameObject* pieceObject = rt.CreateGameObject(std::to_string(i), object);
         pieceObject->SetTag(piceseScript::kPieceTag);
         pieceObject->SetLayer(piceseScript::kPuzzleLayer);
@@ -91,8 +91,8 @@ PuzzleBehaviour* Layout(engine::Runtime& rt, engine::GameObject* parent, const C
         auto* piece = pieceObject->AddComponent<piceseScript>();
         piece->sorting = Sprite(pieceObject, "CHAIN_PIECE", 0);
         engine::GameObject* cableObject = rt.CreateGameObject("Cable", pieceObject);
-        piece->cableGlow = Sprite(cableObject, spec.sprite, 0);
-        Cable(cableObject, CableType::Normal, spec.sides, kCableSize);
+        piece->cableGlow = Sprite(cableObject, content.sprite, 0);
+        Cable(cableObject, CableType::Normal, content.sides, kCableSize);
         layout->puzzlePiece.push_back(piece);
     }
     object->SetActive(false);

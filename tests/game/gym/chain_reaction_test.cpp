@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -91,8 +92,6 @@ protected:
         }
         accel.value = engine::Accelerometer::kResting;
     }
-    bool Shown(const std::string& path) const { return GymFixture::Shown(path); }
-
     engine::EventSystem* events = nullptr;
     DragAndDrop_* manager = nullptr;
     const ChainPuzzleSet::Puzzle* layout = nullptr;
@@ -242,14 +241,13 @@ TEST_F(ChainReactionTest, ABrokenLayoutRunsOutOfTimeWithNoStarAndSendsNothing) {
     std::vector<std::string> nodes;
     for (const auto& piece : layout->pieces)
         nodes.push_back(piece.solution);
-    // Layout 1's vertical pieces come first in the tray: its top one goes where a horizontal one belongs.
-    std::size_t vertical = 0, horizontal = 0;
-    for (std::size_t i = 0; i < layout->pieces.size(); ++i) {
-        const CableSides& s = layout->pieces[i].sides;
-        if (s.up && s.down) vertical = i;
-        if (s.left && s.right && !horizontal) horizontal = i;
-    }
-    std::swap(nodes[vertical], nodes[horizontal]);
+    // Layout 1's charge runs over nodes 0, 4, 5, 6 and 10: the pieces of node 5 (across) and node 10 (down) swap.
+    const auto at = [&](const char* node) {
+        return static_cast<std::size_t>(std::find(nodes.begin(), nodes.end(), node) - nodes.begin());
+    };
+    ASSERT_LT(at("5"), nodes.size());
+    ASSERT_LT(at("10"), nodes.size());
+    std::swap(nodes[at("5")], nodes[at("10")]);
     for (std::size_t i = 0; i < nodes.size(); ++i)
         DragToNode(i, nodes[i]);
     ASSERT_TRUE(WaitShown("Canvas/StartGroup/Start", 1));

@@ -334,6 +334,13 @@ def main():
                                                                            "gym_jingle")] + [
             {"name": "PoseModelAnimator", "kind": "data", "type": "AnimatorController",
              "file": "animation/pose_model_animator.json"}]},
+        # The chain reaction's puzzle layouts (tools/make_chain_puzzles.py), its board and piece artwork and sounds.
+        {"label": "BrivantaGym_VexorChainReaction", "assets": [
+            {"name": "ChainPuzzles", "kind": "data", "type": "ChainPuzzleSet", "file": "data/chain_puzzles.json"}] +
+            [texture(key, 100, 100) for key in ("CHAIN_NODE", "CHAIN_PIECE", "CHAIN_TRAY_SLOT", "CHAIN_START",
+                                                "CHAIN_END", "CHAIN_PIECE_H", "CHAIN_PIECE_V", "CHAIN_PIECE_LU",
+                                                "CHAIN_PIECE_LD", "CHAIN_PIECE_RU", "CHAIN_PIECE_RD")] +
+            [texture("CHAIN_BOARD", 480, 380)] + [audio(n) for n in ("gym_tick", "gym_end", "gym_cheer")]},
         # Hand-written animation content and meshes (content/animation, content/meshes), checked by the build.
         {"label": "Vexor3D_Animation", "assets": [
             {"name": "PoseModelAnimator", "kind": "data", "type": "AnimatorController",

@@ -120,10 +120,12 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
             journey.userName = options.userName;
             journey.enterCompetition = environment.entersCompetition();
             journey.scanCardId = kDemoCardId;
+            // The later gyms need a save prepared to open their maps: only in the demo's own temporary folder, so
+            // that a kept player's progress is never changed by the preparation.
+            journey.laterGyms = options.dataDir.empty();
             const DemoJourneyResult result = PlayDemoJourney(runtime, runner, journey);
             if (runner.ok()) {
-                out << "demo finished: " << result.summary << " after " << runner.elapsed()
-                    << " simulated seconds\n";
+                out << "demo finished: " << result.summary << " after " << runner.elapsed() << " simulated seconds\n";
                 exitCode = 0;
             } else {
                 failure = runner.failure();

@@ -36,7 +36,8 @@ int SelectedEnergy() {
 void BackToMainMenu(JourneyRunner& runner, std::initializer_list<const char*> backs) {
     runner.PressWhenReady("Canvas/Kembali");
     runner.WaitForScene("MainMenu_Scene", 120);
-    for (const char* panel : backs) runner.PressWhenReady(std::string("Canvas/") + panel + "/Back");
+    for (const char* panel : backs)
+        runner.PressWhenReady(std::string("Canvas/") + panel + "/Back");
     runner.WaitForShown("Canvas/MainPanel/Play");
 }
 
@@ -62,8 +63,8 @@ std::optional<RobotItem> RobotWithEnergy(const engine::Runtime& runtime) {
         const PlayerVexorData* robot = master->playerData->kivetsDatas.Find(cid);
         if (data == master->characterDatas.end() || !robot || robot->energy <= 0) continue;
         for (int page = 0; page < 64; ++page) {
-            std::string path = "Canvas/CharacterPanel/Pages/Content/Page" + std::to_string(page) + "/" +
-                               data->second.charName;
+            std::string path =
+                "Canvas/CharacterPanel/Pages/Content/Page" + std::to_string(page) + "/" + data->second.charName;
             if (engine::UIQuery::IsShown(runtime, path)) return RobotItem{path, data->second.charName};
         }
     }
@@ -71,7 +72,7 @@ std::optional<RobotItem> RobotWithEnergy(const engine::Runtime& runtime) {
 }
 
 void PlayCity(JourneyRunner& runner, int before);
-void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner);
+void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, bool laterGyms);
 
 /// From the main menu: the city with a robot and no power-up (a robot with energy left, or the refusal when none
 /// has), the scan of the camera's card (with `options.scanCardId`), the deck and the boards, a gym game, and the
@@ -110,7 +111,7 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
     }
     if (!options.scanCardId.empty()) result.scan = ScanKivetCard(runtime, runner, options.scanCardId);
     VisitDeckAndLeaderboards(runtime, runner, options.scanCardId);
-    GymAndOptions(runtime, runner);
+    GymAndOptions(runtime, runner, options.laterGyms);
 }
 
 /// The city level, entered with `before` energy, and the way back.
@@ -123,14 +124,31 @@ void PlayCity(JourneyRunner& runner, int before) {
     BackToMainMenu(runner, {"CharacterPanel"});
 }
 
-/// A gym game on the gym path, then the options.
-void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner) {
+/// The gyms of the second and third maps on the gym path, with the prepared save that opens them.
+void PlayLaterGyms(engine::Runtime& runtime, JourneyRunner& runner) {
+    runner.Note("the later gyms");
+    PrepareLaterMapsSave(runner);
+    runner.PressWhenReady("Canvas/MainPanel/Gym");
+    runner.Choose("Canvas/GymPanel/PumpUp", "the pump-up game");
+    runner.PressWhenReady("Canvas/CharacterPanel/Play");
+    if (!runner.WaitForScene("BrivantaGym_VexorPumpUp", 120)) return;
+    PlayPumpUpGym(runtime, runner);
+    runner.PressWhenReady("Canvas/MainPanel/Gym");
+    runner.Choose("Canvas/GymPanel/ChainReaction", "the chain reaction game");
+    runner.PressWhenReady("Canvas/CharacterPanel/Play");
+    if (!runner.WaitForScene("BrivantaGym_VexorChainReaction", 120)) return;
+    PlayChainReactionGym(runtime, runner);
+}
+
+/// A gym game on the gym path, the later gyms when asked, then the options.
+void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, bool laterGyms) {
     runner.Note("a gym game");
     runner.PressWhenReady("Canvas/MainPanel/Gym");
     runner.Choose("Canvas/GymPanel/Dance", "the dance game");
     runner.PressWhenReady("Canvas/CharacterPanel/Play");
     if (!runner.WaitForScene("BrivantaGym_VexorDance", 120)) return;
     PlayDanceGym(runtime, runner);
+    if (laterGyms) PlayLaterGyms(runtime, runner);
 
     runner.Note("the options");
     runner.PressWhenReady("Canvas/MainPanel/Options");

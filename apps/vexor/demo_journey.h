@@ -24,6 +24,8 @@ struct DemoJourneyOptions {
     bool enterCompetition = true;
     /// The Kivet card the run's camera shows: scanned from the deck after the city; empty skips the scan.
     std::string scanCardId;
+    /// After the dance, also play the pump-up and the chain reaction, on a save prepared to open their maps.
+    bool laterGyms = true;
 };
 
 struct DemoJourneyResult {
@@ -40,7 +42,8 @@ struct DemoJourneyResult {
 /// birth date, arrival in the main menu) or, when the data folder already holds a registered player, a returning
 /// start (start-up without sign-in, log-in, main menu). From the main menu it then starts the city (map, no
 /// power-up, a robot), comes back, scans the camera's Kivet card from the deck (with `scanCardId`), visits the
-/// collection deck and the leaderboards, starts a gym game, comes back and opens the options. Each step is made through
+/// collection deck and the leaderboards, starts a gym game (and, with `laterGyms`, the pump-up and the chain
+/// reaction on a save prepared to open them), comes back and opens the options. Each step is made through
 /// `runner`, and each choice is told in its transcript; the first step that cannot be made is in `runner.failure()`.
 DemoJourneyResult PlayDemoJourney(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options);
 

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     CLI::App* demoCommand = app.add_subcommand(
         "demo",
         "Play a session headless on simulated time and print what a player sees: start-up, registration or log-in, "
-        "the main menu, a city start, a gym game and the options");
+        "the main menu, a city start, the three gym games and the options");
     demoCommand->add_option("--server", demo.server,
                             "The promoter's server (http://127.0.0.1:PORT or https://HOST); default: a built-in one");
     demoCommand->add_option("--settings", demo.settings,
@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
                           "Enter the competition even against a server whose settings are not given; it decides");
     demoCommand->add_option("--content", demo.content, "A built catalogue folder or http(s) address to download from");
     demoCommand->add_option("--data-dir", demo.dataDir,
-                            "The data folder, kept afterwards (again: a returning player); default: a temporary "
-                            "one, removed at the end");
+                            "The data folder, kept afterwards (again: a returning player; the later gyms, which "
+                            "need a prepared save, are left out); default: a temporary one, removed at the end");
     demoCommand->add_option("--user-name", demo.userName, "The user name to register")->capture_default_str();
     demoCommand->add_option("--now", demo.now,
                             "The local clock at launch, \"yyyy-MM-dd HH:mm:ss\" or \"yyyy-MM-dd\"; default: 09:00 "

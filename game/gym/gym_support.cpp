@@ -8,6 +8,7 @@
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_center.h"
 #include "game/core/game_master.h"
+#include "game/progress/player_data.h"
 
 namespace vexor {
 
@@ -18,6 +19,30 @@ void SetScreenOrientation(engine::Runtime& rt, engine::ScreenOrientation orienta
 engine::Vec3 DeviceAcceleration(const engine::Runtime& rt) {
     const auto* accelerometer = rt.FindService<engine::Accelerometer>();
     return accelerometer ? accelerometer->acceleration() : engine::Accelerometer::kResting;
+}
+
+void EnterGym(GameMaster& master, int mapIndex) {
+    master.mainmenuBackTo = MenuPanelTypes::MAIN;
+    master.mainmenuLastPanel = MenuPanelTypes::MAIN;
+    if (master.playerData && !master.playerData->MapGetGymUnlocked(mapIndex)) {
+        master.playerData->MapSetGymUnlocked(mapIndex, true);
+        master.SavePlayerData();
+    }
+}
+
+void PauseGym(engine::Component& owner, bool& isPaused) {
+    isPaused = true;
+    owner.runtime().time().timeScale = 0;
+    DvNotificationCenter::instance().PostNotification(DvMessageCenter::PAUSEWINDOW_STATE_UPDATE, &owner,
+                                                      DvPayload(std::int32_t{1}));
+}
+
+engine::Routine ResumeGym(engine::Component& owner, bool& isPaused) {
+    DvNotificationCenter::instance().PostNotification(DvMessageCenter::PAUSEWINDOW_STATE_UPDATE, &owner,
+                                                      DvPayload(std::int32_t{0}));
+    co_await engine::WaitForRealSeconds(0.3);
+    owner.runtime().time().timeScale = 1;
+    isPaused = false;
 }
 
 engine::Routine GymChangeScene(engine::Component& owner, std::string target) {

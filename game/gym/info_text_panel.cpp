@@ -1,6 +1,7 @@
 #include "game/gym/info_text_panel.h"
 
 #include "engine/animation/animator.h"
+#include "engine/core/game_object.h"
 #include "engine/ui/ui_text.h"
 
 namespace vexor {
@@ -20,7 +21,10 @@ void InfoTextPanel::SlideOut() {
 
 void InfoTextPanel::SetState(bool in) {
     shown_ = in;
-    if (animator && animator->HasParameter("animationState")) animator->SetBool("animationState", in);
+    if (animator && animator->HasParameter("animationState"))
+        animator->SetBool("animationState", in);
+    else
+        gameObject().SetActive(in);  // without a slide animation the panel simply shows and hides
 }
 
 }  // namespace vexor

@@ -12,7 +12,7 @@ class UIText;
 namespace vexor {
 
 /// A label on a panel that slides in and out: the animator's bool "animationState" (true in, false out) when it has
-/// one, and `shown` for readers of the UI state.
+/// one, else the panel's object is shown and hidden; `shown` for readers of the UI state.
 class InfoTextPanel : public engine::Component {
 public:
     engine::UIText* text = nullptr;

@@ -62,12 +62,7 @@ void VexorDanceManager::Start() {
     Post(DvMessageCenter::SETTING_BGM_VALUECHANGE_TO, DvPayload(0.0f));
     sqrShakeDetectionThreshold = ShakeDetectionThreshold * ShakeDetectionThreshold;
     if (GameMaster* master = GameMaster::instance) {
-        master->mainmenuBackTo = MenuPanelTypes::MAIN;
-        master->mainmenuLastPanel = MenuPanelTypes::MAIN;
-        if (master->playerData && !master->playerData->MapGetGymUnlocked(kMapIndex)) {
-            master->playerData->MapSetGymUnlocked(kMapIndex, true);
-            master->SavePlayerData();
-        }
+        EnterGym(*master, kMapIndex);
         PlacePoseModel(*this, master->selectedCID, vexorContainer);
         if (!master->selectedCharImgLarge.empty()) vexorImage = master->GetSprite(master->selectedCharImgLarge, 100);
     }

@@ -58,12 +58,7 @@ void VexorPumpUpManager::Start() {
     if (CheerPlayer) CheerPlayer->SetClip(Clip(2));
     sqrShakeDetectionThreshold = ShakeDetectionThreshold * ShakeDetectionThreshold;
     if (GameMaster* master = GameMaster::instance) {
-        master->mainmenuLastPanel = MenuPanelTypes::MAIN;
-        master->mainmenuBackTo = MenuPanelTypes::MAIN;
-        if (master->playerData && !master->playerData->MapGetGymUnlocked(kMapIndex)) {
-            master->playerData->MapSetGymUnlocked(kMapIndex, true);
-            master->SavePlayerData();
-        }
+        EnterGym(*master, kMapIndex);
         PlacePoseModel(*this, master->selectedCID, VexorContainer);
     }
     StartRoutine(StartSequence());
@@ -220,17 +215,7 @@ void VexorPumpUpManager::OnGameStateChange(DvSender, const DvPayload& e) {
 }
 
 void VexorPumpUpManager::OnPause(DvSender, const DvPayload&) {
-    if (leaving_) return;
-    isPaused = true;
-    runtime().time().timeScale = 0;
-    Post(DvMessageCenter::PAUSEWINDOW_STATE_UPDATE, DvPayload(std::int32_t{1}));
-}
-
-engine::Routine VexorPumpUpManager::Resume() {
-    Post(DvMessageCenter::PAUSEWINDOW_STATE_UPDATE, DvPayload(std::int32_t{0}));
-    co_await engine::WaitForRealSeconds(0.3);
-    runtime().time().timeScale = 1;
-    isPaused = false;
+    if (!leaving_) PauseGym(*this, isPaused);
 }
 
 void VexorPumpUpManager::OnGameParamSelect(DvSender, const DvPayload& e) {
@@ -238,7 +223,7 @@ void VexorPumpUpManager::OnGameParamSelect(DvSender, const DvPayload& e) {
     if (!parameter || leaving_) return;
     if (isPaused) {
         if (*parameter == 0) {
-            StartRoutine(Resume());
+            StartRoutine(ResumeGym(*this, isPaused));
         } else if (*parameter == 3) {
             runtime().time().timeScale = 1;
             Leave("MainMenu_Scene");

@@ -93,7 +93,6 @@ private:
     engine::Routine PumpLoop(int liftPose);
     engine::Routine ResultRoutine();
     engine::Routine ScoreComputation();
-    engine::Routine Resume();
 
     void Post(const DvName& name, const DvPayload& e = {});
     void Pose(int pose);

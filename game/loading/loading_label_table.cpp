@@ -34,7 +34,7 @@ constexpr std::array kAcrobaticRace = {Fixed("Vexor_Frames"), Fixed("VexorMiniGa
 constexpr std::array kColloseum = {Fixed("VexorMiniGame_Colloseum"), kCID, kImg, kImgLarge};
 constexpr std::array kDanceGym = {kPose, kImgLarge, kImg, Fixed("BrivantaGym_VexorDance")};
 constexpr std::array kPumpUpGym = {kPose, kImgLarge, kImg, Fixed("BrivantaGym_VexorPumpUp")};
-constexpr std::array kChainReaction = {kImgLarge, kImg};
+constexpr std::array kChainReaction = {kImgLarge, kImg, Fixed("BrivantaGym_VexorChainReaction")};
 constexpr std::array kFinalBattle = {Fixed("VexorCoreGame_FinalBattle"), kCID, kImg, kImgLarge};
 constexpr std::array kGlider = {Fixed("VexorMiniGame_Glider")};
 

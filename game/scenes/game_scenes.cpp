@@ -48,6 +48,7 @@ void RegisterGameScenes(engine::Runtime& runtime) {
         {"Login_Scene", BuildLoginScene},
         {"BrivantaGym_VexorDance", BuildDanceScene},
         {"BrivantaGym_VexorPumpUp", BuildPumpUpScene},
+        {"BrivantaGym_VexorChainReaction", BuildChainReactionScene},
         {"ScanKivets_Scene", BuildScanKivetsScene},
         {"ScanPoster_Scene", BuildScanPosterScene},
     };

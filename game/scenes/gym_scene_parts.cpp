@@ -90,6 +90,7 @@ InfoTextPanel* BuildInfoTextPanel(Runtime& rt, GameObject* canvas, const std::st
     object->AddComponent<engine::UIImage>();
     auto* panel = object->AddComponent<InfoTextPanel>();
     panel->text = Label(rt, object, "Text", "", {}, {560, 140});
+    object->SetActive(false);  // shown when it slides in
     return panel;
 }
 

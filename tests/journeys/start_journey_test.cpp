@@ -17,9 +17,12 @@
 #include "engine/core/runtime.h"
 #include "game/core/game_master.h"
 #include "game/core/master_volume_controller.h"
+#include "game/gym/gym_rules.h"
+#include "game/gym/vexor_pump_up_manager.h"
 #include "game/progress/player_data.h"
 #include "game/progress/save_conversion.h"
 #include "game/progress/save_data_manager.h"
+#include "game/scenes/gym_journeys.h"
 #include "game/scenes/journey_runner.h"
 
 namespace vexor::app {
@@ -106,6 +109,7 @@ protected:
 
 TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
     DemoJourneyOptions journey;
+    journey.laterGyms = false;
     journey.userName = "Budi & Sari";
     const Launch first = PlayOnce(folder_, now_, journey);
     ASSERT_EQ(first.failure, "") << first.transcript;
@@ -149,7 +153,8 @@ bool SavedUnlocked(const char* cid) {
 
 TEST_F(StartJourneyTest, ACombinedRobotIsFormedInTheDeckOnceItsLastPartIsScanned) {
     // Nova Gigas is made of Blaze Runner (a starter), Torque Hauler and Gale Striker.
-    const DemoJourneyOptions journey;
+    DemoJourneyOptions journey;
+    journey.laterGyms = false;
     bool formedTooEarly = true;
     const Launch first = PlayOnce(folder_, now_, journey, [&](engine::Runtime&, JourneyRunner&) {
         ScanAsTheScanSceneDoes("VXR_BLAZE");
@@ -187,7 +192,8 @@ std::size_t Count(const std::string& transcript, const std::string& fragment) {
 }
 
 TEST_F(StartJourneyTest, TheCameraCardUnlocksItsRobotOnceAndRefillsAtMostOnceADay) {
-    const DemoJourneyOptions journey;
+    DemoJourneyOptions journey;
+    journey.laterGyms = false;
     const Launch first = PlayOnce(folder_, now_, journey);
     ASSERT_EQ(first.failure, "") << first.transcript;
     EXPECT_EQ(first.result.scan, ScanOutcome::Unlocked) << first.transcript;
@@ -215,6 +221,50 @@ TEST_F(StartJourneyTest, TheCameraCardUnlocksItsRobotOnceAndRefillsAtMostOnceADa
     ASSERT_EQ(nextDay.failure, "") << nextDay.transcript;
     EXPECT_EQ(nextDay.result.scan, ScanOutcome::Refilled) << nextDay.transcript;
     EXPECT_EQ(nextDay.energy.at(kDemoCardId), 3);
+}
+
+/// From the main menu, the pump-up on the gym path with the robot the panel picks, scanned first (as the scan
+/// scene leaves it) when `scan`.
+PumpUpPlay PumpUpWithPickedRobot(engine::Runtime& runtime, JourneyRunner& runner, bool scan) {
+    runner.PressWhenReady("Canvas/MainPanel/Gym");
+    runner.Choose("Canvas/GymPanel/PumpUp", "the pump-up game");
+    runner.WaitForShown("Canvas/CharacterPanel/Play");
+    runner.WaitUntil([] { return !GameMaster::instance->selectedCID.empty(); }, "a robot to be picked");
+    if (scan) {
+        runner.Tell("the robot the panel picks, " + GameMaster::instance->selectedCID + ", was scanned before");
+        ScanAsTheScanSceneDoes(GameMaster::instance->selectedCID.c_str());
+    }
+    runner.PressWhenReady("Canvas/CharacterPanel/Play");
+    if (!runner.WaitForScene("BrivantaGym_VexorPumpUp", 120)) return {};
+    return PlayPumpUpGym(runtime, runner);
+}
+
+TEST_F(StartJourneyTest, TheLaterGymsArePlayedAndTheFourthPumpUpOfADayGivesNoExperience) {
+    std::vector<PumpUpPlay> plays;
+    const Launch launch =
+        PlayOnce(folder_, now_, DemoJourneyOptions{}, [&](engine::Runtime& runtime, JourneyRunner& runner) {
+            runner.PressWhenReady("Canvas/OptionsPanel/Back");
+            // Two of today's three pump-up plays were made before this launch.
+            runner.Tell("uses a prepared save: one pump-up play left today");
+            GameMaster::instance->playerData->MapSetGymEnergy(VexorPumpUpManager::kMapIndex, 1);
+            GameMaster::instance->SavePlayerData();
+            for (int i = 0; i < 2 && runner.ok(); ++i)
+                plays.push_back(PumpUpWithPickedRobot(runtime, runner, i == 0));
+        });
+    ASSERT_EQ(launch.failure, "") << launch.transcript;
+    EXPECT_THAT(launch.errors, ::testing::IsEmpty());
+    for (const char* step :
+         {"uses a prepared save: the second and third city maps open", "scene BrivantaGym_VexorPumpUp", "Excelent",
+          "scene BrivantaGym_VexorChainReaction", "drags piece 0 to node", "tilts the phone piece by piece", "SUCCESS!",
+          "EXCELENT", "request cid 20002"})
+        EXPECT_NE(launch.transcript.find(step), std::string::npos) << step << "\n" << launch.transcript;
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_EQ(plays[0].gymPlaysBefore, 1);
+    EXPECT_EQ(plays[0].gymPlaysAfter, 0);
+    EXPECT_FALSE(plays[0].noted) << "the last play of the day counts in full";
+    EXPECT_EQ(plays[1].gymPlaysAfter, 0);
+    EXPECT_TRUE(plays[1].noted);
+    EXPECT_NE(launch.transcript.find(std::string(kGymWideSpentMessage)), std::string::npos) << launch.transcript;
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ protected:
         content.AddData("IMG_SMALL", "IMG_SMALL", "small");
         content.AddData("IMG_LARGE", "IMG_LARGE", "large");
         content.AddData("Vexor_Frames", "FRAME_VXR_TEST", "frame");
+        content.AddData("BrivantaGym_VexorChainReaction", "ChainPuzzles", "puzzles");
     }
 
     void SetUp() override {
@@ -153,10 +154,11 @@ protected:
         auto init = catalogue->Initialize(location);
         rt.LoadScene("StartUp_Scene");
         Frames(4);
-        vexor::test::StepUntil([&] { return init->IsDone(); }, [&] {
-            catalogue->WaitForActivity(std::chrono::milliseconds(20));
-            Frames(1);
-        });
+        vexor::test::StepUntil([&] { return init->IsDone(); },
+                               [&] {
+                                   catalogue->WaitForActivity(std::chrono::milliseconds(20));
+                                   Frames(1);
+                               });
         ASSERT_TRUE(init->Succeeded()) << init->error();
         ASSERT_NE(GameMaster::instance, nullptr);
         master = GameMaster::instance;

@@ -56,7 +56,7 @@ TEST(LoadingLabelTable, EveryTargetHasItsGroupsAndFlags) {
         {"VexorMiniGame_Colloseum", {}, -1, -1, {"VexorMiniGame_Colloseum", "VXR_A", "IMG_A", "IMG_A_LARGE"}},
         {"BrivantaGym_VexorDance", {}, -1, -1, {"VXR_A_POSE", "IMG_A_LARGE", "IMG_A", "BrivantaGym_VexorDance"}},
         {"BrivantaGym_VexorPumpUp", {}, -1, -1, {"VXR_A_POSE", "IMG_A_LARGE", "IMG_A", "BrivantaGym_VexorPumpUp"}},
-        {"BrivantaGym_VexorChainReaction", {}, -1, -1, {"IMG_A_LARGE", "IMG_A"}},
+        {"BrivantaGym_VexorChainReaction", {}, -1, -1, {"IMG_A_LARGE", "IMG_A", "BrivantaGym_VexorChainReaction"}},
         {"VexorCoreGame_FinalBattle", {}, -1, -1, {"VexorCoreGame_FinalBattle", "VXR_A", "IMG_A", "IMG_A_LARGE"}},
         {"VexorMiniGame_Glider", {}, -1, -1, {"VexorMiniGame_Glider"}},
         {"StartUp_Scene", {}, -1, -1, {}},

@@ -98,9 +98,10 @@ TEST_F(LoadingScene, FlagsSkipTheSizeCheckOnLaterVisits) {
 TEST_F(LoadingScene, TheRegistryHoldsTheSelectionsOfAGym) {
     Open();
     ASSERT_TRUE(Go("BrivantaGym_VexorChainReaction"));
-    EXPECT_EQ(master->loadedObjects.size(), 2u);
+    EXPECT_EQ(master->loadedObjects.size(), 3u);
     EXPECT_EQ(Registry("IMG_SMALL"), "small");
     EXPECT_EQ(Registry("IMG_LARGE"), "large");
+    EXPECT_EQ(Registry("ChainPuzzles"), "puzzles");
 }
 
 TEST_F(LoadingScene, ProgressNeverGoesBackwardsWithinThePhase) {

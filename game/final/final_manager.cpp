@@ -176,6 +176,7 @@ void FinalManager::AddPlayerComponents(engine::GameObject* model) {
         controller->SetCenter({0, kPlayerHeight / 2, 0});
     }
     model->SetTag("Player");
+    model->SetLayer(kPlayerLayer);
     if (centerPlayer) {
         centerPlayer->SetParent(model, false);
         centerPlayer->transform().SetLocalPosition({});
@@ -183,6 +184,7 @@ void FinalManager::AddPlayerComponents(engine::GameObject* model) {
     ApplyController(model, playerCid);
     engine::GameObject* volume = runtime().CreateGameObject("AttackVolume", model);
     volume->SetTag("PlayerAttack");
+    volume->SetLayer(kPlayerLayer);
     volume->transform().SetLocalPosition({0, kPlayerHeight / 2, kPlayerRadius + 2});
     auto* body = volume->AddComponent<engine::Rigidbody>();
     body->SetIsKinematic(true);
@@ -190,6 +192,7 @@ void FinalManager::AddPlayerComponents(engine::GameObject* model) {
     auto* box = volume->AddComponent<engine::BoxCollider>();
     box->SetSize({6, kPlayerHeight, 6});
     box->SetIsTrigger(true);
+    box->SetEnabled(false);  // the swings' animation events open and close it
 
     auto* movement = model->AddComponent<Final_PlayerMovement>();
     movement->speedMovement = settings.playerSpeed;

@@ -34,6 +34,8 @@ class Final_Enemy;
 class FinalManager : public engine::Component {
 public:
     static FinalManager* instance;
+    /// The player's robot is on a layer of its own, which the tap ray leaves out: a tap aims past the robot.
+    static constexpr int kPlayerLayer = 8;
 
     // Configured.
     FinalBattleState currentState = FinalBattleState::BossState;

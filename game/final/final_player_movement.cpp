@@ -25,11 +25,6 @@ engine::Animator* Final_PlayerMovement::animator() const {
     return model ? model->GetComponent<engine::Animator>() : gameObject().GetComponentInChildren<engine::Animator>();
 }
 
-void Final_PlayerMovement::Awake() {
-    if (attackVolume) attackVolume->SetEnabled(false);
-    if (ChargeEffect) ChargeEffect->SetActive(false);
-}
-
 void Final_PlayerMovement::OnEnable() {
     AddObserver(this, DvHandler::Of<&Final_PlayerMovement::OnDisableMovement>(this), DvMessageCenter::DISABLE_MOVEMENT);
     AddObserver(this, DvHandler::Of<&Final_PlayerMovement::OnEnableAttack>(this), DvMessageCenter::ENABLE_ATTACK);

@@ -47,7 +47,6 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
 
 protected:
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;

@@ -238,7 +238,7 @@ void BuildFinalBattleScene(engine::Runtime& runtime) {
         for (int k = 0; k < 3; ++k)
             manager->centerNormalEnemys.push_back(runtime.CreateGameObject("CenterNormalEnemy" + std::to_string(k)));
         manager->arrowSelection = runtime.CreateGameObject("ArrowSelection");
-        manager->ignoreMask = engine::kDefaultRaycastLayers;
+        manager->ignoreMask = engine::kDefaultRaycastLayers & ~engine::LayerBit(FinalManager::kPlayerLayer);
         BuildIntro(runtime);
         return canvas;
     });

@@ -25,9 +25,9 @@ FINAL_BOSS = "BOS_APEX"
 NORMAL_ENEMIES = ["ENY_SCRAPPER", "ENY_HUSK", "ENY_CRAWLER"]
 
 SETTINGS = {
-    # The shield holds 700 before its first reset and after each: seven shots at 100 break it.
+    # The shield holds 700 before its first reset and after each: five shots at 140 break it.
     "shieldHealth": 700,
-    "shotDamage": 100,
+    "shotDamage": 140,
     "shotSpeed": 2.0,
     "shotTimeOff": 3.0,
     "missileDamage": 120,

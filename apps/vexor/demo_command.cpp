@@ -120,6 +120,7 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
             journey.userName = options.userName;
             journey.enterCompetition = environment.entersCompetition();
             journey.scanCardId = kDemoCardId;
+            journey.finalBattle = true;
             const DemoJourneyResult result = PlayDemoJourney(runtime, runner, journey);
             if (runner.ok()) {
                 out << "demo finished: " << result.summary << " after " << runner.elapsed()

@@ -24,6 +24,9 @@ struct DemoJourneyOptions {
     bool enterCompetition = true;
     /// The Kivet card the run's camera shows: scanned from the deck after the city; empty skips the scan.
     std::string scanCardId;
+    /// After the options: prepare the save with the stars that open the FINAL map, enter the final battle from
+    /// the map panel and fight the boss.
+    bool finalBattle = false;
 };
 
 struct DemoJourneyResult {

@@ -182,15 +182,17 @@ void FinalManager::AddPlayerComponents(engine::GameObject* model) {
         centerPlayer->transform().SetLocalPosition({});
     }
     ApplyController(model, playerCid);
-    engine::GameObject* volume = runtime().CreateGameObject("AttackVolume", model);
+    // The swings' reach, in front of the visual model (which turns to face the way the robot walks).
+    engine::GameObject* visual = model->FindChild("Body");
+    engine::GameObject* volume = runtime().CreateGameObject("AttackVolume", visual ? visual : model);
     volume->SetTag("PlayerAttack");
     volume->SetLayer(kPlayerLayer);
-    volume->transform().SetLocalPosition({0, kPlayerHeight / 2, kPlayerRadius + 2});
+    volume->transform().SetLocalPosition({0, kPlayerHeight / 2, kPlayerRadius + 3});
     auto* body = volume->AddComponent<engine::Rigidbody>();
     body->SetIsKinematic(true);
     body->SetUseGravity(false);
     auto* box = volume->AddComponent<engine::BoxCollider>();
-    box->SetSize({6, kPlayerHeight, 6});
+    box->SetSize({8, kPlayerHeight, 8});
     box->SetIsTrigger(true);
     box->SetEnabled(false);  // the swings' animation events open and close it
 

@@ -67,7 +67,8 @@ TEST_F(FinalBattleTest, AShotOnTheShieldLowersOnlyTheShield) {
     Press("Canvas/Hud/Ranged");
     Wait(1.5);
     EXPECT_EQ(Player()->shotsFired, 1);
-    EXPECT_EQ(manager->s_HealthPoint, 600);
+    const int damage = manager->settings.shotDamage;
+    EXPECT_EQ(manager->s_HealthPoint, 700 - damage);
     EXPECT_EQ(manager->e_HealthPoint, bossHealth);
     // A shot while the ranged attack runs is refused: movement is blocked until the attack ends.
     Press("Canvas/Hud/Ranged");
@@ -75,7 +76,7 @@ TEST_F(FinalBattleTest, AShotOnTheShieldLowersOnlyTheShield) {
     Press("Canvas/Hud/Ranged");
     Wait(1.5);
     EXPECT_EQ(Player()->shotsFired, 2);
-    EXPECT_EQ(manager->s_HealthPoint, 500);
+    EXPECT_EQ(manager->s_HealthPoint, 700 - 2 * damage);
 }
 
 TEST_F(FinalBattleTest, ABrokenShieldLeavesTheBossDownForTenSecondsThenThreeToStandAndComesBackAt700) {

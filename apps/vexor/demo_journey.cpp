@@ -141,11 +141,13 @@ void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner) {
 }
 
 /// The final battle, entered from a save prepared with the stars of the three maps (the city journey cannot earn
-/// them in one run), through the FINAL map with a robot that has energy; then the fight and the way back.
+/// them in one run), through the FINAL map with a robot that has energy; then the fight and the way back. The
+/// map progress is put back afterwards, so the demo leaves the player's maps as its journey earned them.
 void FinalBattle(engine::Runtime& runtime, JourneyRunner& runner) {
     runner.Note("the final battle");
     GameMaster* master = GameMaster::instance;
     if (!runner.Expect(master && master->playerData, "the player's progress")) return;
+    const auto earned = master->playerData->mainMapData;
     for (int map = 0; map < 3; ++map) {
         for (int boss = 0; boss < 3; ++boss) master->playerData->MapSetBossStar(map, boss, 3);
         master->playerData->MapSetMiniGameStar(map, 2);
@@ -165,8 +167,15 @@ void FinalBattle(engine::Runtime& runtime, JourneyRunner& runner) {
     runner.PressWhenReady("Canvas/CharacterPanel/Play");
     if (!runner.WaitForScene("VexorCoreGame_FinalBattle", 120)) return;
     PlayFinalBattle(runtime, runner);
-    runner.WaitForScene("MainMenu_Scene", 120);
+    if (!runner.WaitForScene("MainMenu_Scene", 120)) return;
     runner.WaitForShown("Canvas/MainPanel/Play");
+    master = GameMaster::instance;
+    if (!runner.Expect(master && master->playerData, "the player's progress")) return;
+    runner.Note("final battle: the FINAL map's star kept at " +
+                std::to_string(master->playerData->MapGetBossStar(3, 0)));
+    master->playerData->mainMapData = earned;
+    master->SavePlayerData();
+    runner.Tell("puts the map progress back as the journey earned it");
 }
 
 bool HasUserName() {

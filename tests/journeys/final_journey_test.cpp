@@ -52,7 +52,7 @@ TEST_F(FinalJourneyTest, TheBotFightsTheBossThroughTheArenaControlsAndTheResultI
     InstallGameRuntime(runtime, environment.GameOptions());
     std::string transcript, failure;
     std::vector<std::string> errors;
-    int keptStars = -1;
+    int finalStars = -1;
     {
         std::ostringstream out;
         JourneyRunner runner(runtime, out);
@@ -63,7 +63,7 @@ TEST_F(FinalJourneyTest, TheBotFightsTheBossThroughTheArenaControlsAndTheResultI
             if (line.level == engine::LogLevel::Error) errors.push_back(line.text);
         if (GameMaster* master = GameMaster::instance; master && master->saveManager)
             if (auto record = master->saveManager->LoadOrCreateData())
-                keptStars = PlayerDataFromSave(*record, nullptr).MapGetBossStar(3, 0);
+                finalStars = PlayerDataFromSave(*record, nullptr).MapGetBossStar(3, 0);
     }
     UninstallGameRuntime(runtime);
 
@@ -75,7 +75,10 @@ TEST_F(FinalJourneyTest, TheBotFightsTheBossThroughTheArenaControlsAndTheResultI
     const bool won = transcript.find("final battle: MENANG with 2 stars") != std::string::npos;
     const bool lost = transcript.find("final battle: KALAH with 0 stars") != std::string::npos;
     EXPECT_TRUE(won || lost) << transcript;
-    EXPECT_EQ(keptStars, won ? 2 : 0) << "the win's stars are kept as the FINAL map's best";
+    EXPECT_NE(transcript.find(won ? "the FINAL map's star kept at 2" : "the FINAL map's star kept at 0"),
+              std::string::npos)
+        << "the win's stars are kept as the FINAL map's best\n" << transcript;
+    EXPECT_EQ(finalStars, 0) << "the demo puts the map progress back afterwards";
     EXPECT_NE(transcript.rfind("scene MainMenu_Scene"), transcript.find("scene MainMenu_Scene"))
         << "back in the main menu after the fight\n" << transcript;
 }

@@ -219,6 +219,10 @@ void FinalManager::BossModeSetup() {
     engine::GameObject* model = SpawnModel(playerCid, kPlayerStart);
     if (!model) return;
     if (const FinalBattleData* data = GetObjectKarakter(playerCid)) p_ImageUi = data->picImage;
+    // A robot with several pack pictures has its frame under the selection's key.
+    if (const GameMaster* master = GameMaster::instance;
+        master && !master->loadedObjects.contains(p_ImageUi) && !master->selectedCharImg.empty())
+        p_ImageUi = master->selectedCharImg;
     AddPlayerComponents(model);
     if (arenaCamera && singleTargetGroup) arenaCamera->lookAt = singleTargetGroup->gameObject().Ref();
 

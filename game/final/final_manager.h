@@ -53,7 +53,8 @@ public:
     engine::GameObject* arrowSelection = nullptr;
     engine::GameObject* centerPlayer = nullptr;
     engine::GameObject* centerEnemy = nullptr;
-    engine::GameObject* arena = nullptr;  ///< Parent of the fighters; its "Spawn_1" and "Spawn_2" are the launch points.
+    /// Parent of the fighters; its "Spawn_1" and "Spawn_2" are the missiles' launch points.
+    engine::GameObject* arena = nullptr;
     engine::FollowCameraRig* arenaCamera = nullptr;
     engine::CameraTargetGroup* singleTargetGroup = nullptr;
     engine::CameraTargetGroup* threeTargetGroup = nullptr;
@@ -121,7 +122,7 @@ private:
 };
 
 /// Removes every component of `model`'s tree but its character controller, colliders and audio sources (the
-/// transforms stay): two passes, as a component may hold on to another until that one is gone.
+/// transforms stay). The removals take effect at the end of the frame.
 void StripCityBehaviour(engine::GameObject& model);
 
 }  // namespace vexor

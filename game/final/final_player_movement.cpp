@@ -75,7 +75,12 @@ void Final_PlayerMovement::Update() {
     }
     // The root settles on the arena floor.
     motion.y = (0 - transform().localPosition().y) * std::min(1.0f, 10 * dt);
-    if (auto* controller = gameObject().GetComponent<engine::CharacterController>(); controller && controller->enabled())
+    MoveBy(motion);
+}
+
+void Final_PlayerMovement::MoveBy(engine::Vec3 motion) {
+    auto* controller = gameObject().GetComponent<engine::CharacterController>();
+    if (controller && controller->enabled())
         controller->Move(motion);
     else
         transform().Translate(motion);
@@ -191,11 +196,7 @@ engine::Routine Final_PlayerMovement::Knockback() {
         const engine::Vec3 want = from + (to - from) * engine::Clamp01(t / kKnockbackSeconds);
         engine::Vec3 motion = want - transform().position();
         motion.y = 0;
-        if (auto* controller = gameObject().GetComponent<engine::CharacterController>();
-            controller && controller->enabled())
-            controller->Move(motion);
-        else
-            transform().Translate(motion);
+        MoveBy(motion);
     }
     blockMoving = false;
     knockedBack_ = false;

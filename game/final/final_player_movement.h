@@ -53,6 +53,8 @@ protected:
 
 private:
     engine::Animator* animator() const;
+    /// Through the character controller when there is one, so walls and the boss stop the robot.
+    void MoveBy(engine::Vec3 motion);
     void Melee();
     void FireShot();
     engine::Routine RangedAttack();

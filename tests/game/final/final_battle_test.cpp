@@ -17,6 +17,7 @@ using FinalBattleTest = FinalFixture;
 
 TEST_F(FinalBattleTest, TheFightersStatsFollowTheLevelFormulaWithThePlayersMultiplier) {
     master->playerData->VexorSetLV(kRobot, 2);  // multiplier 1
+    master->selectedCharImg = "FRAME_VXR_UNIT_A_0";
     EnterArena();
     EXPECT_FLOAT_EQ(manager->p_Damage, (35 * 0.25f + 1) * 1 + 35);
     EXPECT_FLOAT_EQ(manager->p_HealthPoint, (450 * 0.25f + 1) * 1 + 450);
@@ -26,8 +27,10 @@ TEST_F(FinalBattleTest, TheFightersStatsFollowTheLevelFormulaWithThePlayersMulti
     // The bars filled to the fighters' health, the portraits came from the arena data.
     EXPECT_FLOAT_EQ(manager->uiManager->playerBar->value(), manager->p_HealthPoint);
     EXPECT_FLOAT_EQ(manager->uiManager->enemyBar->value(), manager->e_HealthPoint);
-    EXPECT_EQ(manager->p_ImageUi, "FRAME_VXR_UNIT_A");
+    // The data's frame is not among the loaded pictures (a robot with several): the selection's frame stands in.
+    EXPECT_EQ(manager->p_ImageUi, "FRAME_VXR_UNIT_A_0");
     EXPECT_EQ(manager->e_ImageUi, "FRAME_BOS_APEX");
+    EXPECT_FALSE(rt.log().Contains("content error")) << "looking for the frame is not an error";
 }
 
 TEST_F(FinalBattleTest, TheModelsLoseTheirCityBehaviourAndTheArenaPlacesThem) {

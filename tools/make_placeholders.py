@@ -315,11 +315,20 @@ def main():
                                                             for c in cars] +
                                                            [template("Hill Race Track", "RaceTrack", "track"),
                                                             audio("race_theme")]},
-        # The final battle's arena and boss (its own content is added by the final battle's generator).
+        # The final battle's arena, boss and normal enemies, with the arena data and animations written by
+        # tools/make_final_battle.py.
         {"label": "VexorCoreGame_FinalBattle", "assets": [
             template("Arena Stage", "ArenaStage", "arena"),
             boss_models.get(FINAL_BOSS) or template(FINAL_BOSS, "CharacterModel", "boss", FINAL_BOSS),
-            *[f for f in frames if f["name"] == f"FRAME_{FINAL_BOSS}"], audio("arena_theme")]},
+            *[template(cid, "CharacterModel", "enemy", cid) for cid in ENEMIES],
+            *[f for f in frames if f["name"] == f"FRAME_{FINAL_BOSS}"], audio("arena_theme"),
+            {"name": "FinalBattleData", "kind": "data", "type": "FinalBattleData",
+             "file": "data/final_battle_data.json"},
+            *[{"name": name, "kind": "data", "type": "AnimatorController", "file": f"animation/{file}.json"}
+              for name, file in (("FinalPlayerAnimator", "final_player_animator"),
+                                 ("FinalBossAnimator", "final_boss_animator"),
+                                 ("FinalEnemyAnimator", "final_enemy_animator"),
+                                 ("FinalIntroAnimator", "final_intro_animator"))]]},
         # The glider course (its own content is added by the glider's generator).
         {"label": "VexorMiniGame_Glider", "assets": [audio("race_theme")]},
         {"label": "Vexor_Frames", "assets": frames},

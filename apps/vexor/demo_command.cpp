@@ -123,6 +123,7 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
             // The later gyms need a save prepared to open their maps: only in the demo's own temporary folder, so
             // that a kept player's progress is never changed by the preparation.
             journey.laterGyms = options.dataDir.empty();
+            journey.finalBattle = true;
             const DemoJourneyResult result = PlayDemoJourney(runtime, runner, journey);
             if (runner.ok()) {
                 out << "demo finished: " << result.summary << " after " << runner.elapsed() << " simulated seconds\n";

@@ -9,6 +9,7 @@
 #include "engine/ui/ui_query.h"
 #include "game/core/game_master.h"
 #include "game/progress/player_data.h"
+#include "game/scenes/final_journeys.h"
 #include "game/scenes/gym_journeys.h"
 #include "game/scenes/journey_runner.h"
 
@@ -73,6 +74,7 @@ std::optional<RobotItem> RobotWithEnergy(const engine::Runtime& runtime) {
 
 void PlayCity(JourneyRunner& runner, int before);
 void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, bool laterGyms);
+void FinalBattle(engine::Runtime& runtime, JourneyRunner& runner);
 
 /// From the main menu: the city with a robot and no power-up (a robot with energy left, or the refusal when none
 /// has), the scan of the camera's card (with `options.scanCardId`), the deck and the boards, a gym game, and the
@@ -112,6 +114,7 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
     if (!options.scanCardId.empty()) result.scan = ScanKivetCard(runtime, runner, options.scanCardId);
     VisitDeckAndLeaderboards(runtime, runner, options.scanCardId);
     GymAndOptions(runtime, runner, options.laterGyms);
+    if (options.finalBattle) FinalBattle(runtime, runner);
 }
 
 /// The city level, entered with `before` energy, and the way back.
@@ -153,6 +156,44 @@ void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, bool laterGy
     runner.Note("the options");
     runner.PressWhenReady("Canvas/MainPanel/Options");
     runner.WaitForShown("Canvas/OptionsPanel/Options/RegisterButton");
+}
+
+/// The final battle, entered from a save prepared with the stars of the three maps (the city journey cannot earn
+/// them in one run), through the FINAL map with a robot that has energy; then the fight and the way back. The
+/// map progress is put back afterwards, so the demo leaves the player's maps as its journey earned them.
+void FinalBattle(engine::Runtime& runtime, JourneyRunner& runner) {
+    runner.Note("the final battle");
+    GameMaster* master = GameMaster::instance;
+    if (!runner.Expect(master && master->playerData, "the player's progress")) return;
+    const auto earned = master->playerData->mainMapData;
+    for (int map = 0; map < 3; ++map) {
+        for (int boss = 0; boss < 3; ++boss) master->playerData->MapSetBossStar(map, boss, 3);
+        master->playerData->MapSetMiniGameStar(map, 2);
+        master->playerData->MapSetUnlocked(map, true);
+    }
+    master->playerData->MapSetUnlocked(3, true);
+    master->SavePlayerData();
+    runner.Tell("prepares the save with three stars for every boss and two for every mini-game, which open FINAL");
+    runner.PressWhenReady("Canvas/OptionsPanel/Back");
+    runner.PressWhenReady("Canvas/MainPanel/Play");
+    runner.Choose("Canvas/MapPanel/Map4", "the FINAL map");
+    runner.Choose("Canvas/PowerUpPanel/Skip", "no power-up");
+    runner.WaitForShown("Canvas/CharacterPanel/Play");
+    if (SelectedEnergy() <= 0) {
+        if (const auto robot = RobotWithEnergy(runtime)) runner.Choose(robot->path, "the robot " + robot->name);
+    }
+    runner.PressWhenReady("Canvas/CharacterPanel/Play");
+    if (!runner.WaitForScene("VexorCoreGame_FinalBattle", 120)) return;
+    PlayFinalBattle(runtime, runner);
+    if (!runner.WaitForScene("MainMenu_Scene", 120)) return;
+    runner.WaitForShown("Canvas/MainPanel/Play");
+    master = GameMaster::instance;
+    if (!runner.Expect(master && master->playerData, "the player's progress")) return;
+    runner.Note("final battle: the FINAL map's star kept at " +
+                std::to_string(master->playerData->MapGetBossStar(3, 0)));
+    master->playerData->mainMapData = earned;
+    master->SavePlayerData();
+    runner.Tell("puts the map progress back as the journey earned it");
 }
 
 bool HasUserName() {

@@ -26,6 +26,9 @@ struct DemoJourneyOptions {
     std::string scanCardId;
     /// After the dance, also play the pump-up and the chain reaction, on a save prepared to open their maps.
     bool laterGyms = true;
+    /// After the options: prepare the save with the stars that open the FINAL map, enter the final battle from
+    /// the map panel and fight the boss.
+    bool finalBattle = false;
 };
 
 struct DemoJourneyResult {

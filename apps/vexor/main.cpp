@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     CLI::App* demoCommand = app.add_subcommand(
         "demo",
         "Play a session headless on simulated time and print what a player sees: start-up, registration or log-in, "
-        "the main menu, a city start, the three gym games and the options");
+        "the main menu, a city start, the three gym games, the options and the final battle");
     demoCommand->add_option("--server", demo.server,
                             "The promoter's server (http://127.0.0.1:PORT or https://HOST); default: a built-in one");
     demoCommand->add_option("--settings", demo.settings,

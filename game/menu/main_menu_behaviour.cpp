@@ -70,6 +70,8 @@ std::string CityScene(CoreGameMapType map) {
             return "VexorCoreGame_Level2";
         case CoreGameMapType::DESERT:
             return "VexorCoreGame_Level3";
+        case CoreGameMapType::FINAL:
+            return "VexorCoreGame_FinalBattle";
         default:
             return {};
     }

@@ -2,8 +2,9 @@
 """Writes the hill race's course: content/data/hill_race_track.json.
 
 The ground is a chain of points every 2 units from x -20 to 830 over rolling hills that grow a little towards the
-end, closed by a wall. Each rock waits on a crest and rolls, once its spawner (15 units before the crest) wakes it,
-into a pit in the next valley, narrower than the car's wheel base, so a car that keeps driving rolls over it. Milk
+end, closed by a wall. Each rock waits on a crest a little before a valley with a notch in it and rolls on once its
+spawner, 40 units before the crest, wakes it as the car passes: a rock that reaches the car's body ends the race,
+one the wheels ride over does not. Milk
 packs float over the ground every 30 units (ids 1, 2, 3 in turn: 80, 120 and 140 calories). The finish line is at
 x 800. Output is deterministic.
 
@@ -22,6 +23,9 @@ START = (0.0, 0.0)
 PIT_WIDTH, PIT_DEPTH = 1.3, 1.6
 ROCK_RADIUS = 0.45
 ROCK_COUNT = 4
+# A rock waits on a crest at most this far before its pit, and wakes when the car is this far behind it.
+CREST_TO_PIT = 12.0
+SPAWNER_LEAD = 40.0
 ITEM_EVERY = 30.0
 ITEM_HEIGHT = 1.0
 
@@ -54,7 +58,7 @@ def build():
     for m in minima:
         if 100 <= m <= FINISH - 40 and (not pits or m - pits[-1] >= 120):
             crest = max((c for c in maxima if c < m), default=None)
-            if crest is not None and crest - 15 > START[0] + 20:
+            if crest is not None and m - crest <= CREST_TO_PIT and crest - SPAWNER_LEAD > START[0] + 20:
                 pits.append(m)
         if len(pits) == ROCK_COUNT:
             break
@@ -74,7 +78,7 @@ def build():
     rocks = []
     for p in pits:
         crest = max(c for c in maxima if c < p)
-        rocks.append({"spawner": round(crest - 15, 3), "at": [crest, round(height(crest) + ROCK_RADIUS + 0.1, 3)],
+        rocks.append({"spawner": round(crest - SPAWNER_LEAD, 3), "at": [crest, round(height(crest) + ROCK_RADIUS + 0.1, 3)],
                       "radius": ROCK_RADIUS})
     items = []
     x, n = 20.0, 0

@@ -68,6 +68,9 @@ bool Parse(const json& j, HillTrack& track, std::string* error) {
     return true;
 }
 
+constexpr float kRockMass = 30;
+constexpr float kRockAngularDrag = 2;
+
 engine::GameObject* Sprite(engine::Runtime& rt, engine::GameObject* parent, const std::string& name,
                            const std::string& key, engine::Color color, int order) {
     engine::GameObject* object = rt.CreateGameObject(name, parent);
@@ -149,8 +152,10 @@ engine::GameObject* BuildHillTrack(engine::Runtime& rt, const HillTrack& track) 
         rock->SetTag("Rock");
         rock->transform().SetLocalPosition({r.position.x, r.position.y, 0});
         rock->transform().SetLocalScale({2 * r.radius, 2 * r.radius, 1});
+        // Heavy and slowed in its spin, so its kicks roll it on rather than throw it.
         auto* body = rock->AddComponent<engine::Rigidbody2D>();
-        body->SetMass(2);
+        body->SetMass(kRockMass);
+        body->SetAngularDrag(kRockAngularDrag);
         rock->AddComponent<engine::CircleCollider2D>()->SetRadius(0.5f);
         rock->AddComponent<RollingRock>()->rbody = body;
         rock->SetActive(false);

@@ -237,7 +237,7 @@ void BuildGliderScene(Runtime& runtime, const GliderCourse& course) {
         game->scrollSpeed = course.scrollSpeed;
 
         GameObject* canvas = runtime.CreateGameObject("Canvas");
-        canvas->AddComponent<engine::UIRect>()->SetSizeDelta(gym_ui::kLandscape);
+        style::FitScreen(canvas);
         BuildUi(runtime, canvas, *canvas->AddComponent<GliderSessionBehaviour>());
         ChangeSceneClosureBehaviour::Build(runtime, canvas);
         InformationWindowBehaviour::Build(runtime, canvas);
@@ -253,7 +253,7 @@ void BuildGliderScene(Runtime& runtime) {
     // Without its course the scene still offers the way back.
     runtime.Build([&] {
         GameObject* canvas = runtime.CreateGameObject("Canvas");
-        canvas->AddComponent<engine::UIRect>()->SetSizeDelta(gym_ui::kLandscape);
+        style::FitScreen(canvas);
         auto* session = canvas->AddComponent<GliderSessionBehaviour>();
         Action(runtime, canvas, "Back", "Kembali", {0, 0}, {280, 96}, style::kBerry, [session] { session->Back(); });
         ChangeSceneClosureBehaviour::Build(runtime, canvas);

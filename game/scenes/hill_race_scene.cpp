@@ -203,7 +203,7 @@ void Build(Runtime& runtime, const HillTrack* track) {
         auto* hitEffect = hit->AddComponent<engine::ParticleSystem>();
 
         GameObject* canvas = runtime.CreateGameObject("Canvas");
-        canvas->AddComponent<engine::UIRect>()->SetSizeDelta(gym_ui::kLandscape);
+        style::FitScreen(canvas);
         auto* manager = runtime.CreateGameObject("ScoreManager")->AddComponent<ScoreManager>();
         manager->PlayerHolder = holder;
         manager->HitEffect = hitEffect;

@@ -2,11 +2,11 @@
 """Writes the hill race's course: content/data/hill_race_track.json.
 
 The ground is a chain of points every 2 units from x -20 to 830 over rolling hills that grow a little towards the
-end, closed by a wall. Each rock waits on a crest a little before a valley with a notch in it and rolls on once its
-spawner, 40 units before the crest, wakes it as the car passes: a rock that reaches the car's body ends the race,
-one the wheels ride over does not. Milk
-packs float over the ground every 30 units (ids 1, 2, 3 in turn: 80, 120 and 140 calories). The finish line is at
-x 800. Output is deterministic.
+end, closed by a wall. Each rock waits on a crest at most 12 units before a valley with a notch in it; once its
+spawner, 60 units before the crest, wakes it as the car passes, it rolls down into the notch, deeper than the rock
+and narrower than the car's wheel base, where a car that keeps driving passes over it, while a car that catches it
+on the way loses. Milk packs float over the ground every 30 units (ids 1, 2, 3 in turn: 80, 120
+and 140 calories). The finish line is at x 800. Output is deterministic.
 
 Usage: tools/make_hill_race.py [--content DIR]
 """
@@ -25,7 +25,7 @@ ROCK_RADIUS = 0.45
 ROCK_COUNT = 4
 # A rock waits on a crest at most this far before its pit, and wakes when the car is this far behind it.
 CREST_TO_PIT = 12.0
-SPAWNER_LEAD = 40.0
+SPAWNER_LEAD = 60.0
 ITEM_EVERY = 30.0
 ITEM_HEIGHT = 1.0
 

@@ -11,6 +11,7 @@
 #include "game/progress/player_data.h"
 #include "game/scenes/gym_journeys.h"
 #include "game/scenes/journey_runner.h"
+#include "game/scenes/twod_journeys.h"
 
 namespace vexor::app {
 namespace {
@@ -72,6 +73,7 @@ std::optional<RobotItem> RobotWithEnergy(const engine::Runtime& runtime) {
 
 void PlayCity(JourneyRunner& runner, int before);
 void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner);
+void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner);
 
 /// From the main menu: the city with a robot and no power-up (a robot with energy left, or the refusal when none
 /// has), the scan of the camera's card (with `options.scanCardId`), the deck and the boards, a gym game, and the
@@ -131,10 +133,27 @@ void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner) {
     runner.PressWhenReady("Canvas/CharacterPanel/Play");
     if (!runner.WaitForScene("BrivantaGym_VexorDance", 120)) return;
     PlayDanceGym(runtime, runner);
+    PlayTwoDGames(runtime, runner);
 
     runner.Note("the options");
     runner.PressWhenReady("Canvas/MainPanel/Options");
     runner.WaitForShown("Canvas/OptionsPanel/Options/RegisterButton");
+}
+
+/// The hill race, entered from the menu through the loading scene (the city's mini-game building that leads there
+/// is not built yet), then the glider from the main panel's button; both end back in the main menu.
+void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner) {
+    runner.Note("the hill race");
+    if (!runner.ok() || !GameMaster::instance) return;
+    runner.Tell("goes to the hill race from the menu (the city's way there is not built yet)");
+    GameMaster::instance->nextSceneName = "VexorMiniGame_AcrobaticRace";
+    runtime.LoadScene("Loading_Scene");
+    if (runner.WaitForScene("VexorMiniGame_AcrobaticRace", 120)) PlayHillRace(runtime, runner);
+    runner.WaitForScene("MainMenu_Scene", 120);
+    runner.Note("the glider");
+    runner.PressWhenReady("Canvas/MainPanel/Glider");
+    if (runner.WaitForScene("VexorMiniGame_Glider", 120)) FlyGlider(runtime, runner);
+    runner.WaitForShown("Canvas/MainPanel/Play");
 }
 
 bool HasUserName() {

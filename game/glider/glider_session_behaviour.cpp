@@ -65,8 +65,8 @@ void GliderSessionBehaviour::Update() {
 }
 
 void GliderSessionBehaviour::ShowCounters() {
-    SetText(distanceText, "Jarak: " + std::to_string(Whole(distance)) + " m");
-    SetText(itemsText, "Item: " + std::to_string(itemsPicked));
+    SetText(distanceText, std::to_string(Whole(distance)) + " m");
+    SetText(itemsText, std::to_string(itemsPicked));
 }
 
 void GliderSessionBehaviour::Post(const DvName& name, const DvPayload& e) {

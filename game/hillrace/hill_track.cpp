@@ -68,7 +68,7 @@ bool Parse(const json& j, HillTrack& track, std::string* error) {
     return true;
 }
 
-constexpr float kRockMass = 30;
+constexpr float kRockMass = 200;
 constexpr float kRockAngularDrag = 2;
 
 engine::GameObject* Sprite(engine::Runtime& rt, engine::GameObject* parent, const std::string& name,
@@ -152,7 +152,7 @@ engine::GameObject* BuildHillTrack(engine::Runtime& rt, const HillTrack& track) 
         rock->SetTag("Rock");
         rock->transform().SetLocalPosition({r.position.x, r.position.y, 0});
         rock->transform().SetLocalScale({2 * r.radius, 2 * r.radius, 1});
-        // Heavy and slowed in its spin, so its kicks roll it on rather than throw it.
+        // Heavy and slowed in its spin: its kicks only nudge it, and it rolls down into the next valley's notch.
         auto* body = rock->AddComponent<engine::Rigidbody2D>();
         body->SetMass(kRockMass);
         body->SetAngularDrag(kRockAngularDrag);

@@ -178,8 +178,10 @@ void BuildUi(Runtime& rt, GameObject* canvas, GliderSessionBehaviour& session) {
     GameObject* hud = Node(rt, canvas, "HUD", {0, 0}, gym_ui::kLandscape);
     GameObject* bar = Node(rt, hud, "TopBar", {0, 320}, {1280, 80});
     style::Paint(bar, style::kShade);
-    session.distanceText = Text(rt, bar, "Distance", "", {-420, 0}, {360, 60}, 34, style::kSun);
-    session.itemsText = Text(rt, bar, "Items", "", {0, 0}, {300, 60}, 34, engine::Color::White());
+    Text(rt, bar, "DistanceCaption", "Jarak", {-520, 0}, {160, 60}, 28, engine::Color::White());
+    session.distanceText = Text(rt, bar, "Distance", "", {-360, 0}, {200, 60}, 34, style::kSun);
+    Text(rt, bar, "ItemsCaption", "Item", {-60, 0}, {140, 60}, 28, engine::Color::White());
+    session.itemsText = Text(rt, bar, "Items", "", {60, 0}, {120, 60}, 34, style::kSun);
     Action(rt, hud, "Pause", "II", {580, 320}, {96, 72}, style::kSun, [s] { s->Pause(); });
     session.hud = hud;
 
@@ -204,6 +206,8 @@ void BuildUi(Runtime& rt, GameObject* canvas, GliderSessionBehaviour& session) {
     Action(rt, panel, "Retry", "Ulangi", {150, -180}, {280, 96}, style::kLeaf, [s] { s->Retry(); });
     Action(rt, panel, "Back", "Kembali", {-170, -180}, {260, 96}, style::kBerry, [s] { s->Back(); });
     session.resultPanel = result;
+    // Only the start panel shows until the first flight.
+    for (GameObject* hidden : {hud, pause, result}) hidden->SetActive(false);
 }
 
 std::optional<GliderCourse> RegistryCourse(Runtime& rt) {

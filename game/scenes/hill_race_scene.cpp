@@ -157,9 +157,10 @@ void BuildCarChoice(Runtime& rt, GameObject* canvas, ScoreManager& manager) {
     GameObject* bar = Node(rt, panel, "ExpBar", {260, 140}, {400, 24});
     choice->expBar = bar->AddComponent<engine::UISlider>();
     choice->expBar->SetRange(0, 100);
+    // The hill cars are drivable: one made on a shown stage would drive, post its start and touch the course. The
+    // stage stays hidden, so the choice shows each car's robot by name and level only.
     GameObject* stage = rt.CreateGameObject("CarStage");
     choice->modelContainer = stage;
-    manager.showCarContainer = stage;
     GameObject* ok = gym_ui::Button(rt, panel, "Play", "Pilih", UIButtonID::GAMEPARAM_SELECT,
                                     ScoreManager::kConfirmCar, {420, -270}, {280, 96});
     style::Button(ok, style::kLeaf, 32, engine::Color::White());

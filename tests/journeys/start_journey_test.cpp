@@ -15,6 +15,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/runtime.h"
+#include "engine/platform/prefs.h"
 #include "game/core/game_master.h"
 #include "game/core/master_volume_controller.h"
 #include "game/progress/player_data.h"
@@ -40,6 +41,9 @@ struct Launch {
     std::map<std::string, int> energy;
     /// The scanned card is collected, as saved when the journey ended.
     bool scannedUnlocked = false;
+    /// The hill race's best stars as saved (the third map's mini-game star) and the glider's best distance.
+    int hillRaceStar = -1;
+    int gliderBest = -1;
 };
 
 /// Runs at the end of a launch's journey, while the game still runs (the main menu shown).
@@ -80,8 +84,13 @@ Launch PlayOnce(const std::filesystem::path& dataFolder, engine::DateTime now, D
                 launch.music = music->musicPlayer->clip()->name();
             for (const char* robot : {"VXR_UNIT_A", "VXR_UNIT_B", "VXR_BLAZE", kDemoCardId})
                 launch.energy[robot] = master->playerData->VexorGetEnergy(robot);
-            if (auto record = master->saveManager->LoadOrCreateData())
-                launch.scannedUnlocked = PlayerDataFromSave(*record, nullptr).VexorGetUnlocked(kDemoCardId);
+            if (auto record = master->saveManager->LoadOrCreateData()) {
+                const PlayerData saved = PlayerDataFromSave(*record, nullptr);
+                launch.scannedUnlocked = saved.VexorGetUnlocked(kDemoCardId);
+                launch.hillRaceStar = saved.MapSetMiniGameStar(2);
+            }
+            if (const auto* prefs = runtime.FindService<engine::Prefs>())
+                launch.gliderBest = prefs->GetInt("GliderBestDistance", -1);
         }
     }
     UninstallGameRuntime(runtime);
@@ -119,8 +128,13 @@ TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
          {"scene StartUp_Scene", "scene Login_Scene", "Registrasi username 'Budi & Sari'",
           "Registrasi kompetisi telah berhasil", "scene Loading_Scene", "scene MainMenu_Scene",
           "== the collection deck", "55 cards, 1 collected", "Scanlah Kivets Unit Alfa di kemasan susu Brivanta",
-          "request cid 30003", "request cid 30004", "monthly board: own rank 1", "overall board: own rank 1"})
+          "request cid 30003", "request cid 30004", "monthly board: own rank 1", "overall board: own rank 1",
+          "holds the gas pedal down", "shows: EXCELLENT", "== hill race: 3 stars", "presses \"Glider\"",
+          "scene VexorMiniGame_Glider", "presses \"Ulangi\"", "REKOR BARU!"})
         EXPECT_NE(first.transcript.find(step), std::string::npos) << step << "\n" << first.transcript;
+    // The hill race driven to the finish keeps its three stars; the glider's first flight is its best.
+    EXPECT_EQ(first.hillRaceStar, 3);
+    EXPECT_GT(first.gliderBest, 0);
 
     const Launch again = PlayOnce(folder_, now_.AddDays(1), journey);
     ASSERT_EQ(again.failure, "") << again.transcript;

@@ -318,7 +318,7 @@ TEST_F(GliderSceneTest, ACrashShowsTheDistanceAndItemsAndKeepsTheBestDistance) {
     Press("Canvas/ResultPanel/Panel/Retry");
     EXPECT_EQ(Posts(DvMessageCenter::VEXORGLIDER_GAME_RESET).size(), 1u);
     EXPECT_EQ(Posts(DvMessageCenter::VEXORGLIDER_GAME_START).size(), 2u);
-    EXPECT_EQ(Text("Canvas/HUD/TopBar/Items"), "Item: 0");
+    EXPECT_EQ(Text("Canvas/HUD/TopBar/Items"), "0");
     FlyAndCrash();
     EXPECT_EQ(static_cast<int>(session->distance), flown) << "the same flight over the course from its start";
     EXPECT_EQ(Text("Canvas/ResultPanel/Panel/Items"), "Item diambil: 1") << "the stretch's items came back";

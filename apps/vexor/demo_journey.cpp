@@ -72,7 +72,7 @@ std::optional<RobotItem> RobotWithEnergy(const engine::Runtime& runtime) {
 }
 
 void PlayCity(JourneyRunner& runner, int before);
-void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner);
+void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, bool playArcade);
 void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner);
 
 /// From the main menu: the city with a robot and no power-up (a robot with energy left, or the refusal when none
@@ -112,7 +112,7 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
     }
     if (!options.scanCardId.empty()) result.scan = ScanKivetCard(runtime, runner, options.scanCardId);
     VisitDeckAndLeaderboards(runtime, runner, options.scanCardId);
-    GymAndOptions(runtime, runner);
+    GymAndOptions(runtime, runner, options.playArcade);
 }
 
 /// The city level, entered with `before` energy, and the way back.
@@ -125,15 +125,15 @@ void PlayCity(JourneyRunner& runner, int before) {
     BackToMainMenu(runner, {"CharacterPanel"});
 }
 
-/// A gym game on the gym path, then the options.
-void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner) {
+/// A gym game on the gym path, the hill race and the glider (with `playArcade`), then the options.
+void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, bool playArcade) {
     runner.Note("a gym game");
     runner.PressWhenReady("Canvas/MainPanel/Gym");
     runner.Choose("Canvas/GymPanel/Dance", "the dance game");
     runner.PressWhenReady("Canvas/CharacterPanel/Play");
     if (!runner.WaitForScene("BrivantaGym_VexorDance", 120)) return;
     PlayDanceGym(runtime, runner);
-    PlayTwoDGames(runtime, runner);
+    if (playArcade) PlayTwoDGames(runtime, runner);
 
     runner.Note("the options");
     runner.PressWhenReady("Canvas/MainPanel/Options");

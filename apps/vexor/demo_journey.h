@@ -24,6 +24,8 @@ struct DemoJourneyOptions {
     bool enterCompetition = true;
     /// The Kivet card the run's camera shows: scanned from the deck after the city; empty skips the scan.
     std::string scanCardId;
+    /// Drive the hill race and fly the glider after the gym game.
+    bool playArcade = true;
 };
 
 struct DemoJourneyResult {

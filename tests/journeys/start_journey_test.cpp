@@ -136,6 +136,8 @@ TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
     EXPECT_EQ(first.hillRaceStar, 3);
     EXPECT_GT(first.gliderBest, 0);
 
+    // The hill race and the glider were played once; the returning start leaves them out.
+    journey.playArcade = false;
     const Launch again = PlayOnce(folder_, now_.AddDays(1), journey);
     ASSERT_EQ(again.failure, "") << again.transcript;
     EXPECT_TRUE(again.result.returning);
@@ -163,7 +165,8 @@ bool SavedUnlocked(const char* cid) {
 
 TEST_F(StartJourneyTest, ACombinedRobotIsFormedInTheDeckOnceItsLastPartIsScanned) {
     // Nova Gigas is made of Blaze Runner (a starter), Torque Hauler and Gale Striker.
-    const DemoJourneyOptions journey;
+    DemoJourneyOptions journey;
+    journey.playArcade = false;
     bool formedTooEarly = true;
     const Launch first = PlayOnce(folder_, now_, journey, [&](engine::Runtime&, JourneyRunner&) {
         ScanAsTheScanSceneDoes("VXR_BLAZE");
@@ -201,7 +204,8 @@ std::size_t Count(const std::string& transcript, const std::string& fragment) {
 }
 
 TEST_F(StartJourneyTest, TheCameraCardUnlocksItsRobotOnceAndRefillsAtMostOnceADay) {
-    const DemoJourneyOptions journey;
+    DemoJourneyOptions journey;
+    journey.playArcade = false;
     const Launch first = PlayOnce(folder_, now_, journey);
     ASSERT_EQ(first.failure, "") << first.transcript;
     EXPECT_EQ(first.result.scan, ScanOutcome::Unlocked) << first.transcript;

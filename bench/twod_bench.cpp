@@ -64,7 +64,8 @@ void BM_HillRaceFrame(benchmark::State& state) {
                                      {track->start.x, track->start.y + 1.2f, 0});
     manager->car = car->GetComponent<vexor::CarController2D>();
     rt.Service<EventSystem>().PointerDown(1, {1160, 130});
-    for (int i = 0; i < 60; ++i) rt.Step(1.0 / 60);
+    for (int i = 0; i < 60; ++i)
+        rt.Step(1.0 / 60);
     for (auto _ : state) {
         rt.Step(1.0 / 60);
         if (car->transform().position().x > track->finishX - 60) {

@@ -316,7 +316,7 @@ def main():
                                                             for c in cars] + [
             {"name": "HillRaceTrack", "kind": "data", "type": "HillTrackData", "file": "data/hill_race_track.json"},
             *[texture(key, 32, 32) for key in ("HILL_GROUND", "HILL_CAR_BODY", "HILL_WHEEL", "HILL_ROCK", "HILL_MILK",
-                                               "HILL_FINISH")],
+                                               "HILL_FINISH", "HILL_BACKDROP")],
             audio("race_theme")]},
         # The final battle's arena and boss (its own content is added by the final battle's generator).
         {"label": "VexorCoreGame_FinalBattle", "assets": [

@@ -11,7 +11,9 @@
 
 namespace vexor {
 
-void FloatingPickup::Awake() { defaultPosition = transform().localPosition(); }
+void FloatingPickup::Awake() {
+    defaultPosition = transform().localPosition();
+}
 
 void FloatingPickup::OnEnable() {
     picked = false;

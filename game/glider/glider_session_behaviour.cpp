@@ -22,7 +22,9 @@ void Show(engine::GameObject* object, bool shown) {
 void SetText(engine::UIText* label, const std::string& text) {
     if (label) label->SetText(text);
 }
-int Whole(float distance) { return static_cast<int>(std::floor(distance)); }
+int Whole(float distance) {
+    return static_cast<int>(std::floor(distance));
+}
 }  // namespace
 
 void GliderSessionBehaviour::Observe(bool add) {
@@ -41,8 +43,12 @@ void GliderSessionBehaviour::Observe(bool add) {
     }
 }
 
-void GliderSessionBehaviour::OnEnable() { Observe(true); }
-void GliderSessionBehaviour::OnDisable() { Observe(false); }
+void GliderSessionBehaviour::OnEnable() {
+    Observe(true);
+}
+void GliderSessionBehaviour::OnDisable() {
+    Observe(false);
+}
 
 void GliderSessionBehaviour::Start() {
     runtime().time().timeScale = 1;

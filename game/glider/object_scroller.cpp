@@ -31,8 +31,12 @@ void ObjectScroller::Awake() {
     startPosition = transform().position();
 }
 
-void ObjectScroller::OnEnable() { Observe(true); }
-void ObjectScroller::OnDisable() { Observe(false); }
+void ObjectScroller::OnEnable() {
+    Observe(true);
+}
+void ObjectScroller::OnDisable() {
+    Observe(false);
+}
 
 void ObjectScroller::OnScrollSpeed(DvSender, const DvPayload& e) {
     const float* speed = e.TryGet<float>();

@@ -31,8 +31,12 @@ void VexorGliderBehaviour::Observe(bool add) {
     }
 }
 
-void VexorGliderBehaviour::OnEnable() { Observe(true); }
-void VexorGliderBehaviour::OnDisable() { Observe(false); }
+void VexorGliderBehaviour::OnEnable() {
+    Observe(true);
+}
+void VexorGliderBehaviour::OnDisable() {
+    Observe(false);
+}
 
 void VexorGliderBehaviour::Start() {
     const engine::Vec3 p = transform().position();

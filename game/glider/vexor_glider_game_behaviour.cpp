@@ -25,8 +25,12 @@ void VexorGliderGameBehaviour::Observe(bool add) {
     }
 }
 
-void VexorGliderGameBehaviour::OnEnable() { Observe(true); }
-void VexorGliderGameBehaviour::OnDisable() { Observe(false); }
+void VexorGliderGameBehaviour::OnEnable() {
+    Observe(true);
+}
+void VexorGliderGameBehaviour::OnDisable() {
+    Observe(false);
+}
 
 void VexorGliderGameBehaviour::Start() {
     if (!vexorGliderObject) return;
@@ -39,7 +43,9 @@ void VexorGliderGameBehaviour::SetScrollSpeed(float speed) {
                                                       DvPayload(speed));
 }
 
-void VexorGliderGameBehaviour::OnStart(DvSender, const DvPayload&) { SetScrollSpeed(scrollSpeed); }
+void VexorGliderGameBehaviour::OnStart(DvSender, const DvPayload&) {
+    SetScrollSpeed(scrollSpeed);
+}
 
 void VexorGliderGameBehaviour::OnPaused(DvSender, const DvPayload& e) {
     const bool* paused = e.TryGet<bool>();

@@ -23,7 +23,9 @@ void Play(engine::AudioSource* source) {
 void Silence(engine::AudioSource* source) {
     if (source && source->isPlaying()) source->Stop();
 }
-engine::Rigidbody2D* WheelBody(engine::WheelJoint2D* wheel) { return wheel ? wheel->connectedBody() : nullptr; }
+engine::Rigidbody2D* WheelBody(engine::WheelJoint2D* wheel) {
+    return wheel ? wheel->connectedBody() : nullptr;
+}
 }  // namespace
 
 void CarController2D::Awake() {
@@ -131,7 +133,9 @@ void CarController2D::OnCollisionEnter2D(const engine::Collision2D& collision) {
     if (collision.gameObject().CompareTag("Rock")) End(false);
 }
 
-void CarController2D::Overturned() { End(false); }
+void CarController2D::Overturned() {
+    End(false);
+}
 
 void CarController2D::End(bool win) {
     if (isGameOver) return;

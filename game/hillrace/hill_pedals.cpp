@@ -6,9 +6,15 @@
 
 namespace vexor {
 
-void HillPedal::OnPointerDown(const engine::PointerEventData&) { held = true; }
-void HillPedal::OnPointerUp(const engine::PointerEventData&) { held = false; }
-void HillPedal::OnDisable() { held = false; }
+void HillPedal::OnPointerDown(const engine::PointerEventData&) {
+    held = true;
+}
+void HillPedal::OnPointerUp(const engine::PointerEventData&) {
+    held = false;
+}
+void HillPedal::OnDisable() {
+    held = false;
+}
 
 float HillPedalInput::GetAxis(std::string_view axisName) {
     if (axisName != "Horizontal") return 0;

@@ -12,14 +12,20 @@ int HillStars(int calorie, int distance, float seconds, bool won) {
            (won && seconds <= kHillTimeStarSeconds ? 1 : 0);
 }
 
-int HillScore(int calorie, int stars) { return calorie / 30 + stars * 1700; }
+int HillScore(int calorie, int stars) {
+    return calorie / 30 + stars * 1700;
+}
 
 int HillItemCalories(int itemId) {
     switch (itemId) {
-        case 1: return 80;
-        case 2: return 120;
-        case 3: return 140;
-        default: return 0;
+        case 1:
+            return 80;
+        case 2:
+            return 120;
+        case 3:
+            return 140;
+        default:
+            return 0;
     }
 }
 
@@ -32,7 +38,8 @@ std::string HillTimerText(float seconds) {
     return text;
 }
 
-RaceLevelOutcome RaceLevelStep(PlayerData& data, std::string_view cid, int gained, const std::vector<int>& expTreshold) {
+RaceLevelOutcome RaceLevelStep(PlayerData& data, std::string_view cid, int gained,
+                               const std::vector<int>& expTreshold) {
     RaceLevelOutcome outcome;
     if (!data.kivetsDatas.Contains(cid)) return outcome;
     const int lv = data.VexorGetLV(cid);

@@ -132,7 +132,8 @@ engine::GameObject* BuildHillTrack(engine::Runtime& rt, const HillTrack& track) 
     engine::GameObject* items = rt.CreateGameObject("Items", root);
     for (std::size_t i = 0; i < track.items.size(); ++i) {
         const HillTrack::Item& item = track.items[i];
-        engine::GameObject* milk = Sprite(rt, items, "Milk" + std::to_string(i), "HILL_MILK", engine::Color::White(), 2);
+        engine::GameObject* milk =
+            Sprite(rt, items, "Milk" + std::to_string(i), "HILL_MILK", engine::Color::White(), 2);
         milk->transform().SetLocalPosition({item.position.x, item.position.y, 0});
         milk->AddComponent<engine::Rigidbody2D>()->SetIsKinematic(true);
         auto* trigger = milk->AddComponent<engine::BoxCollider2D>();

@@ -18,7 +18,9 @@ void RollingRock::Awake() {
     if (!rbody) rbody = gameObject().GetComponent<engine::Rigidbody2D>();
 }
 
-void RollingRock::OnDisable() { contacts_ = 0; }
+void RollingRock::OnDisable() {
+    contacts_ = 0;
+}
 
 void RollingRock::OnCollisionEnter2D(const engine::Collision2D& collision) {
     if (GroundOrPlayer(collision.gameObject())) ++contacts_;

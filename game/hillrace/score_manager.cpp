@@ -51,8 +51,12 @@ void ScoreManager::Observe(bool add) {
     }
 }
 
-void ScoreManager::OnEnable() { Observe(true); }
-void ScoreManager::OnDisable() { Observe(false); }
+void ScoreManager::OnEnable() {
+    Observe(true);
+}
+void ScoreManager::OnDisable() {
+    Observe(false);
+}
 
 void ScoreManager::Post(const DvName& name, const DvPayload& e) {
     DvNotificationCenter::instance().PostNotification(name, this, e);
@@ -97,9 +101,9 @@ engine::Routine ScoreManager::SetUp() {
     engine::GameObject* carObject = nullptr;
     if (model) {
         const engine::Vec3 at = PlayerHolder ? PlayerHolder->transform().position() : engine::Vec3{};
-        carObject = runtime().Instantiate(
-            engine::TemplateData{model->templateName, master->selectedCarCID, model->data}, at, {}, PlayerHolder,
-            master->selectedCarCID);
+        carObject =
+            runtime().Instantiate(engine::TemplateData{model->templateName, master->selectedCarCID, model->data}, at,
+                                  {}, PlayerHolder, master->selectedCarCID);
     }
     car = carObject ? carObject->GetComponentInChildren<CarController2D>(true) : nullptr;
     if (!car) {
@@ -186,8 +190,8 @@ void ScoreManager::Result(bool win) {
             engine::TweenOptions options;
             options.owner = &gameObject();
             engine::UISlider* slider = exp_ui;
-            bar_ = tweens->Tween<float>(0.0f, target, overThreshold ? 1.0f : 2.0f,
-                                        [slider](float v) { slider->SetValue(v); }, options);
+            bar_ = tweens->Tween<float>(
+                0.0f, target, overThreshold ? 1.0f : 2.0f, [slider](float v) { slider->SetValue(v); }, options);
         } else {
             exp_ui->SetValue(target);
         }

@@ -25,9 +25,15 @@ void TimerProgress::Observe(bool add) {
     }
 }
 
-void TimerProgress::OnEnable() { Observe(true); }
-void TimerProgress::OnDisable() { Observe(false); }
-void TimerProgress::Start() { Show(); }
+void TimerProgress::OnEnable() {
+    Observe(true);
+}
+void TimerProgress::OnDisable() {
+    Observe(false);
+}
+void TimerProgress::Start() {
+    Show();
+}
 
 void TimerProgress::Update() {
     if (timerIsRunning) startTime += runtime().time().deltaTime;

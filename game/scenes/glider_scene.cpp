@@ -48,8 +48,8 @@ constexpr engine::Color kRockFace{0.45f, 0.36f, 0.52f, 1};
 /// The background's hills repeat every 16 units and scroll at a quarter of the course's pace.
 constexpr float kBackgroundLength = 16;
 
-GameObject* Sprite(Runtime& rt, GameObject* parent, const std::string& name, const std::string& key, Vec2 at,
-                   Vec2 size, engine::Color color, int order) {
+GameObject* Sprite(Runtime& rt, GameObject* parent, const std::string& name, const std::string& key, Vec2 at, Vec2 size,
+                   engine::Color color, int order) {
     GameObject* object = rt.CreateGameObject(name, parent);
     object->transform().SetLocalPosition({at.x, at.y, 0});
     object->transform().SetLocalScale({size.x, size.y, 1});
@@ -86,9 +86,8 @@ void BuildCourse(Runtime& rt, const GliderCourse& course) {
     }
     for (std::size_t s = 0; s < course.stretches.size(); ++s) {
         const GliderCourse::Stretch& data = course.stretches[s];
-        GameObject* stretch =
-            Stretch(rt, "Stretch" + std::to_string(s), course.stretchLength * static_cast<float>(s),
-                    course.stretchLength, false);
+        GameObject* stretch = Stretch(rt, "Stretch" + std::to_string(s), course.stretchLength * static_cast<float>(s),
+                                      course.stretchLength, false);
         for (std::size_t o = 0; o < data.obstacles.size(); ++o) {
             const GliderCourse::Box& box = data.obstacles[o];
             GameObject* obstacle = Sprite(rt, stretch, "Obstacle" + std::to_string(o), "GLIDER_PILLAR", box.centre,
@@ -116,8 +115,10 @@ void BuildCourse(Runtime& rt, const GliderCourse& course) {
         }
     }
     // The band the glider may fly in: leaving it through the floor or the ceiling ends the flight too.
-    for (const auto& [name, y] : {std::pair{"Floor", course.floor - 0.5f}, std::pair{"Ceiling", course.ceiling + 0.5f}}) {
-        GameObject* edge = Sprite(rt, nullptr, name, "GLIDER_PILLAR", {0, y}, {2 * kViewHalfWidth + 2, 1}, kRockFace, 5);
+    for (const auto& [name, y] :
+         {std::pair{"Floor", course.floor - 0.5f}, std::pair{"Ceiling", course.ceiling + 0.5f}}) {
+        GameObject* edge =
+            Sprite(rt, nullptr, name, "GLIDER_PILLAR", {0, y}, {2 * kViewHalfWidth + 2, 1}, kRockFace, 5);
         edge->SetTag("Obstacles");
         auto* trigger = edge->AddComponent<engine::BoxCollider2D>();
         trigger->SetSize({1, 1});
@@ -207,7 +208,8 @@ void BuildUi(Runtime& rt, GameObject* canvas, GliderSessionBehaviour& session) {
     Action(rt, panel, "Back", "Kembali", {-170, -180}, {260, 96}, style::kBerry, [s] { s->Back(); });
     session.resultPanel = result;
     // Only the start panel shows until the first flight.
-    for (GameObject* hidden : {hud, pause, result}) hidden->SetActive(false);
+    for (GameObject* hidden : {hud, pause, result})
+        hidden->SetActive(false);
 }
 
 std::optional<GliderCourse> RegistryCourse(Runtime& rt) {

@@ -8,6 +8,7 @@
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/page_snapper.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
@@ -19,6 +20,7 @@
 #include "game/hillrace/car_controller_2d.h"
 #include "game/hillrace/hill_pedals.h"
 #include "game/hillrace/hill_track.h"
+#include "game/hillrace/parallax_layer.h"
 #include "game/hillrace/score_manager.h"
 #include "game/hillrace/timer_progress.h"
 #include "game/loading/change_scene_closure_behaviour.h"
@@ -98,9 +100,9 @@ void BuildResultPanel(Runtime& rt, GameObject* canvas, ScoreManager& manager) {
     style::Type(&manager.Txt_Gameover_ResultPanel->gameObject(), 52, style::kBerry);
     GameObject* stars = Node(rt, panel, "Stars", {200, 120}, {420, 110});
     for (int i = 0; i < 3; ++i) {
-        auto* star = Node(rt, stars, "Star" + std::to_string(i), {-140.0f + 140.0f * static_cast<float>(i), 0},
-                          {100, 100})
-                         ->AddComponent<engine::UIImage>();
+        auto* star =
+            Node(rt, stars, "Star" + std::to_string(i), {-140.0f + 140.0f * static_cast<float>(i), 0}, {100, 100})
+                ->AddComponent<engine::UIImage>();
         star->SetSprite("STAR");
         manager.StarImage.push_back(star);
     }
@@ -117,9 +119,9 @@ void BuildResultPanel(Runtime& rt, GameObject* canvas, ScoreManager& manager) {
         {"Exp", "EXP", -150, &manager.Txt_EXP_ResultPanel},
     };
     for (const Row& row : rows) {
-        style::Type(&Label(rt, panel, std::string(row.name) + "Caption", row.caption, {90, row.y}, {200, 50})
-                         ->gameObject(),
-                    30, style::kInk, engine::TextAlignment::MiddleLeft);
+        style::Type(
+            &Label(rt, panel, std::string(row.name) + "Caption", row.caption, {90, row.y}, {200, 50})->gameObject(), 30,
+            style::kInk, engine::TextAlignment::MiddleLeft);
         *row.field = Label(rt, panel, row.name, "", {330, row.y}, {260, 50});
         style::Type(&(*row.field)->gameObject(), 30, style::kInk, engine::TextAlignment::MiddleRight);
     }
@@ -161,8 +163,8 @@ void BuildCarChoice(Runtime& rt, GameObject* canvas, ScoreManager& manager) {
     // stage stays hidden, so the choice shows each car's robot by name and level only.
     GameObject* stage = rt.CreateGameObject("CarStage");
     choice->modelContainer = stage;
-    GameObject* ok = gym_ui::Button(rt, panel, "Play", "Pilih", UIButtonID::GAMEPARAM_SELECT,
-                                    ScoreManager::kConfirmCar, {420, -270}, {280, 96});
+    GameObject* ok = gym_ui::Button(rt, panel, "Play", "Pilih", UIButtonID::GAMEPARAM_SELECT, ScoreManager::kConfirmCar,
+                                    {420, -270}, {280, 96});
     style::Button(ok, style::kLeaf, 32, engine::Color::White());
     GameObject* back = gym_ui::Button(rt, panel, "Back", "Kembali", UIButtonID::GAMEPARAM_SELECT, ScoreManager::kLeave,
                                       {100, -270}, {280, 96});
@@ -173,7 +175,8 @@ void BuildCarChoice(Runtime& rt, GameObject* canvas, ScoreManager& manager) {
 }
 
 std::optional<HillTrack> RegistryTrack(Runtime& rt) {
-    const engine::Asset* asset = GameMaster::instance ? GameMaster::instance->GetLoadedObject("HillRaceTrack") : nullptr;
+    const engine::Asset* asset =
+        GameMaster::instance ? GameMaster::instance->GetLoadedObject("HillRaceTrack") : nullptr;
     const auto* data = asset ? asset->As<engine::DataAsset>() : nullptr;
     if (!data) {
         rt.log().Error("content error: no hill race course \"HillRaceTrack\" is loaded");
@@ -197,6 +200,34 @@ void Build(Runtime& runtime, const HillTrack* track) {
         auto* follow = cameraObject->AddComponent<CameraFollow2D>();
         follow->offset = kCameraOffset;
 
+        // Far hills barely move, near ones follow the camera at half its pace; each layer is three copies wide.
+        struct Layer {
+            const char* name;
+            Vec2 factor;
+            float y, height;
+            engine::Color color;
+            int order;
+        };
+        const Layer layers[] = {{"FarHills", {0.8f, 0.6f}, -1.0f, 6.0f, {0.62f, 0.78f, 0.88f, 1}, -20},
+                                {"NearHills", {0.5f, 0.3f}, -2.0f, 4.0f, {0.48f, 0.72f, 0.52f, 1}, -10}};
+        constexpr float kLayerWidth = 16;
+        for (const Layer& layer : layers) {
+            GameObject* root = runtime.CreateGameObject(layer.name);
+            root->transform().SetPosition({start.x, start.y + layer.y, 5});
+            auto* parallax = root->AddComponent<ParallaxLayer>();
+            parallax->cameraTransform = &cameraObject->transform();
+            parallax->factor = layer.factor;
+            parallax->textureWidth = kLayerWidth;
+            for (int i = -1; i <= 1; ++i) {
+                GameObject* copy = runtime.CreateGameObject("Copy" + std::to_string(i + 1), root);
+                copy->transform().SetLocalPosition({kLayerWidth * static_cast<float>(i), 0, 0});
+                copy->transform().SetLocalScale({kLayerWidth, layer.height, 1});
+                auto* sprite = copy->AddComponent<engine::SpriteRenderer>();
+                sprite->spriteKey = "HILL_BACKDROP";
+                sprite->color = layer.color;
+                sprite->sortingOrder = layer.order;
+            }
+        }
         if (track) BuildHillTrack(runtime, *track);
         GameObject* holder = runtime.CreateGameObject("PlayerHolder");
         holder->transform().SetPosition({start.x, start.y + 1.2f, 0});
@@ -229,6 +260,8 @@ void BuildHillRaceScene(Runtime& runtime) {
     Build(runtime, track ? &*track : nullptr);
 }
 
-void BuildHillRaceScene(Runtime& runtime, const HillTrack& track) { Build(runtime, &track); }
+void BuildHillRaceScene(Runtime& runtime, const HillTrack& track) {
+    Build(runtime, &track);
+}
 
 }  // namespace vexor

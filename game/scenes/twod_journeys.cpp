@@ -81,8 +81,7 @@ void Fly(engine::Runtime& runtime, JourneyRunner& runner, double seconds) {
     const double until = runner.elapsed() + seconds;
     runner.WaitUntil(
         [&] {
-            if (engine::UIQuery::IsShown(runtime, "Canvas/ResultPanel/Panel") || runner.elapsed() >= until)
-                return true;
+            if (engine::UIQuery::IsShown(runtime, "Canvas/ResultPanel/Panel") || runner.elapsed() >= until) return true;
             const engine::Vec3 at = glider->transform().position();
             const bool climb = at.y < NextGapCentre(runtime, at.x);
             if (climb && !holding) events->PointerDown(kFinger, kFlyTouch);

@@ -168,9 +168,11 @@ TEST_F(GliderTest, ScrollersMoveAtTheGamesPaceAndStopWithAPause) {
         EXPECT_LT(scroller->transform().position().x, 10);
     }
     Post(DvMessageCenter::VEXORGLIDER_GAME_PAUSED, DvPayload(true));
-    for (const auto& [c, scroller] : scrollers) EXPECT_FLOAT_EQ(scroller->rbody->velocity().x, 0);
+    for (const auto& [c, scroller] : scrollers)
+        EXPECT_FLOAT_EQ(scroller->rbody->velocity().x, 0);
     Post(DvMessageCenter::VEXORGLIDER_GAME_PAUSED, DvPayload(false));
-    for (const auto& [c, scroller] : scrollers) EXPECT_FLOAT_EQ(scroller->rbody->velocity().x, c.expected);
+    for (const auto& [c, scroller] : scrollers)
+        EXPECT_FLOAT_EQ(scroller->rbody->velocity().x, c.expected);
     // A reset stops the course and puts it back at its beginning.
     Post(DvMessageCenter::VEXORGLIDER_GAME_RESET);
     Frames(1);

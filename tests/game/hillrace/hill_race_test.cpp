@@ -10,6 +10,7 @@
 #include "game/hillrace/car_controller_2d.h"
 #include "game/hillrace/hill_race_rules.h"
 #include "game/hillrace/hill_track.h"
+#include "game/hillrace/parallax_layer.h"
 #include "game/hillrace/score_manager.h"
 #include "game/hillrace/timer_progress.h"
 #include "game/scenes/model_templates.h"
@@ -36,7 +37,8 @@ protected:
                             engine::ObjectTemplate{"HillCarModel", R"({"cid":"VXR_UNIT_A","colour":"#3366cc"})"}));
         Watch(DvMessageCenter::RACING_RESULT);
     }
-    void Enter(const std::string& json) {
+    /// Loads the scene over the course `json`.
+    void Load(const std::string& json) {
         std::string error;
         auto parsed = HillTrack::FromJson(json, &error);
         ASSERT_TRUE(parsed) << error;
@@ -48,6 +50,10 @@ protected:
         rt.LoadScene("VexorMiniGame_AcrobaticRace");
         Frames(3);
         ASSERT_NE(manager, nullptr);
+    }
+    /// Loads the scene and lets the car placed there settle on its wheels.
+    void Enter(const std::string& json) {
+        ASSERT_NO_FATAL_FAILURE(Load(json));
         ASSERT_NE(manager->car, nullptr);
         car = manager->car;
         Frames(60);  // the car settles on its wheels
@@ -55,7 +61,8 @@ protected:
     /// Holds the gas pedal until the race has a result, for at most `seconds`.
     bool DriveToResult(double seconds) {
         events->PointerDown(2, kGas);
-        for (int i = 0; i < static_cast<int>(seconds * 60) && Results() == 0; ++i) Frames(1);
+        for (int i = 0; i < static_cast<int>(seconds * 60) && Results() == 0; ++i)
+            Frames(1);
         events->PointerUp(2, kGas);
         Frames(1);
         return Results() > 0;
@@ -82,7 +89,7 @@ GameObject* DropRock(engine::Runtime& rt, engine::Vec2 at) {
 }
 
 TEST_F(HillRaceTest, AWinShowsTheResultSavesTheStarAndSendsTheScore) {
-    Enter(kFlat);
+    ASSERT_NO_FATAL_FAILURE(Enter(kFlat));
     EXPECT_NEAR(CarX(), 0, 0.5f);
     EXPECT_TRUE(car->isGrounded);
     EXPECT_EQ(Text("Canvas/HUD/TopBar/Timer"), "00:01") << "the clock runs from the car's first frame";
@@ -120,7 +127,7 @@ TEST_F(HillRaceTest, AWinShowsTheResultSavesTheStarAndSendsTheScore) {
 
 TEST_F(HillRaceTest, ARockOnTheCarLosesOnceAndALaterRockChangesNothing) {
     master->playerData->MapSetMiniGameStar(2, 2);
-    Enter(kFlat);
+    ASSERT_NO_FATAL_FAILURE(Enter(kFlat));
     DropRock(rt, {CarX(), 3});
     Wait(1.5);
     ASSERT_EQ(Results(), 1u);
@@ -135,7 +142,7 @@ TEST_F(HillRaceTest, ARockOnTheCarLosesOnceAndALaterRockChangesNothing) {
 }
 
 TEST_F(HillRaceTest, ACarOnItsRoofLoses) {
-    Enter(kFlat);
+    ASSERT_NO_FATAL_FAILURE(Enter(kFlat));
     car->transform().SetPositionAndRotation({5, 1.0f, 0}, engine::Quat::Euler({0, 0, 180}));
     Wait(2);
     ASSERT_EQ(Results(), 1u);
@@ -143,7 +150,7 @@ TEST_F(HillRaceTest, ACarOnItsRoofLoses) {
 }
 
 TEST_F(HillRaceTest, APauseFreezesTheRaceAndTheEndButtonStillWorksAfterResuming) {
-    Enter(kFlat);
+    ASSERT_NO_FATAL_FAILURE(Enter(kFlat));
     Press("Canvas/PauseButton");
     Frames(1);
     EXPECT_EQ(rt.time().timeScale, 0);
@@ -166,7 +173,7 @@ TEST_F(HillRaceTest, APauseFreezesTheRaceAndTheEndButtonStillWorksAfterResuming)
 
 TEST_F(HillRaceTest, ALockedRobotScoresButGainsNoExperience) {
     master->playerData->VexorSetUnlocked(kRobot, false, engine::DateTime(2026, 12, 25, 9, 0));
-    Enter(kFlat);
+    ASSERT_NO_FATAL_FAILURE(Enter(kFlat));
     ASSERT_TRUE(DriveToResult(20));
     EXPECT_EQ(Text("Canvas/ResultPanel/Panel/Score"), "1711");
     EXPECT_EQ(Text("Canvas/ResultPanel/Panel/Exp"), "0");
@@ -176,16 +183,7 @@ TEST_F(HillRaceTest, ALockedRobotScoresButGainsNoExperience) {
 
 TEST_F(HillRaceTest, ARobotWithoutACarFormChoosesACarFirst) {
     master->selectedCarCID.clear();
-    std::string error;
-    auto parsed = HillTrack::FromJson(kFlat, &error);
-    ASSERT_TRUE(parsed) << error;
-    track = *parsed;
-    rt.RegisterScene("VexorMiniGame_AcrobaticRace", 12, [this](engine::Runtime& r) {
-        BuildHillRaceScene(r, track);
-        manager = r.FindObjectOfType<ScoreManager>();
-    });
-    rt.LoadScene("VexorMiniGame_AcrobaticRace");
-    Frames(3);
+    ASSERT_NO_FATAL_FAILURE(Load(kFlat));
     EXPECT_TRUE(Shown("Canvas/CarPanel/Play"));
     EXPECT_EQ(manager->car, nullptr);
     EXPECT_FALSE(manager->gameStart);
@@ -210,10 +208,12 @@ TEST(HillRaceRules, StarsScoreCaloriesAndTheClock) {
         EXPECT_EQ(HillScore(c.calorie, c.stars), c.score) << c.calorie;
     }
     const std::pair<int, int> items[] = {{1, 80}, {2, 120}, {3, 140}, {0, 0}, {4, 0}, {-1, 0}};
-    for (const auto& [id, calories] : items) EXPECT_EQ(HillItemCalories(id), calories) << id;
+    for (const auto& [id, calories] : items)
+        EXPECT_EQ(HillItemCalories(id), calories) << id;
     const std::pair<float, const char*> clock[] = {
         {0, "00:00"}, {59.99f, "00:59"}, {61.5f, "01:01"}, {3600, "60:00"}, {-3, "00:00"}};
-    for (const auto& [seconds, text] : clock) EXPECT_EQ(HillTimerText(seconds), text) << seconds;
+    for (const auto& [seconds, text] : clock)
+        EXPECT_EQ(HillTimerText(seconds), text) << seconds;
 }
 
 TEST(HillRaceRules, TheRaceLevelRuleKeepsTheWholeTotal) {
@@ -222,10 +222,10 @@ TEST(HillRaceRules, TheRaceLevelRuleKeepsTheWholeTotal) {
         int lv, exp, gained, lvAfter, expAfter;
     };
     const Case cases[] = {
-        {0, 0, 99, 0, 99},      // short of the threshold
-        {0, 50, 50, 1, 100},    // reaching it raises the level, the total stays
-        {3, 10, 900, 4, 910},   // one level at most
-        {10, 5, 500, 10, 5},    // level 10 gains nothing
+        {0, 0, 99, 0, 99},     // short of the threshold
+        {0, 50, 50, 1, 100},   // reaching it raises the level, the total stays
+        {3, 10, 900, 4, 910},  // one level at most
+        {10, 5, 500, 10, 5},   // level 10 gains nothing
     };
     for (const Case& c : cases) {
         PlayerData data;
@@ -276,10 +276,42 @@ std::string ContentTrack() {
 }
 
 TEST_F(HillRaceTest, TheContentCourseIsDrivenToTheFinishWithTheGasAlone) {
-    Enter(ContentTrack());
+    ASSERT_NO_FATAL_FAILURE(Enter(ContentTrack()));
     ASSERT_TRUE(DriveToResult(150));
     EXPECT_TRUE(Won()) << "stopped at x " << CarX();
     EXPECT_EQ(manager->starCount, 3) << manager->calorie << " calories in " << manager->timer->startTime << " s";
+}
+}  // namespace
+}  // namespace vexor::testing
+namespace vexor::testing {
+namespace {
+TEST_F(TwoDFixture, AParallaxLayerFollowsTheCameraByItsFactorAndWrapsByWholeWidths) {
+    GameObject* camera = rt.CreateGameObject("Camera");
+    GameObject* layer = rt.CreateGameObject("Layer");
+    layer->transform().SetPosition({0, 1, 5});
+    auto* parallax = layer->AddComponent<ParallaxLayer>();
+    parallax->cameraTransform = &camera->transform();
+    parallax->factor = {0.5f, 0.25f};
+    parallax->textureWidth = 10;
+    Frames(1);
+    struct Step {
+        float cameraX, cameraY, layerX, layerY;
+    };
+    const Step steps[] = {
+        {4, 4, 2, 2},      // half the camera's way across, a quarter of its way up
+        {19, 0, 9.5f, 1},  // 9.5 behind the camera: less than a width, no jump
+        {60, 0, 60, 1},    // 30 behind: three widths caught up at once
+        {64, 0, 62, 1},    // following on from there
+        {0, 0, 0, 1},      // and the same way back
+    };
+    for (const Step& s : steps) {
+        camera->transform().SetPosition({s.cameraX, s.cameraY, -10});
+        Frames(1);
+        const engine::Vec3 at = layer->transform().position();
+        EXPECT_FLOAT_EQ(at.x, s.layerX) << "camera at " << s.cameraX;
+        EXPECT_FLOAT_EQ(at.y, s.layerY) << "camera at " << s.cameraX;
+        EXPECT_FLOAT_EQ(at.z, 5);
+    }
 }
 }  // namespace
 }  // namespace vexor::testing

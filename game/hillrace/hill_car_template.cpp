@@ -71,14 +71,13 @@ engine::AudioSource* Sound(engine::Runtime& rt, engine::GameObject* car, const s
 }
 
 engine::GameObject* BuildHillCar(engine::Runtime& rt, const engine::TemplateData& data) {
-    std::string cid, colour;
+    std::string colour;
     if (!data.data.empty()) {
         const auto j = nlohmann::json::parse(data.data, nullptr, false);
         if (j.is_discarded() || !j.is_object()) {
             rt.log().Error("content error: the hill car \"" + std::string(data.assetKey) + "\" is not a JSON object");
             return nullptr;
         }
-        cid = j.value("cid", std::string());
         colour = j.value("colour", std::string());
     }
     engine::GameObject* car = rt.CreateGameObject(data.assetKey.empty() ? "HillCar" : std::string(data.assetKey));
@@ -125,7 +124,6 @@ engine::GameObject* BuildHillCar(engine::Runtime& rt, const engine::TemplateData
     controller->EngineIdle = Sound(rt, car, "EngineIdle", true);
     controller->EngineOn = Sound(rt, car, "EngineOn", true);
     end->car = controller;
-    (void)cid;
     return car;
 }
 

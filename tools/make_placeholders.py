@@ -311,10 +311,13 @@ def main():
             buildings["MiniGameAltar"], buildings["GymBuilding"], hotspot, *scenery, *arrows,
             boss_models.get(FINAL_BOSS) or template(FINAL_BOSS, "CharacterModel", "boss", FINAL_BOSS),
             *[f for f in frames if f["name"] == f"FRAME_{FINAL_BOSS}"], audio("arena_theme")]},
+        # The hill race: a car per robot, the course (tools/make_hill_race.py) and the pictures it draws.
         {"label": "VexorMiniGame_AcrobaticRace", "assets": [template(f"{c[0]}_HILL", "HillCarModel", "hill", c[0])
-                                                            for c in cars] +
-                                                           [template("Hill Race Track", "RaceTrack", "track"),
-                                                            audio("race_theme")]},
+                                                            for c in cars] + [
+            {"name": "HillRaceTrack", "kind": "data", "type": "HillTrackData", "file": "data/hill_race_track.json"},
+            *[texture(key, 32, 32) for key in ("HILL_GROUND", "HILL_CAR_BODY", "HILL_WHEEL", "HILL_ROCK", "HILL_MILK",
+                                               "HILL_FINISH", "HILL_BACKDROP")],
+            audio("race_theme")]},
         # The final battle's arena, boss and normal enemies, with the arena data and animations written by
         # tools/make_final_battle.py.
         {"label": "VexorCoreGame_FinalBattle", "assets": [
@@ -329,8 +332,11 @@ def main():
                                  ("FinalBossAnimator", "final_boss_animator"),
                                  ("FinalEnemyAnimator", "final_enemy_animator"),
                                  ("FinalIntroAnimator", "final_intro_animator"))]]},
-        # The glider course (its own content is added by the glider's generator).
-        {"label": "VexorMiniGame_Glider", "assets": [audio("race_theme")]},
+        # The glider: its course (tools/make_glider_course.py), pictures, and the jet and crash sounds.
+        {"label": "VexorMiniGame_Glider", "assets": [
+            {"name": "GliderCourse", "kind": "data", "type": "GliderCourseData", "file": "data/glider_course.json"},
+            *[texture(key, 32, 32) for key in ("GLIDER_PLANE", "GLIDER_PILLAR", "GLIDER_ITEM", "GLIDER_HILL")],
+            audio("gym_tick"), audio("gym_end"), audio("race_theme")]},
         {"label": "Vexor_Frames", "assets": frames},
         # The dance gym's songs (tools/make_dance_songs.py), the gym sounds and the pose animator its robot dances
         # with; the loading scene loads them with the robot's pose.

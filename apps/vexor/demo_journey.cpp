@@ -12,6 +12,7 @@
 #include "game/scenes/final_journeys.h"
 #include "game/scenes/gym_journeys.h"
 #include "game/scenes/journey_runner.h"
+#include "game/scenes/twod_journeys.h"
 
 namespace vexor::app {
 namespace {
@@ -73,8 +74,9 @@ std::optional<RobotItem> RobotWithEnergy(const engine::Runtime& runtime) {
 }
 
 void PlayCity(JourneyRunner& runner, int before);
-void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, bool laterGyms);
+void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, bool laterGyms, bool playArcade);
 void FinalBattle(engine::Runtime& runtime, JourneyRunner& runner);
+void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner);
 
 /// From the main menu: the city with a robot and no power-up (a robot with energy left, or the refusal when none
 /// has), the scan of the camera's card (with `options.scanCardId`), the deck and the boards, a gym game, and the
@@ -113,7 +115,7 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
     }
     if (!options.scanCardId.empty()) result.scan = ScanKivetCard(runtime, runner, options.scanCardId);
     VisitDeckAndLeaderboards(runtime, runner, options.scanCardId);
-    GymAndOptions(runtime, runner, options.laterGyms);
+    GymAndOptions(runtime, runner, options.laterGyms, options.playArcade);
     if (options.finalBattle) FinalBattle(runtime, runner);
 }
 
@@ -143,8 +145,8 @@ void PlayLaterGyms(engine::Runtime& runtime, JourneyRunner& runner) {
     PlayChainReactionGym(runtime, runner);
 }
 
-/// A gym game on the gym path, the later gyms when asked, then the options.
-void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, bool laterGyms) {
+/// A gym game on the gym path, the later gyms and the hill race and glider when asked, then the options.
+void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, bool laterGyms, bool playArcade) {
     runner.Note("a gym game");
     runner.PressWhenReady("Canvas/MainPanel/Gym");
     runner.Choose("Canvas/GymPanel/Dance", "the dance game");
@@ -152,6 +154,7 @@ void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, bool laterGy
     if (!runner.WaitForScene("BrivantaGym_VexorDance", 120)) return;
     PlayDanceGym(runtime, runner);
     if (laterGyms) PlayLaterGyms(runtime, runner);
+    if (playArcade) PlayTwoDGames(runtime, runner);
 
     runner.Note("the options");
     runner.PressWhenReady("Canvas/MainPanel/Options");
@@ -194,6 +197,22 @@ void FinalBattle(engine::Runtime& runtime, JourneyRunner& runner) {
     master->playerData->mainMapData = earned;
     master->SavePlayerData();
     runner.Tell("puts the map progress back as the journey earned it");
+}
+
+/// The hill race, entered from the menu through the loading scene (the city's mini-game building that leads there
+/// is not built yet), then the glider from the main panel's button; both end back in the main menu.
+void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner) {
+    runner.Note("the hill race");
+    if (!runner.ok() || !GameMaster::instance) return;
+    runner.Tell("goes to the hill race from the menu (the city's way there is not built yet)");
+    GameMaster::instance->nextSceneName = "VexorMiniGame_AcrobaticRace";
+    runtime.LoadScene("Loading_Scene");
+    if (runner.WaitForScene("VexorMiniGame_AcrobaticRace", 120)) PlayHillRace(runtime, runner);
+    runner.WaitForScene("MainMenu_Scene", 120);
+    runner.Note("the glider");
+    runner.PressWhenReady("Canvas/MainPanel/Glider");
+    if (runner.WaitForScene("VexorMiniGame_Glider", 120)) FlyGlider(runtime, runner);
+    runner.WaitForShown("Canvas/MainPanel/Play");
 }
 
 bool HasUserName() {

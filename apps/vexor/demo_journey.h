@@ -29,6 +29,8 @@ struct DemoJourneyOptions {
     /// After the options: prepare the save with the stars that open the FINAL map, enter the final battle from
     /// the map panel and fight the boss.
     bool finalBattle = false;
+    /// Drive the hill race and fly the glider after the gym game.
+    bool playArcade = true;
 };
 
 struct DemoJourneyResult {

@@ -52,6 +52,8 @@ public:
     /// The object under `position` (see above), or null; at once, not queued.
     GameObject* Raycast(Vec2 position) const;
     bool IsPointerDown(int pointerId) const { return pointers_.count(pointerId) != 0; }
+    /// How many pointers are down now (touches on the screen), as handed out to this frame's components.
+    int pointerCount() const { return static_cast<int>(pointers_.size()); }
 
     GameObject* currentSelectedGameObject() const;
     void SetSelectedGameObject(GameObject* object);

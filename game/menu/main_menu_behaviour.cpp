@@ -275,6 +275,8 @@ void MainMenuBehaviour::Choose(GameMaster& master, int p) {
                 GoToScene("ScanPoster_Scene");
             else if (p == 2 && infoPanel)
                 infoPanel->SetActive(true);
+            else if (p == 3)
+                GoToScene("VexorMiniGame_Glider");
             master.mainmenuLastPanel = MenuPanelTypes::MAIN;
             break;
         case MenuPanelTypes::SELECT_MAP:

@@ -20,6 +20,7 @@
 #include "game/scenes/scan_poster_scene.h"
 #include "game/scenes/scene_names.h"
 #include "game/scenes/start_up_scene.h"
+#include "game/scenes/twod_scenes.h"
 
 namespace vexor {
 
@@ -53,6 +54,8 @@ void RegisterGameScenes(engine::Runtime& runtime) {
         {"ScanKivets_Scene", BuildScanKivetsScene},
         {"ScanPoster_Scene", BuildScanPosterScene},
         {"VexorCoreGame_FinalBattle", BuildFinalBattleScene},
+        {"VexorMiniGame_AcrobaticRace", [](engine::Runtime& rt) { BuildHillRaceScene(rt); }},
+        {"VexorMiniGame_Glider", [](engine::Runtime& rt) { BuildGliderScene(rt); }},
     };
     for (const SceneEntry& scene : kGameScenes) {
         const auto it = builders.find(scene.name);

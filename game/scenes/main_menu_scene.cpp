@@ -76,6 +76,7 @@ GameObject* BuildMainPanel(Runtime& rt, GameObject* canvas, MainMenuBehaviour& m
     Button(rt, panel, "FunZone", "Fun Zone", param, 0);
     Button(rt, panel, "ScanPoster", "Scan Poster", param, 1);
     Button(rt, panel, "Info", "Info", param, 2);
+    Button(rt, panel, "Glider", "Glider", param, 3);
     GameObject* info = Node(rt, panel, "InfoPanel");
     Label(rt, info, "Text", "Scan Kivets di kemasan Brivanta untuk membuka Vexor baru!");
     Button(rt, info, "Close", "Tutup")->GetComponent<engine::UIButton>()->onClick.AddListener([info] {
@@ -211,6 +212,7 @@ void LayOutMenu(Runtime& rt, GameObject* canvas) {
         {"Leaderboard", {90, -130}, {300, 110}, style::kSun, 28},
         {"Options", {420, -130}, {300, 110}, style::kSun, 28},
         {"Info", {-330, -180}, {220, 80}, style::kPanel, 28},
+        {"Glider", {-330, -280}, {300, 90}, style::kSun, 28},
     };
     for (const Spot& spot : spots) {
         GameObject* button = main->FindChild(spot.name);

@@ -15,6 +15,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/runtime.h"
+#include "engine/platform/prefs.h"
 #include "game/core/game_master.h"
 #include "game/core/master_volume_controller.h"
 #include "game/gym/gym_rules.h"
@@ -43,6 +44,9 @@ struct Launch {
     std::map<std::string, int> energy;
     /// The scanned card is collected, as saved when the journey ended.
     bool scannedUnlocked = false;
+    /// The hill race's best stars as saved (the third map's mini-game star) and the glider's best distance.
+    int hillRaceStar = -1;
+    int gliderBest = -1;
 };
 
 /// Runs at the end of a launch's journey, while the game still runs (the main menu shown).
@@ -83,8 +87,13 @@ Launch PlayOnce(const std::filesystem::path& dataFolder, engine::DateTime now, D
                 launch.music = music->musicPlayer->clip()->name();
             for (const char* robot : {"VXR_UNIT_A", "VXR_UNIT_B", "VXR_BLAZE", kDemoCardId})
                 launch.energy[robot] = master->playerData->VexorGetEnergy(robot);
-            if (auto record = master->saveManager->LoadOrCreateData())
-                launch.scannedUnlocked = PlayerDataFromSave(*record, nullptr).VexorGetUnlocked(kDemoCardId);
+            if (auto record = master->saveManager->LoadOrCreateData()) {
+                const PlayerData saved = PlayerDataFromSave(*record, nullptr);
+                launch.scannedUnlocked = saved.VexorGetUnlocked(kDemoCardId);
+                launch.hillRaceStar = saved.MapSetMiniGameStar(2);
+            }
+            if (const auto* prefs = runtime.FindService<engine::Prefs>())
+                launch.gliderBest = prefs->GetInt("GliderBestDistance", -1);
         }
     }
     UninstallGameRuntime(runtime);
@@ -123,9 +132,16 @@ TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
          {"scene StartUp_Scene", "scene Login_Scene", "Registrasi username 'Budi & Sari'",
           "Registrasi kompetisi telah berhasil", "scene Loading_Scene", "scene MainMenu_Scene",
           "== the collection deck", "55 cards, 1 collected", "Scanlah Kivets Unit Alfa di kemasan susu Brivanta",
-          "request cid 30003", "request cid 30004", "monthly board: own rank 1", "overall board: own rank 1"})
+          "request cid 30003", "request cid 30004", "monthly board: own rank 1", "overall board: own rank 1",
+          "holds the gas pedal down", "shows: EXCELLENT", "== hill race: 3 stars", "presses \"Glider\"",
+          "scene VexorMiniGame_Glider", "presses \"Ulangi\"", "REKOR BARU!"})
         EXPECT_NE(first.transcript.find(step), std::string::npos) << step << "\n" << first.transcript;
+    // The hill race driven to the finish keeps its three stars; the glider's first flight is its best.
+    EXPECT_EQ(first.hillRaceStar, 3);
+    EXPECT_GT(first.gliderBest, 0);
 
+    // The hill race and the glider were played once; the returning start leaves them out.
+    journey.playArcade = false;
     const Launch again = PlayOnce(folder_, now_.AddDays(1), journey);
     ASSERT_EQ(again.failure, "") << again.transcript;
     EXPECT_TRUE(again.result.returning);
@@ -155,6 +171,7 @@ TEST_F(StartJourneyTest, ACombinedRobotIsFormedInTheDeckOnceItsLastPartIsScanned
     // Nova Gigas is made of Blaze Runner (a starter), Torque Hauler and Gale Striker.
     DemoJourneyOptions journey;
     journey.laterGyms = false;
+    journey.playArcade = false;
     bool formedTooEarly = true;
     const Launch first = PlayOnce(folder_, now_, journey, [&](engine::Runtime&, JourneyRunner&) {
         ScanAsTheScanSceneDoes("VXR_BLAZE");
@@ -194,6 +211,7 @@ std::size_t Count(const std::string& transcript, const std::string& fragment) {
 TEST_F(StartJourneyTest, TheCameraCardUnlocksItsRobotOnceAndRefillsAtMostOnceADay) {
     DemoJourneyOptions journey;
     journey.laterGyms = false;
+    journey.playArcade = false;
     const Launch first = PlayOnce(folder_, now_, journey);
     ASSERT_EQ(first.failure, "") << first.transcript;
     EXPECT_EQ(first.result.scan, ScanOutcome::Unlocked) << first.transcript;

@@ -326,7 +326,8 @@ TEST_F(MainMenuTest, MainPanelChoicesLeaveForTheirScenes) {
         const char* scene;
     };
     for (const Case& c :
-         {Case{"Canvas/MainPanel/FunZone", "FunZone_Scene"}, Case{"Canvas/MainPanel/ScanPoster", "ScanPoster_Scene"}}) {
+         {Case{"Canvas/MainPanel/FunZone", "FunZone_Scene"}, Case{"Canvas/MainPanel/ScanPoster", "ScanPoster_Scene"},
+          Case{"Canvas/MainPanel/Glider", "VexorMiniGame_Glider"}}) {
         SCOPED_TRACE(c.button);
         EnterMenu();
         Press(c.button);

@@ -70,7 +70,8 @@ std::optional<RobotItem> RobotWithEnergy(const engine::Runtime& runtime) {
     return std::nullopt;
 }
 
-void PlayCity(JourneyRunner& runner, int before);
+void PlayCity(engine::Runtime& runtime, JourneyRunner& runner, int before, DemoJourneyResult& result);
+void PlayKartRace(engine::Runtime& runtime, JourneyRunner& runner, DemoJourneyResult& result);
 void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner);
 
 /// From the main menu: the city with a robot and no power-up (a robot with energy left, or the refusal when none
@@ -106,7 +107,7 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
         runner.PressWhenReady("Canvas/MapPanel/Back");
         runner.WaitForShown("Canvas/MainPanel/Play");
     } else {
-        PlayCity(runner, before);
+        PlayCity(runtime, runner, before, result);
     }
     if (!options.scanCardId.empty()) result.scan = ScanKivetCard(runtime, runner, options.scanCardId);
     VisitDeckAndLeaderboards(runtime, runner, options.scanCardId);
@@ -114,13 +115,26 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
 }
 
 /// The city level, entered with `before` energy, and the way back.
-void PlayCity(JourneyRunner& runner, int before) {
+void PlayCity(engine::Runtime& runtime, JourneyRunner& runner, int before, DemoJourneyResult& result) {
     if (!runner.WaitForScene("VexorCoreGame_Level1", 120)) return;
     const int after = SelectedEnergy();
     runner.Note(GameMaster::instance->selectedCID + " energy " + std::to_string(before) + " -> " +
                 std::to_string(after));
     runner.Expect(after == before - 1, "the start to spend one energy of the robot");
-    BackToMainMenu(runner, {"CharacterPanel"});
+    PlayKartRace(runtime, runner, result);
+    // The race set the menu to open on its main panel.
+    BackToMainMenu(runner, {});
+}
+
+/// The first map's kart race, entered from the city level the way its mini-game altar leads there (the loading
+/// scene towards the race, the level as the scene to return to), and back to the level.
+void PlayKartRace(engine::Runtime& runtime, JourneyRunner& runner, DemoJourneyResult& result) {
+    if (!runner.ok()) return;
+    runner.Note("the kart race, entered from the city's mini-game altar");
+    GameMaster::instance->nextSceneName = "VexorMiniGame_CityRace";
+    runtime.LoadScene("Loading_Scene");
+    result.race = PlayCityRace(runtime, runner);
+    runner.WaitForScene("VexorCoreGame_Level1", 120);
 }
 
 /// A gym game on the gym path, then the options.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "apps/vexor/demo_scan_journey.h"
+#include "game/scenes/race_journeys.h"
 
 namespace engine {
 class Runtime;
@@ -31,6 +32,8 @@ struct DemoJourneyResult {
     bool returning = false;
     /// How the scan went (`ScanOutcome`); None when there was no scan or it did not finish.
     ScanOutcome scan = ScanOutcome::None;
+    /// How the kart race went (entered from the first city level).
+    RaceJourneyResult race;
     /// One line on how the journey went ("first start: ...").
     std::string summary;
 };

@@ -49,7 +49,9 @@ bool ArcadeKart::IsStuck() const {
     return speed < 0.01f && GroundPercent <= 0 && Input.y != 0;
 }
 
-void ArcadeKart::Start() { Ready(); }
+void ArcadeKart::Start() {
+    Ready();
+}
 
 bool ArcadeKart::Ready() {
     if (started_) return body_ && world_;
@@ -71,7 +73,9 @@ bool ArcadeKart::Ready() {
     return true;
 }
 
-void ArcadeKart::FixedUpdate() { Step(runtime().time().fixedDeltaTime); }
+void ArcadeKart::FixedUpdate() {
+    Step(runtime().time().fixedDeltaTime);
+}
 
 void ArcadeKart::Step(float dt) {
     if (!Ready()) return;

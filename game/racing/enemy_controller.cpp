@@ -28,7 +28,7 @@ void EnemyController::Awake() {
 void EnemyController::OnEnable() {
     auto& bus = DvNotificationCenter::instance();
     bus.AddObserver(DvHandler::Of<&EnemyController::OnReady>(this), DvMessageCenter::RACING_READY);
-    if (!IsPlayer()) return;
+    // The race makes a car the player's after it is placed, so every controller listens and the player's acts.
     bus.AddObserver(DvHandler::Of<&EnemyController::OnJoystick>(this), DvMessageCenter::VB_JOYSTICK_RAW);
     GameRecorderRacing::Accelerate.Add(this, [this] { OnAccelerate(); });
     GameRecorderRacing::Break.Add(this, [this] { OnBrake(); });
@@ -52,7 +52,8 @@ void EnemyController::SetStats() {
             const auto table = KartTable(master->characterDatas);
             if (const auto it = table.find(codeid); it != table.end()) row = it->second;
         }
-        if (!row) runtime().log().Error("EnemyController: '" + codeid + "' has no row in the kart table; it cannot drive");
+        if (!row)
+            runtime().log().Error("EnemyController: '" + codeid + "' has no row in the kart table; it cannot drive");
         stats = PlayerStats(playerLevel, row);
     } else {
         stats = RivalStats(playerLevel, runtime().FindService<engine::Random>());
@@ -62,18 +63,23 @@ void EnemyController::SetStats() {
     if (IsPlayer() && racingRecord) racingRecord->SetPlayerName(codeid);
 }
 
-engine::Vec2 EnemyController::GenerateInput() { return IsPlayer() ? v2 : engine::Vec2{turning, accel}; }
+engine::Vec2 EnemyController::GenerateInput() {
+    return IsPlayer() ? v2 : engine::Vec2{turning, accel};
+}
 
 void EnemyController::OnJoystick(DvSender, const DvPayload& e) {
+    if (!IsPlayer()) return;
     if (const auto* direction = e.TryGet<engine::Vec2>()) v2.x = direction->x;
 }
 
 void EnemyController::OnAccelerate() {
+    if (!IsPlayer()) return;
     isAccelPressed = !isAccelPressed;
     v2.y = isAccelPressed ? 1.0f : 0.0f;
 }
 
 void EnemyController::OnBrake() {
+    if (!IsPlayer()) return;
     isBreakPressed = !isBreakPressed;
     if (isBreakPressed) v2.y = arcadeKart && arcadeKart->LocalSpeed() > 0 ? -1.0f : 0.0f;
 }
@@ -162,7 +168,8 @@ void EnemyController::OnTriggerEnter(engine::Collider& other) {
         const int previous = currentNode > 0 ? currentNode - 1 : count - 1;
         const int current = std::min(std::max(currentNode, 0), count - 1);
         if (nodes[previous] && nodes[current])
-            transform().SetPositionAndRotation(nodes[previous]->position() + Vec3::Up() * 3, nodes[current]->rotation());
+            transform().SetPositionAndRotation(nodes[previous]->position() + Vec3::Up() * 3,
+                                               nodes[current]->rotation());
     }
 }
 
@@ -190,7 +197,8 @@ void ArcadeKartPowerup::Update() {
 }
 
 void ArcadeKartPowerup::ShowChildren(bool show) {
-    for (engine::GameObject* child : gameObject().children()) child->SetActive(show);
+    for (engine::GameObject* child : gameObject().children())
+        child->SetActive(show);
 }
 
 }  // namespace vexor

@@ -41,15 +41,16 @@ void GameFlowManager::OnEnable() {
 void GameFlowManager::OnDisable() {
     auto& bus = DvNotificationCenter::instance();
     bus.RemoveObserver(DvHandler::Of<&GameFlowManager::OnPause>(this), DvMessageCenter::UIBUTTON_PAUSE_BUTTON);
-    bus.RemoveObserver(DvHandler::Of<&GameFlowManager::OnGameParam>(this),
-                       DvMessageCenter::UIBUTTON_GAMEPARAM_SELECT);
+    bus.RemoveObserver(DvHandler::Of<&GameFlowManager::OnGameParam>(this), DvMessageCenter::UIBUTTON_GAMEPARAM_SELECT);
 }
 
 void GameFlowManager::Post(const DvName& name, const DvPayload& e) {
     DvNotificationCenter::instance().PostNotification(name, this, e);
 }
 
-void GameFlowManager::Start() { StartRoutine(Spawning()); }
+void GameFlowManager::Start() {
+    StartRoutine(Spawning());
+}
 
 engine::GameObject* GameFlowManager::PlaceLoaded(const std::string& key, engine::Transform* parent) {
     GameMaster* master = GameMaster::instance;
@@ -87,7 +88,8 @@ engine::Routine GameFlowManager::Spawning() {
     master->mainmenuLastPanel = MenuPanelTypes::MAIN;
     master->mainmenuBackTo = MenuPanelTypes::MAIN;
 
-    engine::GameObject* track = PlaceLoaded("City Racing Track", racingTrackContainer ? &racingTrackContainer->transform() : nullptr);
+    engine::GameObject* track =
+        PlaceLoaded("City Racing Track", racingTrackContainer ? &racingTrackContainer->transform() : nullptr);
     auto* trackBehaviour = track ? track->GetComponentInChildren<TrackBehaviour>() : nullptr;
     if (!trackBehaviour) {
         runtime().log().Error("GameFlowManager: the track has no TrackBehaviour");
@@ -95,10 +97,9 @@ engine::Routine GameFlowManager::Spawning() {
     }
     const std::vector<engine::Transform*> path =
         trackBehaviour->pathRacing ? trackBehaviour->pathRacing->nodes : std::vector<engine::Transform*>{};
-    const std::pair<std::string, engine::Transform*> cars[] = {
-        {master->selectedCarCID, trackBehaviour->playerStartPos},
-        {"ENY_UNIT_A_CAR", trackBehaviour->unitAStartPos},
-        {"ENY_UNIT_B_CAR", trackBehaviour->unitBStartPos}};
+    const std::pair<std::string, engine::Transform*> cars[] = {{master->selectedCarCID, trackBehaviour->playerStartPos},
+                                                               {"ENY_UNIT_A_CAR", trackBehaviour->unitAStartPos},
+                                                               {"ENY_UNIT_B_CAR", trackBehaviour->unitBStartPos}};
     if (racingRecorder) racingRecorder->SetNodes(path);
     for (int index = 0; index < 3; ++index) {
         engine::GameObject* car = PlaceLoaded(cars[index].first, cars[index].second);
@@ -142,7 +143,8 @@ engine::Routine GameFlowManager::Opening() {
     for (DisplayMessage* message : {winDisplayMessage, loseDisplayMessage})
         if (message) message->gameObject().SetActive(false);
     m_TimeManager->StopRace();
-    for (ArcadeKart* kart : karts) kart->canMove = false;
+    for (ArcadeKart* kart : karts)
+        kart->canMove = false;
 
     Post(DvMessageCenter::RACING_READY);
     initReady = true;
@@ -155,7 +157,8 @@ engine::Routine GameFlowManager::Opening() {
 }
 
 engine::Routine GameFlowManager::ShowObjectives() {
-    while (!m_ObjectiveManager || m_ObjectiveManager->m_Objectives.empty()) co_await engine::NextFrame();
+    while (!m_ObjectiveManager || m_ObjectiveManager->m_Objectives.empty())
+        co_await engine::NextFrame();
     co_await engine::WaitForSeconds(0.2);
     const std::vector<Objective*> objectives = m_ObjectiveManager->m_Objectives;
     for (Objective* objective : objectives) {
@@ -169,7 +172,8 @@ void GameFlowManager::ShowRaceCountdownAnimation() {
 }
 
 void GameFlowManager::StartRace() {
-    for (ArcadeKart* kart : karts) kart->canMove = true;
+    for (ArcadeKart* kart : karts)
+        kart->canMove = true;
     if (m_TimeManager) m_TimeManager->StartRace();
     TimeDisplay::OnRaceStart.Raise();
 }

@@ -65,7 +65,8 @@ void GameRecorderRacing::AddPlayer(int index, engine::Transform* transform) {
 void GameRecorderRacing::SetNodes(const std::vector<engine::Transform*>& path) {
     nodes = path;
     d_players.clear();
-    for (int id = 0; id < 3; ++id) d_players.push_back({id, 0, 0});
+    for (int id = 0; id < 3; ++id)
+        d_players.push_back({id, 0, 0});
 }
 
 void GameRecorderRacing::UpdateNodes(int id, int node) {

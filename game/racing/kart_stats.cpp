@@ -7,8 +7,7 @@
 
 namespace vexor {
 
-std::map<std::string, KartRow, std::less<>> KartTable(
-    const std::map<std::string, CharacterData, std::less<>>& chars) {
+std::map<std::string, KartRow, std::less<>> KartTable(const std::map<std::string, CharacterData, std::less<>>& chars) {
     std::map<std::string, KartRow, std::less<>> table;
     for (const auto& [cid, data] : chars)
         if (data.charR_SPD > 0) table[cid] = {data.charR_SPD, data.charR_STR};

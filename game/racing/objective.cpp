@@ -16,7 +16,9 @@ namespace vexor {
 
 // Targets.
 
-void TargetObject::Register() { Objective::OnRegisterPickup.Raise(this); }
+void TargetObject::Register() {
+    Objective::OnRegisterPickup.Raise(this);
+}
 
 bool TargetObject::IsPlayer(const engine::Collider& other) const {
     const engine::GameObject& object = other.gameObject();
@@ -102,7 +104,8 @@ void Objective::UnregisterPickup(TargetObject* target) {
     // A checkpoint of this lap not yet passed: the line does not count.
     if (std::any_of(pickups.begin(), pickups.end(), [](const TargetObject* t) { return t->active; })) return;
     ReachCheckpoint(0);
-    for (TargetObject* t : pickups) t->active = true;
+    for (TargetObject* t : pickups)
+        t->active = true;
     TimeDisplay::OnUpdateLap.Raise();
 }
 
@@ -244,7 +247,9 @@ void ObjectiveManager::OnEnable() {
     RegisterObjective.Add(this, [this](Objective* objective) { m_Objectives.push_back(objective); });
 }
 
-void ObjectiveManager::OnDisable() { RegisterObjective.Remove(this); }
+void ObjectiveManager::OnDisable() {
+    RegisterObjective.Remove(this);
+}
 
 bool ObjectiveManager::AreAllObjectivesCompleted() const {
     if (m_Objectives.empty()) return false;

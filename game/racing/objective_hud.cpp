@@ -30,9 +30,13 @@ void ObjectiveToast::Initialize(const std::string& title, const std::string& des
     StartRoutine(Fade(delay, 0, 1, fadeInDuration, false));
 }
 
-void ObjectiveToast::SetCounter(const std::string& counter) { SetText(counterText, counter); }
+void ObjectiveToast::SetCounter(const std::string& counter) {
+    SetText(counterText, counter);
+}
 
-void ObjectiveToast::Complete() { StartRoutine(Fade(completionDelay, 1, 0, fadeOutDuration, true)); }
+void ObjectiveToast::Complete() {
+    StartRoutine(Fade(completionDelay, 1, 0, fadeOutDuration, true));
+}
 
 engine::Routine ObjectiveToast::Fade(float delay, float from, float to, float duration, bool hideAtEnd) {
     if (delay > 0) co_await engine::WaitForSeconds(delay);
@@ -49,14 +53,16 @@ engine::Routine ObjectiveToast::Fade(float delay, float from, float to, float du
 void ObjectiveHUDManager::RegisterObjective(Objective& objective) {
     objective.onUpdateObjective.Add(this, [this](const ObjectiveUpdateRecord& r) { OnUpdate(r); });
     const std::string& name = objective.isOptional ? secondaryTemplate : primaryTemplate;
-    engine::GameObject* entry = runtime().HasTemplate(name) ? runtime().Instantiate(name, {}, {}, entriesParent) : nullptr;
+    engine::GameObject* entry = runtime().HasTemplate(name)
+                                    ? runtime().Instantiate(name, {}, {}, entriesParent, objective.gameObject().name())
+                                    : nullptr;
     auto* toast = entry ? entry->GetComponent<ObjectiveToast>() : nullptr;
     if (!toast) {
         runtime().log().Error("ObjectiveHUDManager: the entry template '" + name + "' has no ObjectiveToast");
         return;
     }
-    toast->Initialize(objective.title, objective.description, objective.GetUpdatedCounterAmount(),
-                      objective.isOptional, objective.delayVisible);
+    toast->Initialize(objective.title, objective.description, objective.GetUpdatedCounterAmount(), objective.isOptional,
+                      objective.delayVisible);
     entries_[&objective] = {toast, objective.gameObject().Ref()};
 }
 
@@ -88,10 +94,10 @@ engine::Routine NotificationToast::Run() {
     float t = 0;
     const float total = TotalRunTime();
     while (t < total) {
-        const float alpha = t < fadeInDuration                     ? t / fadeInDuration
-                            : t < fadeInDuration + visibleDuration ? 1.0f
-                                                                   : 1.0f - (t - fadeInDuration - visibleDuration) /
-                                                                                fadeOutDuration;
+        const float alpha = t < fadeInDuration ? t / fadeInDuration
+                            : t < fadeInDuration + visibleDuration
+                                ? 1.0f
+                                : 1.0f - (t - fadeInDuration - visibleDuration) / fadeOutDuration;
         if (canvasGroup) canvasGroup->SetAlpha(alpha);
         co_await engine::NextFrame();
         t += runtime().time().deltaTime;

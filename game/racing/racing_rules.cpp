@@ -9,9 +9,13 @@ int RacingStars(int rank, int calories) {
     return placeStars + (calories > 2300 ? 1 : 0);
 }
 
-int RacingScore(int calories, int stars) { return calories / 30 + stars * 1700; }
+int RacingScore(int calories, int stars) {
+    return calories / 30 + stars * 1700;
+}
 
-std::string_view RankSuffix(int rank) { return rank == 3 ? "rd" : rank == 2 ? "nd" : "st"; }
+std::string_view RankSuffix(int rank) {
+    return rank == 3 ? "rd" : rank == 2 ? "nd" : "st";
+}
 
 RaceLevelOutcome ApplyRaceLevelRule(PlayerData& progress, std::string_view cid, int gained,
                                     const std::vector<int>& expTreshold) {

@@ -20,10 +20,14 @@ enum class PickupItemType {
 /// Calories a milk item gives in the race: 80, 140 and 120 for the three milk packs, 0 for anything else.
 constexpr int RaceCalories(PickupItemType kind) {
     switch (kind) {
-        case PickupItemType::SUSU_UHT_115: return 80;
-        case PickupItemType::SUSU_UHT_190: return 140;
-        case PickupItemType::SUSU_BOTOL: return 120;
-        default: return 0;
+        case PickupItemType::SUSU_UHT_115:
+            return 80;
+        case PickupItemType::SUSU_UHT_190:
+            return 140;
+        case PickupItemType::SUSU_BOTOL:
+            return 120;
+        default:
+            return 0;
     }
 }
 

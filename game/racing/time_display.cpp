@@ -30,7 +30,9 @@ std::string TimeDisplay::GetTimeString(float t) {
     return text;
 }
 
-float TimeDisplay::Now() const { return static_cast<float>(runtime().time().time); }
+float TimeDisplay::Now() const {
+    return static_cast<float>(runtime().time().time);
+}
 
 void TimeDisplay::Awake() {
     if (currentLapText) {
@@ -58,7 +60,8 @@ void TimeDisplay::SetLaps(int laps) {
                                        : nullptr;
         auto* line = item ? item->GetComponent<TimeDisplayItem>() : nullptr;
         if (!line) {
-            runtime().log().Error("TimeDisplay: the lap line template '" + timeDisplayItem + "' has no TimeDisplayItem");
+            runtime().log().Error("TimeDisplay: the lap line template '" + timeDisplayItem +
+                                  "' has no TimeDisplayItem");
             return;
         }
         line->SetText("");
@@ -90,7 +93,8 @@ void TimeDisplay::UpdateLap() {
 
 float TimeDisplay::TotalRaceTime() const {
     float laps = 0;
-    for (float t : finishedLapTimes) laps += t;
+    for (float t : finishedLapTimes)
+        laps += t;
     if (raceStartTime < 0) return laps;
     return Now() - raceStartTime;
 }

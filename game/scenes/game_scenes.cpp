@@ -11,6 +11,7 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_text.h"
 #include "game/core/game_master.h"
+#include "game/scenes/city_race_scene.h"
 #include "game/scenes/gym_scenes.h"
 #include "game/scenes/loading_scene.h"
 #include "game/scenes/login_scene.h"
@@ -48,6 +49,7 @@ void RegisterGameScenes(engine::Runtime& runtime) {
         {"Login_Scene", BuildLoginScene},
         {"BrivantaGym_VexorDance", BuildDanceScene},
         {"BrivantaGym_VexorPumpUp", BuildPumpUpScene},
+        {"VexorMiniGame_CityRace", BuildCityRaceScene},
         {"ScanKivets_Scene", BuildScanKivetsScene},
         {"ScanPoster_Scene", BuildScanPosterScene},
     };

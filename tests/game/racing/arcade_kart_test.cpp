@@ -43,8 +43,8 @@ protected:
         root->AddComponent<engine::Rigidbody>();
         input = root->AddComponent<FixedInput>();
         kart = root->AddComponent<ArcadeKart>();
-        for (Vec3 local : {Vec3{0.5f, -0.2f, 0.8f}, Vec3{-0.5f, -0.2f, 0.8f}, Vec3{0.5f, -0.2f, -0.8f},
-                           Vec3{-0.5f, -0.2f, -0.8f}}) {
+        for (Vec3 local :
+             {Vec3{0.5f, -0.2f, 0.8f}, Vec3{-0.5f, -0.2f, 0.8f}, Vec3{0.5f, -0.2f, -0.8f}, Vec3{-0.5f, -0.2f, -0.8f}}) {
             engine::GameObject* wheel = rt.CreateGameObject("Wheel", root);
             wheel->transform().SetLocalPosition(local);
             wheels.push_back(wheel);
@@ -62,7 +62,8 @@ TEST_F(ArcadeKartTest, WithoutInputItCoastsToRestAtItsDrag) {
     SetVelocity({0, 0, 10});
     kart->Step(kDt);
     EXPECT_NEAR(Velocity().z, 10 - 4 * kDt, 1e-4);
-    for (int i = 0; i < 130; ++i) kart->Step(kDt);
+    for (int i = 0; i < 130; ++i)
+        kart->Step(kDt);
     EXPECT_NEAR(Velocity().Length(), 0, 1e-4);
     EXPECT_FLOAT_EQ(kart->Input.x, 0);
     EXPECT_FLOAT_EQ(kart->Input.y, 0);
@@ -79,7 +80,8 @@ TEST_F(ArcadeKartTest, ThrustScalesWithTheGroundedWheels) {
         SCOPED_TRACE(c.liftedWheels);
         wheels.clear();
         MakeKart();
-        for (int i = 0; i < c.liftedWheels; ++i) wheels[i]->transform().SetLocalPosition({0, 2, 0});
+        for (int i = 0; i < c.liftedWheels; ++i)
+            wheels[i]->transform().SetLocalPosition({0, 2, 0});
         input->value = {0, 1};
         kart->Step(kDt);
         EXPECT_FLOAT_EQ(kart->GroundPercent, c.groundPercent);
@@ -197,7 +199,8 @@ TEST_F(ArcadeKartTest, AStuckKartGoesBackOnTopOfTheLastGroundItTouched) {
     kart->rigidbody()->SetUseGravity(false);
     input->value = {0, 1};
     kart->canMove = false;
-    for (int i = 0; i < 3; ++i) rt.Step(kDt);
+    for (int i = 0; i < 3; ++i)
+        rt.Step(kDt);
     EXPECT_GT(kart->transform().position().y, 39);
     EXPECT_EQ(kart->lastGroundCollided(), nullptr);
 
@@ -205,13 +208,15 @@ TEST_F(ArcadeKartTest, AStuckKartGoesBackOnTopOfTheLastGroundItTouched) {
     kart->rigidbody()->SetUseGravity(true);
     kart->transform().SetPosition({3, 0.6f, 3});
     input->value = {};
-    for (int i = 0; i < 30; ++i) rt.Step(kDt);
+    for (int i = 0; i < 30; ++i)
+        rt.Step(kDt);
     ASSERT_EQ(kart->lastGroundCollided(), ground);
     kart->rigidbody()->SetUseGravity(false);
     kart->transform().SetPosition({3, 40, 3});
     kart->rigidbody()->SetVelocity({});
     input->value = {0, 1};
-    for (int i = 0; i < 3; ++i) rt.Step(kDt);
+    for (int i = 0; i < 3; ++i)
+        rt.Step(kDt);
     EXPECT_NEAR(kart->transform().position().x, 0, 0.01f);
     EXPECT_NEAR(kart->transform().position().z, 0, 0.01f);
     EXPECT_LT(kart->transform().position().y, 1.0f);

@@ -53,10 +53,12 @@ protected:
         });
     }
     void Frames(int n, double dt = 1.0 / 60) {
-        for (int i = 0; i < n; ++i) rt.Step(dt);
+        for (int i = 0; i < n; ++i)
+            rt.Step(dt);
     }
     void Listen(Objective& objective) {
-        objective.onUpdateObjective.Add(this, [this](const ObjectiveUpdateRecord& r) { notes.push_back(r.notificationText); });
+        objective.onUpdateObjective.Add(
+            this, [this](const ObjectiveUpdateRecord& r) { notes.push_back(r.notificationText); });
     }
     LapObject* Checkpoint(const std::string& name, bool finish) {
         auto* lap = rt.CreateGameObject(name)->AddComponent<LapObject>();
@@ -104,7 +106,7 @@ TEST_F(RaceFlowTest, LapsCountOnlyWhenEveryCheckpointWasPassed) {
     EXPECT_TRUE(laps->isCompleted);
     EXPECT_TRUE(manager->AreAllObjectivesCompleted());
     EXPECT_EQ(notes, (std::vector<std::string>{"2 Laps to collect left", "One Lap left",
-                                                "Objective complete: Complete 3 Laps"}));
+                                               "Objective complete: Complete 3 Laps"}));
     ASSERT_EQ(display->finishedLapTimes.size(), 3u);
     EXPECT_NEAR(display->finishedLapTimes[0], 2.0f, 1e-3);
     EXPECT_TRUE(display->lapsOver);
@@ -130,7 +132,8 @@ TEST_F(RaceFlowTest, MilkAfterTheObjectiveStillCountsCaloriesAndARespawnedPackIs
     milk->targetName = "Milk";
     auto& bus = DvNotificationCenter::instance();
     for (int i = 0; i < 2; ++i)
-        bus.PostNotification(DvMessageCenter::GAMEMANAGER_ITEM_REGISTER, nullptr, DvPayload(PickupItemType::SUSU_BOTOL));
+        bus.PostNotification(DvMessageCenter::GAMEMANAGER_ITEM_REGISTER, nullptr,
+                             DvPayload(PickupItemType::SUSU_BOTOL));
     Frames(2);
     EXPECT_EQ(milk->title, "Collect all theML Vexor Force ");
     EXPECT_EQ(milk->pickupsToCompleteObjective, 2);

@@ -92,7 +92,8 @@ TEST(KartStatsTest, TheShippedGameDataHoldsEighteenKartRowsInRange) {
     const auto data = GameDataSO::FromJson(GameDataSO::ShippedJson(), &error);
     ASSERT_TRUE(data) << error;
     std::map<std::string, CharacterData, std::less<>> chars;
-    for (const CharacterData& c : data->characterDatas) chars[c.charCID] = c;
+    for (const CharacterData& c : data->characterDatas)
+        chars[c.charCID] = c;
     const auto table = KartTable(chars);
     EXPECT_EQ(table.size(), 18u);
     for (const auto& [cid, row] : table) {

@@ -112,7 +112,10 @@ engine::Routine GameFlowManager::Spawning() {
             if (index == 0) {
                 controller->tipeKarakter = RacingCharacterType::Player;
                 controller->id = 0;
-                controller->codeid = master->selectedCID;
+                // The kart's numbers are those of the robot whose car it is (a chosen car for a robot without one).
+                const std::string& car = master->selectedCarCID;
+                const bool suffixed = car.size() > 4 && car.ends_with("_CAR");
+                controller->codeid = suffixed ? car.substr(0, car.size() - 4) : master->selectedCID;
             } else {
                 controller->id = index;
             }

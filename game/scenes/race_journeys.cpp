@@ -129,7 +129,8 @@ RaceJourneyResult PlayCityRace(engine::Runtime& runtime, JourneyRunner& runner) 
     else
         runner.Expect(after.exp == before.exp && after.lv == before.lv, "no experience for this robot");
 
-    if (runner.WaitForWindow("Score berhasil terkirim", 30)) runner.AnswerWindow(0);
+    // The score send ends in a window to close: sent, or why not (a player outside the competition).
+    if (runner.WaitForShown("Canvas/InformationWindow/Window/Buttons/A", true, 30)) runner.AnswerWindow(0);
     runner.PressWhenReady(kEnd, 10);
     return result;
 }

@@ -93,6 +93,20 @@ TEST_F(ArcadeKartTest, ThrustScalesWithTheGroundedWheels) {
     }
 }
 
+TEST_F(ArcadeKartTest, WheelRaysFromInsideTheKartsOwnBodySeeOnlyTheGround) {
+    MakeKart(engine::Quat::Identity(), {0, 10, 0});
+    for (engine::GameObject* wheel : wheels) {
+        Vec3 p = wheel->transform().localPosition();
+        wheel->transform().SetLocalPosition({p.x, -0.1f, p.z});
+    }
+    kart->Step(kDt);
+    EXPECT_FLOAT_EQ(kart->GroundPercent, 0);
+    kart->transform().SetPosition({0, 0.3f, 0});
+    world.SyncTransforms();
+    kart->Step(kDt);
+    EXPECT_FLOAT_EQ(kart->GroundPercent, 1);
+}
+
 TEST_F(ArcadeKartTest, OnASlopeThrustFollowsTheKartButNeverTheVerticalSpeed) {
     const engine::Quat slope = engine::Quat::Euler(-20, 0, 0);
     ground->transform().SetRotation(slope);

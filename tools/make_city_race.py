@@ -192,11 +192,17 @@ def car(key, colour, rival):
         {"type": "EnemyController", "sensorLength": 12, "frontSensorPosition": [0, 0.2, 1.4],
          "frontSideSensorPosition": 0.6},
     ]
+    components.append({"type": "KartAnimation", "wheels": [w[0] for w in wheels], "frontWheelRadius": 0.3,
+                       "rearWheelRadius": 0.3, "maxSteeringAngle": 25})
     if not rival:
         components.append({"type": "KeyboardInput"})
     children = [node("CenterOfMass", (0, -0.1, 0), 0)]
-    children += [node(name, (x, -0.15, z), 0, children=[node("Tyre", (0, 0, 0), 0, (0.3, 0.6, 0.6), components=[
-        {"type": "MeshRenderer", "primitive": "cylinder", "color": "#202020"}])]) for name, x, z in wheels]
+    for name, x, z in wheels:
+        # A cylinder stands along its y axis: the tyre lies on its side, its axle along the kart's x.
+        tyre = node("Tyre", (0, 0, 0), 0, (0.6, 0.3, 0.6),
+                    components=[{"type": "MeshRenderer", "primitive": "cylinder", "color": "#202020"}])
+        tyre["rotation"] = [0.0, 0.0, 90.0]
+        children.append(node(name, (x, -0.15, z), 0, children=[tyre]))
     children.append(node("Body", (0, 0.2, 0), 0, children=[
         node("Shell", (0, 0, 0), 0, (1.5, 0.45, 2.3), components=[{"type": "MeshRenderer", "color": colour}]),
         node("Cabin", (0, 0.4, -0.2), 0, (1.1, 0.4, 1.1), components=[{"type": "MeshRenderer", "color": "#d0e8ff"}]),

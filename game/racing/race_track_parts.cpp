@@ -18,6 +18,7 @@
 #include "game/racing/enemy_controller.h"
 #include "game/racing/game_flow_manager.h"
 #include "game/racing/game_recorder_racing.h"
+#include "game/racing/kart_animation.h"
 #include "game/racing/objective.h"
 
 namespace vexor {
@@ -214,6 +215,31 @@ void Register(engine::ComponentFactories& f) {
         controller->frontSensorPosition = *front;
         controller->frontSideSensorPosition = *side;
         controller->frontSensorAngle = *angle;
+        return true;
+    });
+    f.Register("KartAnimation", [](engine::GameObject& object, const Json& entry, std::string& error) {
+        if (!OnlyMembers(entry, {"wheels", "frontWheelRadius", "rearWheelRadius", "maxSteeringAngle"}, error))
+            return false;
+        const auto wheels = Paths(entry, "wheels", error);
+        const auto front = Number(entry, "frontWheelRadius", 0.3f, error, 0.01f);
+        const auto rear = Number(entry, "rearWheelRadius", 0.3f, error, 0.01f);
+        const auto angle = Number(entry, "maxSteeringAngle", 30, error);
+        if (!wheels || !front || !rear || !angle) return false;
+        if (wheels->size() != 4) {
+            error = "\"wheels\" names four wheels: front left, front right, rear left, rear right";
+            return false;
+        }
+        auto* animation = object.AddComponent<KartAnimation>();
+        animation->frontWheelRadius = *front;
+        animation->rearWheelRadius = *rear;
+        animation->maxSteeringAngle = *angle;
+        Links(object).links.push_back([animation, wheels = *wheels](engine::GameObject& o) {
+            animation->kartController = o.GetComponent<ArcadeKart>();
+            KartWheel* slots[] = {&animation->frontLeftWheel, &animation->frontRightWheel, &animation->rearLeftWheel,
+                                  &animation->rearRightWheel};
+            for (std::size_t i = 0; i < 4; ++i)
+                slots[i]->wheelTransform = At(o, wheels[i]);
+        });
         return true;
     });
     f.Register("KeyboardInput", [](engine::GameObject& object, const Json& entry, std::string& error) {

@@ -71,10 +71,10 @@ public:
     bool OnNamedEvent(const engine::NamedEvent& event) override;
 };
 
-/// Registers the content factories of the race's components ("ArcadeKart", "EnemyController", "TrackBehaviour",
-/// "PathRacing", "LapObject", "ArcadeKartPowerup", "RaceMilkPickup", "KeyboardInput"), so track and car templates
-/// are content. References to other objects of a template are paths below the component's object, resolved when
-/// the template's tree is complete.
+/// Registers the content factories of the race's components ("ArcadeKart", "EnemyController", "KartAnimation",
+/// "TrackBehaviour", "PathRacing", "LapObject", "ArcadeKartPowerup", "RaceMilkPickup", "KeyboardInput"), so track and
+/// car templates are content. References to other objects of a template are paths below the component's object,
+/// resolved when the template's tree is complete.
 void RegisterRacingComponents(engine::Runtime& runtime);
 
 }  // namespace vexor

@@ -9,6 +9,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "game/racing/arcade_kart.h"
+#include "game/racing/kart_animation.h"
 
 namespace vexor::testing {
 namespace {
@@ -243,6 +244,34 @@ TEST_F(ArcadeKartTest, ResetKeepsOnlyTheHeading) {
     EXPECT_NEAR(std::fmod(e.x + 360, 360), 0, 1e-3);
     EXPECT_NEAR(std::fmod(e.z + 360, 360), 0, 1e-3);
     EXPECT_NEAR(kart->transform().forward().y, 0, 1e-4);
+}
+
+TEST_F(ArcadeKartTest, WheelsRollWithTheSpeedAndTheFrontOnesFollowTheSteeringAtTheirDamping) {
+    MakeKart();
+    auto* animation = kart->gameObject().AddComponent<KartAnimation>();
+    animation->kartController = kart;
+    animation->frontWheelRadius = 0.25f;
+    animation->rearWheelRadius = 0.5f;
+    animation->maxSteeringAngle = 30;
+    animation->frontLeftWheel.wheelTransform = &wheels[0]->transform();
+    animation->rearLeftWheel.wheelTransform = &wheels[2]->transform();
+    // Held still, the kart's local speed is its pedal: 0.5 rolls 0.5 x 10 units a second.
+    kart->canMove = false;
+    input->value = {1, 0.5f};
+    rt.Step(kDt);
+    const float roll = 0.5f * 10 * kDt * 57.29578f;
+    EXPECT_NEAR(animation->frontSpin, roll / 0.25f, 1e-3);
+    EXPECT_NEAR(animation->rearSpin, roll / 0.5f, 1e-3);
+    // The shown steering moves by at most 10 a second towards the input.
+    EXPECT_NEAR(animation->smoothedSteeringInput, 10 * kDt, 1e-5);
+    for (int i = 0; i < 10; ++i)
+        rt.Step(kDt);
+    EXPECT_FLOAT_EQ(animation->smoothedSteeringInput, 1);
+    const engine::Quat front =
+        engine::Quat::AngleAxis(30, Vec3::Up()) * engine::Quat::AngleAxis(animation->frontSpin, Vec3::Right());
+    const engine::Quat rear = engine::Quat::AngleAxis(animation->rearSpin, Vec3::Right());
+    EXPECT_NEAR(std::fabs(engine::Dot(wheels[0]->transform().localRotation(), front)), 1, 1e-4);
+    EXPECT_NEAR(std::fabs(engine::Dot(wheels[2]->transform().localRotation(), rear)), 1, 1e-4);
 }
 
 }  // namespace

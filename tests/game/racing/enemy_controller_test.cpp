@@ -32,7 +32,8 @@ protected:
         engine::GameObject* ground = rt.CreateGameObject("Ground");
         ground->transform().SetPosition({0, -0.5f, 0});
         ground->AddComponent<engine::BoxCollider>()->SetSize({200, 1, 200});
-        for (int i = 0; i < 4; ++i) nodes.push_back(Trigger("N" + std::to_string(i), "Node", {0, 1, 20.0f * (i + 1)}));
+        for (int i = 0; i < 4; ++i)
+            nodes.push_back(Trigger("N" + std::to_string(i), "Node", {0, 1, 20.0f * (i + 1)}));
         finish = Trigger("Finish", "FinishLine", {0, 1, -5});
     }
     engine::Collider* Trigger(const std::string& name, const std::string& tag, Vec3 position) {
@@ -54,15 +55,16 @@ protected:
         controller->id = id;
         controller->racingRecord = recorder;
         auto* kart = root->AddComponent<ArcadeKart>();
-        for (Vec3 local : {Vec3{0.5f, -0.2f, 0.8f}, Vec3{-0.5f, -0.2f, 0.8f}, Vec3{0.5f, -0.2f, -0.8f},
-                           Vec3{-0.5f, -0.2f, -0.8f}}) {
+        for (Vec3 local :
+             {Vec3{0.5f, -0.2f, 0.8f}, Vec3{-0.5f, -0.2f, 0.8f}, Vec3{0.5f, -0.2f, -0.8f}, Vec3{-0.5f, -0.2f, -0.8f}}) {
             engine::GameObject* wheel = rt.CreateGameObject("Wheel", root);
             wheel->transform().SetLocalPosition(local);
             kart->Wheels.push_back(&wheel->transform());
         }
         controller->arcadeKart = kart;
         std::vector<engine::Transform*> path;
-        for (auto* n : nodes) path.push_back(&n->transform());
+        for (auto* n : nodes)
+            path.push_back(&n->transform());
         controller->SetPath(path);
         recorder->SetNodes(path);
         rt.Step(0.02);
@@ -105,7 +107,8 @@ TEST_F(EnemyControllerTest, TheBrakeStopsAtAStandstillInsteadOfReversing) {
     rt.Step(0.02);
     GameRecorderRacing::Break.Raise();
     EXPECT_FLOAT_EQ(player->GenerateInput().y, -1);
-    for (int i = 0; i < 200 && player->GenerateInput().y != 0; ++i) rt.Step(0.02);
+    for (int i = 0; i < 200 && player->GenerateInput().y != 0; ++i)
+        rt.Step(0.02);
     EXPECT_FLOAT_EQ(player->GenerateInput().y, 0);
     EXPECT_LT(kart->rigidbody()->velocity().z, 0.5f);
     // Releasing leaves the pedal where it was; the accelerate button holds and lets go of the pedal.
@@ -143,7 +146,8 @@ TEST_F(EnemyControllerTest, APadGivesOneFullBoostPerCooldownAndBoostsFromPadsSta
     ArcadeKart* kart = player->arcadeKart;
     auto* pad = rt.CreateGameObject("Pad")->AddComponent<ArcadeKartPowerup>();
     auto* other = rt.CreateGameObject("Pad2")->AddComponent<ArcadeKartPowerup>();
-    for (ArcadeKartPowerup* p : {pad, other}) p->boostStats.modifiers.TopSpeed = 5;
+    for (ArcadeKartPowerup* p : {pad, other})
+        p->boostStats.modifiers.TopSpeed = 5;
     auto* body = kart->gameObject().GetComponent<engine::Collider>();
     pad->OnTriggerEnter(*body);
     pad->OnTriggerEnter(*body);  // cooling down
@@ -152,7 +156,8 @@ TEST_F(EnemyControllerTest, APadGivesOneFullBoostPerCooldownAndBoostsFromPadsSta
     EXPECT_EQ(kart->activePowerupList.size(), 2u);
     rt.Step(0.02);
     EXPECT_FLOAT_EQ(kart->finalStats.TopSpeed, kart->baseStats.TopSpeed + 10);
-    for (int i = 0; i < 255; ++i) rt.Step(0.02);  // past the 5 s cooldown
+    for (int i = 0; i < 255; ++i)
+        rt.Step(0.02);  // past the 5 s cooldown
     EXPECT_FALSE(pad->isCoolingDown);
     pad->OnTriggerEnter(*body);
     ASSERT_FALSE(kart->activePowerupList.empty());

@@ -123,9 +123,17 @@ void NotificationHUDManager::OnDestroy() {
 }
 
 NotificationToast* NotificationHUDManager::Show(const std::string& text) {
+    // Lines that are still showing stay where they are; a new one goes below them.
+    int showing = 0;
+    if (messagesParent)
+        for (const engine::GameObject* child : messagesParent->children())
+            if (!child->IsDestroyed() && child->activeSelf()) ++showing;
     engine::GameObject* line = runtime().HasTemplate(notificationTemplate)
-                                   ? runtime().Instantiate(notificationTemplate, {}, {}, messagesParent)
+                                   ? runtime().Instantiate(notificationTemplate, {}, {}, messagesParent,
+                                                           "Notification" + std::to_string(++shownCount_))
                                    : nullptr;
+    if (auto* rect = line ? line->GetComponent<engine::UIRect>() : nullptr)
+        rect->SetAnchoredPosition({0, -lineSpacing * static_cast<float>(showing)});
     auto* toast = line ? line->GetComponent<NotificationToast>() : nullptr;
     if (!toast) {
         runtime().log().Error("NotificationHUDManager: the template '" + notificationTemplate +

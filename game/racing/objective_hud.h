@@ -84,6 +84,8 @@ class NotificationHUDManager : public engine::Component {
 public:
     engine::GameObject* messagesParent = nullptr;
     std::string notificationTemplate = "NotificationToast";
+    /// How far below the lines still showing a new line goes.
+    float lineSpacing = 55;
 
     void RegisterObjective(Objective& objective);
     void UnregisterObjective(Objective& objective);
@@ -95,6 +97,7 @@ protected:
 
 private:
     std::map<Objective*, std::weak_ptr<engine::GameObject>> registered_;
+    int shownCount_ = 0;
 };
 
 /// A message shown through the scene's notification HUD, once `delayBeforeShowing` seconds after it is enabled when

@@ -195,6 +195,9 @@ def main():
         file = out.write(f"placeholders/templates/{key}.json", json.dumps(data, indent=2, sort_keys=True) + "\n")
         return {"name": key, "kind": "template", "template": template_name, "file": file}
 
+    def race_model(key, file):
+        return {"name": key, "kind": "template", "template": "Model", "file": file}
+
     def audio(name):
         return {"name": name, "kind": "audio", "file": f"audio/{name}.wav"}
 
@@ -301,10 +304,15 @@ def main():
         {"label": "ScanPoster_Scene", "assets": [holo] + [p for p in poses if p["name"].startswith("VXR_")] +
                                                 [audio("scan_theme")]},
     ] + level_groups + [
-        {"label": "Vexor3D_RacingCar", "assets": [template(f"{c[0]}_CAR", "CarModel", "car", c[0]) for c in cars] +
-                                                 [template(key, "CarModel", "car", key[:-4]) for key in RIVAL_CARS]},
-        {"label": "VexorMiniGame_CityRace", "assets": [template("City Racing Track", "RaceTrack", "track"),
-                                                       audio("race_theme")]},
+        # The karts, the city circuit and the countdown come from tools/make_city_race.py.
+        {"label": "Vexor3D_RacingCar", "assets": [race_model(f"{c[0]}_CAR", f"racing/cars/{c[0]}_CAR.json")
+                                                  for c in cars] +
+                                                 [race_model(key, f"racing/cars/{key}.json") for key in RIVAL_CARS]},
+        {"label": "VexorMiniGame_CityRace", "assets": [
+            race_model("City Racing Track", "racing/city_racing_track.json"),
+            {"name": "RaceCountdownTimeline", "kind": "data", "type": "Timeline",
+             "file": "animation/race_countdown_timeline.json"},
+            audio("race_theme"), audio("gym_cheer")]},
         {"label": "VexorMiniGame_Colloseum", "assets": [
             {"name": "VexorMiniGame_Colloseum_MapData", "kind": "data", "type": "MapDataSO", "file": colosseum_map},
             template("Arena Stage", "ArenaStage", "arena"), buildings["Spawn"], buildings["BossAltar"],

@@ -73,7 +73,8 @@ std::optional<RobotItem> RobotWithEnergy(const engine::Runtime& runtime) {
     return std::nullopt;
 }
 
-void PlayCity(JourneyRunner& runner, int before);
+void PlayCity(engine::Runtime& runtime, JourneyRunner& runner, int before, bool kartRace, DemoJourneyResult& result);
+void PlayKartRace(engine::Runtime& runtime, JourneyRunner& runner, DemoJourneyResult& result);
 void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, bool laterGyms, bool playArcade);
 void FinalBattle(engine::Runtime& runtime, JourneyRunner& runner);
 void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner);
@@ -111,7 +112,7 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
         runner.PressWhenReady("Canvas/MapPanel/Back");
         runner.WaitForShown("Canvas/MainPanel/Play");
     } else {
-        PlayCity(runner, before);
+        PlayCity(runtime, runner, before, options.kartRace, result);
     }
     if (!options.scanCardId.empty()) result.scan = ScanKivetCard(runtime, runner, options.scanCardId);
     VisitDeckAndLeaderboards(runtime, runner, options.scanCardId);
@@ -119,14 +120,31 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
     if (options.finalBattle) FinalBattle(runtime, runner);
 }
 
-/// The city level, entered with `before` energy, and the way back.
-void PlayCity(JourneyRunner& runner, int before) {
+/// The city level, entered with `before` energy, the kart race when asked, and the way back.
+void PlayCity(engine::Runtime& runtime, JourneyRunner& runner, int before, bool kartRace, DemoJourneyResult& result) {
     if (!runner.WaitForScene("VexorCoreGame_Level1", 120)) return;
     const int after = SelectedEnergy();
     runner.Note(GameMaster::instance->selectedCID + " energy " + std::to_string(before) + " -> " +
                 std::to_string(after));
     runner.Expect(after == before - 1, "the start to spend one energy of the robot");
-    BackToMainMenu(runner, {"CharacterPanel"});
+    if (!kartRace) {
+        BackToMainMenu(runner, {"CharacterPanel"});
+        return;
+    }
+    PlayKartRace(runtime, runner, result);
+    // The race set the menu to open on its main panel.
+    BackToMainMenu(runner, {});
+}
+
+/// The first map's kart race, entered from the city level the way its mini-game altar leads there (the loading
+/// scene towards the race, the level as the scene to return to), and back to the level.
+void PlayKartRace(engine::Runtime& runtime, JourneyRunner& runner, DemoJourneyResult& result) {
+    if (!runner.ok()) return;
+    runner.Note("the kart race, entered from the city's mini-game altar");
+    GameMaster::instance->nextSceneName = "VexorMiniGame_CityRace";
+    runtime.LoadScene("Loading_Scene");
+    result.race = PlayCityRace(runtime, runner);
+    runner.WaitForScene("VexorCoreGame_Level1", 120);
 }
 
 /// The gyms of the second and third maps on the gym path, with the prepared save that opens them.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "apps/vexor/demo_scan_journey.h"
+#include "game/scenes/race_journeys.h"
 
 namespace engine {
 class Runtime;
@@ -31,6 +32,8 @@ struct DemoJourneyOptions {
     bool finalBattle = false;
     /// Drive the hill race and fly the glider after the gym game.
     bool playArcade = true;
+    /// Race the first map's kart race from the city level.
+    bool kartRace = true;
 };
 
 struct DemoJourneyResult {
@@ -38,6 +41,8 @@ struct DemoJourneyResult {
     bool returning = false;
     /// How the scan went (`ScanOutcome`); None when there was no scan or it did not finish.
     ScanOutcome scan = ScanOutcome::None;
+    /// How the kart race went (entered from the first city level).
+    RaceJourneyResult race;
     /// One line on how the journey went ("first start: ...").
     std::string summary;
 };

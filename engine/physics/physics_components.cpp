@@ -57,15 +57,18 @@ void RegisterPhysicsComponents(ComponentFactories& factories) {
         });
     });
     factories.Register("Rigidbody", [](GameObject& object, const Json& entry, std::string& error) {
-        if (!OnlyMembers(entry, {"mass", "drag", "angularDrag", "useGravity", "isKinematic"}, error)) return false;
+        if (!OnlyMembers(entry, {"mass", "drag", "angularDrag", "friction", "useGravity", "isKinematic"}, error))
+            return false;
         const auto mass = Number(entry, "mass", 1.0f, error);
+        const auto friction = Number(entry, "friction", 0.5f, error);
         const auto drag = Number(entry, "drag", 0.0f, error);
         const auto angularDrag = Number(entry, "angularDrag", 0.05f, error);
         const auto gravity = Flag(entry, "useGravity", true, error);
         const auto kinematic = Flag(entry, "isKinematic", false, error);
-        if (!mass || !drag || !angularDrag || !gravity || !kinematic) return false;
+        if (!mass || !drag || !angularDrag || !friction || !gravity || !kinematic) return false;
         auto* body = object.AddComponent<Rigidbody>();
-        if (!body->SetMass(*mass) || !body->SetDrag(*drag) || !body->SetAngularDrag(*angularDrag)) {
+        if (!body->SetMass(*mass) || !body->SetDrag(*drag) || !body->SetAngularDrag(*angularDrag) ||
+            !body->SetFriction(*friction)) {
             error = "a value is refused (see the log)";
             object.RemoveComponent(body);
             return false;

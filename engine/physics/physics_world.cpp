@@ -452,6 +452,7 @@ void WorldImpl::ApplyBodySettings(BodyState& b) {
         return drag <= 0 ? 0.0f : std::clamp(1.0f - std::pow(1.0f + dt * drag, -1.0f / dt), 0.0f, 1.0f);
     };
     body.setDamping(damping(rb.drag()), damping(rb.angularDrag()));
+    body.setFriction(rb.friction());
     const std::uint32_t k = rb.constraints();
     body.setLinearFactor(btVector3(k & FreezePositionX ? 0 : 1, k & FreezePositionY ? 0 : 1, k & FreezePositionZ ? 0 : 1));
     body.setAngularFactor(btVector3(k & FreezeRotationX ? 0 : 1, k & FreezeRotationY ? 0 : 1, k & FreezeRotationZ ? 0 : 1));

@@ -55,6 +55,13 @@ bool Rigidbody::SetDrag(float drag) {
     return true;
 }
 
+bool Rigidbody::SetFriction(float friction) {
+    if (!std::isfinite(friction) || friction < 0) return Refuse("friction must be finite and not negative");
+    friction_ = friction;
+    Apply();
+    return true;
+}
+
 bool Rigidbody::SetAngularDrag(float drag) {
     if (!std::isfinite(drag) || drag < 0) return Refuse("angular drag must be finite and not negative");
     angularDrag_ = drag;

@@ -48,6 +48,10 @@ public:
     bool SetDrag(float drag);
     float angularDrag() const { return angularDrag_; }
     bool SetAngularDrag(float drag);
+    /// Surface friction of the body's shape (0 or more); a contact's friction is the product of both sides', and
+    /// static colliders have 0.5.
+    float friction() const { return friction_; }
+    bool SetFriction(float friction);
     bool useGravity() const { return useGravity_; }
     void SetUseGravity(bool use);
     bool isKinematic() const { return isKinematic_; }
@@ -88,6 +92,7 @@ private:
     float mass_ = 1.0f;
     float drag_ = 0.0f;
     float angularDrag_ = 0.05f;
+    float friction_ = 0.5f;
     bool useGravity_ = true;
     bool isKinematic_ = false;
     std::uint32_t constraints_ = FreezeNone;

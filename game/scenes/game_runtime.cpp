@@ -37,6 +37,7 @@
 #include "game/loading/content_location.h"
 #include "game/loading/game_asset_decoders.h"
 #include "game/online/server_api.h"
+#include "game/racing/race_track_parts.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/model_templates.h"
 #include "game/scenes/start_up_scene.h"
@@ -137,6 +138,7 @@ void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& opti
     engine::RegisterRenderComponents(factories);
     engine::RegisterPhysicsComponents(factories);
     engine::RegisterModelTemplate(runtime);
+    RegisterRacingComponents(runtime);
     RegisterModelTemplates(runtime);
     RegisterGameScenes(runtime);
 }

@@ -12,6 +12,7 @@
 #include "engine/ui/ui_text.h"
 #include "game/core/game_master.h"
 #include "game/scenes/final_battle_scene.h"
+#include "game/scenes/city_race_scene.h"
 #include "game/scenes/gym_scenes.h"
 #include "game/scenes/loading_scene.h"
 #include "game/scenes/login_scene.h"
@@ -51,6 +52,7 @@ void RegisterGameScenes(engine::Runtime& runtime) {
         {"BrivantaGym_VexorDance", BuildDanceScene},
         {"BrivantaGym_VexorPumpUp", BuildPumpUpScene},
         {"BrivantaGym_VexorChainReaction", BuildChainReactionScene},
+        {"VexorMiniGame_CityRace", BuildCityRaceScene},
         {"ScanKivets_Scene", BuildScanKivetsScene},
         {"ScanPoster_Scene", BuildScanPosterScene},
         {"VexorCoreGame_FinalBattle", BuildFinalBattleScene},

@@ -47,6 +47,9 @@ TEST_F(FinalJourneyTest, TheBotFightsTheBossThroughTheArenaControlsAndTheResultI
     DemoJourneyOptions journey;
     journey.scanCardId = kDemoCardId;
     journey.finalBattle = true;
+    journey.laterGyms = false;
+    journey.playArcade = false;
+    journey.kartRace = false;
 
     engine::Runtime runtime;
     InstallGameRuntime(runtime, environment.GameOptions());

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -47,6 +48,10 @@ struct Launch {
     /// The hill race's best stars as saved (the third map's mini-game star) and the glider's best distance.
     int hillRaceStar = -1;
     int gliderBest = -1;
+    /// The first map's mini-game star, and the raced robot's experience, as saved when the journey ended.
+    int miniGameStar = -1;
+    std::string racedRobot;
+    int racedRobotExp = -1;
 };
 
 /// Runs at the end of a launch's journey, while the game still runs (the main menu shown).
@@ -94,10 +99,30 @@ Launch PlayOnce(const std::filesystem::path& dataFolder, engine::DateTime now, D
             }
             if (const auto* prefs = runtime.FindService<engine::Prefs>())
                 launch.gliderBest = prefs->GetInt("GliderBestDistance", -1);
+                launch.miniGameStar = saved.MapSetMiniGameStar(0);
+            }
         }
     }
     UninstallGameRuntime(runtime);
     return launch;
+}
+
+/// The scores of game `gameId` the built-in server of `dataFolder` logged, in the order they came.
+std::vector<long long> ServerScores(const std::filesystem::path& dataFolder, int gameId) {
+    std::vector<long long> scores;
+    sqlite3* db = nullptr;
+    const std::string file = (dataFolder / "server" / "promoter.db").string();
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT score FROM score_posts WHERE game_id = ? ORDER BY id", -1, &query,
+                               nullptr) == SQLITE_OK) {
+            sqlite3_bind_int(query, 1, gameId);
+            while (sqlite3_step(query) == SQLITE_ROW) scores.push_back(sqlite3_column_int64(query, 0));
+        }
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return scores;
 }
 
 class StartJourneyTest : public ::testing::Test {
@@ -119,6 +144,7 @@ protected:
 TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
     DemoJourneyOptions journey;
     journey.laterGyms = false;
+    journey.kartRace = false;
     journey.userName = "Budi & Sari";
     const Launch first = PlayOnce(folder_, now_, journey);
     ASSERT_EQ(first.failure, "") << first.transcript;
@@ -200,6 +226,26 @@ TEST_F(StartJourneyTest, ACombinedRobotIsFormedInTheDeckOnceItsLastPartIsScanned
     EXPECT_THAT(third.errors, ::testing::IsEmpty());
 }
 
+TEST_F(StartJourneyTest, TheKartRaceIsDrivenRoundItsLapsAndItsResultIsKeptAndSent) {
+    DemoJourneyOptions journey;
+    journey.laterGyms = false;
+    journey.playArcade = false;
+    const Launch first = PlayOnce(folder_, now_, journey);
+    ASSERT_EQ(first.failure, "") << first.transcript;
+    EXPECT_THAT(first.errors, ::testing::IsEmpty());
+    const RaceJourneyResult& race = first.result.race;
+    EXPECT_TRUE(race.finished) << first.transcript;
+    EXPECT_GE(race.rank, 1) << "the bot's kart crosses the line after its laps";
+    EXPECT_LE(race.rank, 3);
+    for (const char* step : {"scene VexorMiniGame_CityRace", "GO!", "2 Laps to collect left", "One Lap left",
+                             "Objective complete: Complete 3 Laps", "the race ends: won", "Score berhasil terkirim"})
+        EXPECT_NE(first.transcript.find(step), std::string::npos) << step << "\n" << first.transcript;
+    EXPECT_EQ(first.miniGameStar, race.stars) << "the race's stars are saved as the first map's mini-game star";
+    // The demo's robot was never scanned: it scores, and the server gets the score, but it gains no experience.
+    EXPECT_EQ(race.expGained, 0);
+    EXPECT_EQ(ServerScores(folder_, 13), std::vector<long long>{race.score});
+}
+
 /// How often `fragment` occurs in `transcript`.
 std::size_t Count(const std::string& transcript, const std::string& fragment) {
     std::size_t n = 0;
@@ -212,6 +258,7 @@ TEST_F(StartJourneyTest, TheCameraCardUnlocksItsRobotOnceAndRefillsAtMostOnceADa
     DemoJourneyOptions journey;
     journey.laterGyms = false;
     journey.playArcade = false;
+    journey.kartRace = false;
     const Launch first = PlayOnce(folder_, now_, journey);
     ASSERT_EQ(first.failure, "") << first.transcript;
     EXPECT_EQ(first.result.scan, ScanOutcome::Unlocked) << first.transcript;
@@ -259,8 +306,11 @@ PumpUpPlay PumpUpWithPickedRobot(engine::Runtime& runtime, JourneyRunner& runner
 
 TEST_F(StartJourneyTest, TheLaterGymsArePlayedAndTheFourthPumpUpOfADayGivesNoExperience) {
     std::vector<PumpUpPlay> plays;
+    DemoJourneyOptions journey;
+    journey.playArcade = false;
+    journey.kartRace = false;
     const Launch launch =
-        PlayOnce(folder_, now_, DemoJourneyOptions{}, [&](engine::Runtime& runtime, JourneyRunner& runner) {
+        PlayOnce(folder_, now_, journey, [&](engine::Runtime& runtime, JourneyRunner& runner) {
             runner.PressWhenReady("Canvas/OptionsPanel/Back");
             // Two of today's three pump-up plays were made before this launch.
             runner.Tell("uses a prepared save: one pump-up play left today");

@@ -521,5 +521,27 @@ TEST(PhysicsWithoutWorld, CollidersWithoutAWorldSayWhy) {
     EXPECT_TRUE(rt.log().Contains("BoxCollider on 'Lonely': the runtime has no PhysicsWorld service", LogLevel::Error));
 }
 
+TEST_F(PhysicsFixture, ABodysFrictionDecidesHowASlideOnTheGroundSlows) {
+    Ground();
+    struct Case {
+        float friction;
+        bool keepsSpeed;
+    };
+    for (const Case& c : {Case{0, true}, Case{0.5f, false}}) {
+        SCOPED_TRACE(c.friction);
+        GameObject* box = Box("Slider", {0, 0.5f, 0}, {1, 1, 1});
+        auto* body = box->AddComponent<Rigidbody>();
+        ASSERT_TRUE(body->SetFriction(c.friction));
+        body->SetVelocity({5, 0, 0});
+        Steps(50);
+        if (c.keepsSpeed)
+            EXPECT_NEAR(body->velocity().x, 5, 0.05f);
+        else
+            EXPECT_LT(body->velocity().x, 3.5f);
+        rt.DestroyImmediate(box);
+    }
+    EXPECT_FALSE(Box("Bad", {0, 5, 0}, {1, 1, 1})->AddComponent<Rigidbody>()->SetFriction(-1));
+}
+
 }  // namespace
 }  // namespace vexor_test

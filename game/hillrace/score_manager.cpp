@@ -77,6 +77,8 @@ engine::Routine ScoreManager::SetUp() {
         runtime().log().Error("hill race: no game master, no car to place");
         co_return;
     }
+    // A car chosen for the city race (a "_CAR" model) cannot drive here.
+    if (!master->selectedCarCID.ends_with("_HILL")) master->selectedCarCID.clear();
     const CharacterData* robot = master->GetSelectedCharData();
     if ((!robot || robot->charR_SPD <= 0) && master->selectedCarCID.empty()) {
         // A robot without a car form drives a car chosen here first.

@@ -71,6 +71,8 @@ engine::Routine GameFlowManager::Spawning() {
         runtime().log().Error("GameFlowManager: no game master; the race cannot be set up");
         co_return;
     }
+    // A car chosen for the hill race (a "_HILL" model) cannot drive here.
+    if (!master->selectedCarCID.ends_with("_CAR")) master->selectedCarCID.clear();
     const CharacterData* robot = master->GetSelectedCharData();
     const bool hasCarForm = robot && robot->charR_SPD > 0;
     if (!hasCarForm && master->selectedCarCID.empty()) {

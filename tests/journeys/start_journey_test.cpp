@@ -48,10 +48,8 @@ struct Launch {
     /// The hill race's best stars as saved (the third map's mini-game star) and the glider's best distance.
     int hillRaceStar = -1;
     int gliderBest = -1;
-    /// The first map's mini-game star, and the raced robot's experience, as saved when the journey ended.
+    /// The first map's mini-game star as saved when the journey ended.
     int miniGameStar = -1;
-    std::string racedRobot;
-    int racedRobotExp = -1;
 };
 
 /// Runs at the end of a launch's journey, while the game still runs (the main menu shown).
@@ -96,11 +94,10 @@ Launch PlayOnce(const std::filesystem::path& dataFolder, engine::DateTime now, D
                 const PlayerData saved = PlayerDataFromSave(*record, nullptr);
                 launch.scannedUnlocked = saved.VexorGetUnlocked(kDemoCardId);
                 launch.hillRaceStar = saved.MapSetMiniGameStar(2);
+                launch.miniGameStar = saved.MapSetMiniGameStar(0);
             }
             if (const auto* prefs = runtime.FindService<engine::Prefs>())
                 launch.gliderBest = prefs->GetInt("GliderBestDistance", -1);
-                launch.miniGameStar = saved.MapSetMiniGameStar(0);
-            }
         }
     }
     UninstallGameRuntime(runtime);

@@ -43,6 +43,10 @@ struct GameRuntimeOptions {
     /// camera. Neither: no camera, and the scan scenes open on a dark camera with a log line.
     int cameraDevice = -1;
     std::filesystem::path cameraFile;
+    /// The fun zone's front camera, the same way: a device number or a picture or video file; neither: none, and
+    /// the fun zone opens on a dark camera without a mask.
+    int frontCameraDevice = -1;
+    std::filesystem::path frontCameraFile;
 };
 
 /// Adds the services of the engine modules the game uses to a fresh runtime (data folders, calendar, prefs, device,

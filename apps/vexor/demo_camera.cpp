@@ -25,6 +25,9 @@ constexpr double kFps = 30;
 /// The room alone, then the card held up and moved about.
 constexpr int kRoomFrames = 10;
 constexpr int kCardFrames = 50;
+/// The face video, with a few frames in the middle where the face is out of view.
+constexpr int kFaceFrames = 60;
+constexpr int kAwayFrames = 6;
 
 }  // namespace
 
@@ -58,7 +61,19 @@ bool MakeDemoCamera(const std::filesystem::path& folder, const std::string& card
             room, effects));
     }
     camera.video = folder / "kivet_card.avi";
-    return engine::ar::WriteVideo(camera.video.string(), frames, kFps, error);
+    if (!engine::ar::WriteVideo(camera.video.string(), frames, kFps, error)) return false;
+
+    // The player's face in the front camera: in view, turning and moving, then gone for a moment, then back.
+    const engine::ar::CameraFrame wall = engine::ar::GenerateBackground(21, kWidth, kHeight);
+    std::vector<engine::ar::CameraFrame> faces;
+    for (int i = 0; i < kFaceFrames; ++i) {
+        const float t = static_cast<float>(i) / kFaceFrames;
+        const bool away = i >= kFaceFrames / 2 && i < kFaceFrames / 2 + kAwayFrames;
+        faces.push_back(away ? wall
+                             : engine::ar::RenderFace(wall, {300.f + 40.f * t, 250.f - 20.f * t}, 95.f, -8.f + 16.f * t));
+    }
+    camera.faceVideo = folder / "face.avi";
+    return engine::ar::WriteVideo(camera.faceVideo.string(), faces, kFps, error);
 }
 
 }  // namespace vexor::app

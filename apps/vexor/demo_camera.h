@@ -13,6 +13,8 @@ struct DemoCamera {
     std::filesystem::path video;
     /// The folder the scan scenes read their target database from (it holds "kivets.vxt").
     std::filesystem::path packagedFolder;
+    /// A video for the front camera: a drawn face that turns and moves, leaves the view and comes back.
+    std::filesystem::path faceVideo;
 };
 
 /// Makes, under `folder`, a short video of the card of `cardId` printed, warped in perspective, moved across the

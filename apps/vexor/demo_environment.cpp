@@ -104,6 +104,7 @@ DemoEnvironment::DemoEnvironment(const DemoEnvironmentOptions& options, std::ost
         return;
     }
     log << "camera: a video of the printed Kivet card " << options.cameraCardId << "\n";
+    log << "front camera: a video of a drawn face\n";
 
     if (options.serverUrl.empty()) {
         server::ServerSettings settings;
@@ -174,6 +175,7 @@ GameRuntimeOptions DemoEnvironment::GameOptions(std::uint64_t seed) const {
     game.packagedFolder = camera_.packagedFolder.empty() ? contentSource_ : camera_.packagedFolder;
     game.audioFolder = contentSource_ / "audio";
     game.cameraFile = camera_.video;
+    game.frontCameraFile = camera_.faceVideo;
     game.server.baseUrl = serverUrl_;
     game.content = contentLocation_;
     game.tokenSecret = tokenSecret_;

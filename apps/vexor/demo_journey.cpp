@@ -74,8 +74,8 @@ void PlayCity(JourneyRunner& runner, int before);
 void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner);
 
 /// From the main menu: the city with a robot and no power-up (a robot with energy left, or the refusal when none
-/// has), the scan of the camera's card (with `options.scanCardId`), the deck and the boards, a gym game, and the
-/// options.
+/// has), the scan of the camera's card (with `options.scanCardId`), the deck and the boards, the fun zone, a gym
+/// game, and the options.
 void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options,
                   DemoJourneyResult& result) {
     runner.Note("play the city: map, no power-up, a robot, start");
@@ -110,6 +110,7 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
     }
     if (!options.scanCardId.empty()) result.scan = ScanKivetCard(runtime, runner, options.scanCardId);
     VisitDeckAndLeaderboards(runtime, runner, options.scanCardId);
+    result.funZone = VisitFunZone(runtime, runner);
     GymAndOptions(runtime, runner);
 }
 

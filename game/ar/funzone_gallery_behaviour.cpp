@@ -12,12 +12,8 @@
 
 namespace vexor {
 
-void FunzoneGalleryBehaviour::Start() {
-    if (!gallery) gallery = runtime().FindService<engine::ar::Gallery>();
-    if (panel) panel->SetActive(false);
-}
-
 void FunzoneGalleryBehaviour::Open() {
+    if (!gallery) gallery = runtime().FindService<engine::ar::Gallery>();
     names_.clear();
     paths_.clear();
     videos_.clear();

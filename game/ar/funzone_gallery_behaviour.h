@@ -28,7 +28,7 @@ public:
     engine::UIText* caption = nullptr;
     engine::ar::Gallery* gallery = nullptr;
 
-    /// Reads the album and shows the panel with the newest item chosen.
+    /// Reads the album (the runtime's gallery when none is set) and shows the panel with the newest item chosen.
     void Open();
     void Close();
     void Choose(int item);
@@ -41,7 +41,6 @@ public:
     const std::string& ShownKey() const { return shownKey_; }
 
 protected:
-    void Start() override;
     void OnDestroy() override;
 
 private:

@@ -125,20 +125,24 @@ void FunzoneManager::Update() {
 void FunzoneManager::StartRecording() {
     Show(disableWhenCapture, false);
     lastVideo_.clear();
-    recordedFrame_ = -1;
+    recordClock_ = 0;
     std::filesystem::path path;
     std::string error;
     if (!control || !gallery) {
         runtime().log().Error("FunzoneManager: no screen recorder or gallery in this run; the video is not kept");
         return;
     }
-    if (!gallery->ReservePath(kAlbum, kVideoName, path, error) || !control->StartRecording(path, 30, error))
+    if (!gallery->ReservePath(kAlbum, kVideoName, path, error) || !control->StartRecording(path, kVideoFps, error))
         runtime().log().Error("FunzoneManager: cannot record: " + error);
 }
 
 void FunzoneManager::RecordFrame() {
-    if (!control || !control->IsRecording() || !faceTracker || faceTracker->Frames() == recordedFrame_) return;
-    recordedFrame_ = faceTracker->Frames();
+    if (!control || !control->IsRecording() || !faceTracker) return;
+    // The screen is recorded at the video's own rate, whatever the camera's and the game's rates are.
+    recordClock_ -= runtime().time().deltaTime;
+    if (recordClock_ > 0) return;
+    recordClock_ += 1.0 / kVideoFps;
+    if (recordClock_ < 0) recordClock_ = 1.0 / kVideoFps;
     control->AddFrame(faceTracker->ComposedFrame());
 }
 

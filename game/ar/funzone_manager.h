@@ -40,6 +40,7 @@ public:
     static constexpr const char* kVideoName = "Vexor2_Video.avi";
     static constexpr float kHoldToRecord = 1;
     static constexpr float kMaxRecord = 16;
+    static constexpr int kVideoFps = 30;
 
     engine::GameObject* headContainer = nullptr;
     engine::GameObject* iconContainer = nullptr;
@@ -99,7 +100,7 @@ private:
 
     InformationWindowClient infoWindow_;
     int pageListener_ = 0;
-    long recordedFrame_ = -1;
+    double recordClock_ = 0;
     int photoCount_ = 0;
     std::string photoKey_;
     std::string lastVideo_;

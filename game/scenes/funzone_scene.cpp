@@ -99,7 +99,9 @@ void BuildFunZoneScene(engine::Runtime& runtime) {
                 ->GetComponent<engine::UIButton>();
         snapper->nextButton = PlainButton(runtime, controls, "Next", ">", {300, -330}, {90, 120}, style::kSun, [] {})
                                   ->GetComponent<engine::UIButton>();
-        GameObject* capture = Node(runtime, controls, "Capture", {0, -520}, {180, 180});
+        // The capture button stays while the other controls hide for a capture: the finger holding it must be able
+        // to let go.
+        GameObject* capture = Node(runtime, canvas, "Capture", {0, -520}, {180, 180});
         manager->buttonImage = capture->AddComponent<engine::UIImage>();
         capture->AddComponent<FunzoneCaptureButton>()->manager = manager;
         PlainButton(runtime, controls, "Kembali", "Kembali", {-250, 580}, {180, 80}, style::kBerry, [] {
@@ -117,11 +119,13 @@ void BuildFunZoneScene(engine::Runtime& runtime) {
                                          [manager] { manager->RetakePicture(); });
         // The second entry holds the preview picture.
         manager->enableWhenCaptured = {captured, photo, save, retake};
+        captured->SetActive(false);
 
         GameObject* galleryPanel = Node(runtime, canvas, "GalleryPanel", {}, gym_ui::kPortrait);
         style::Paint(galleryPanel, style::kNight);
         auto* gallery = galleryPanel->AddComponent<FunzoneGalleryBehaviour>();
         gallery->panel = galleryPanel;
+        galleryPanel->SetActive(false);
         Label(runtime, galleryPanel, "Title", "Galeri", {0, 580}, {400, 80});
         style::Type(galleryPanel->FindChild("Title"), 40, style::kSun);
         gallery->preview = Node(runtime, galleryPanel, "Picture", {0, 170}, {540, 720})->AddComponent<engine::UIImage>();

@@ -201,6 +201,10 @@ TEST_F(StartJourneyTest, TheCameraCardUnlocksItsRobotOnceAndRefillsAtMostOnceADa
         EXPECT_NE(first.transcript.find(step), std::string::npos) << step << "\n" << first.transcript;
     // The report leaves once per scan, and the server counts its score on the boards.
     EXPECT_EQ(Count(first.transcript, "request cid 20001"), 1u) << first.transcript;
+    // The fun zone found the front camera's face, and its photo and video went into the gallery.
+    EXPECT_TRUE(first.result.funZone.faceFound) << first.transcript;
+    EXPECT_EQ(first.result.funZone.photos, 1) << first.transcript;
+    EXPECT_EQ(first.result.funZone.videos, 1) << first.transcript;
 
     // The same card again the same day: no second refill.
     const Launch sameDay = PlayOnce(folder_, now_.AddHours(2), journey);
@@ -209,6 +213,9 @@ TEST_F(StartJourneyTest, TheCameraCardUnlocksItsRobotOnceAndRefillsAtMostOnceADa
     EXPECT_NE(sameDay.transcript.find("Isilah kembali esok hari!"), std::string::npos) << sameDay.transcript;
     EXPECT_NE(sameDay.transcript.find("request cid 20001"), std::string::npos) << "each scan is reported";
     EXPECT_TRUE(sameDay.scannedUnlocked);
+    // The gallery keeps the earlier launch's photo and video beside the new ones.
+    EXPECT_EQ(sameDay.result.funZone.photos, 2) << sameDay.transcript;
+    EXPECT_EQ(sameDay.result.funZone.videos, 2) << sameDay.transcript;
 
     // The next day it refills.
     const Launch nextDay = PlayOnce(folder_, now_.AddDays(1), journey);

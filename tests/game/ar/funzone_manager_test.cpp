@@ -12,10 +12,12 @@
 #include "engine/assets/asset.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
+#include "engine/input/event_system.h"
 #include "engine/platform/screen.h"
 #include "engine/ui/page_snapper.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_query.h"
+#include "engine/ui/ui_rect.h"
 #include "game/ar/funzone_gallery_behaviour.h"
 #include "game/ar/funzone_manager.h"
 #include "game/ar/object_3d.h"
@@ -52,6 +54,7 @@ protected:
         rt.AddService<engine::ar::FaceSession>(std::move(source));
         gallery = &rt.AddService<engine::ar::Gallery>(folder / "gallery");
         rt.AddService<engine::ar::ScreenRecorder>();
+        rt.AddService<engine::EventSystem>(rt);
         rt.RegisterScene("StartUp_Scene", 0, [](engine::Runtime& r) {
             r.CreateGameObject("GameMaster")->AddComponent<GameMaster>();
         });
@@ -139,7 +142,7 @@ TEST_F(FunZone, StartsPortraitWithTheSafetyMessageAndTheFirstMaskOnTheTrackedHea
     EXPECT_EQ(ShownMasks(), 1);
     EXPECT_TRUE(manager->facesList[0]->activeSelf());
     EXPECT_FALSE(engine::UIQuery::IsShown(rt, "Canvas/Captured"));
-    EXPECT_TRUE(engine::UIQuery::IsShown(rt, "Canvas/Controls/Capture"));
+    EXPECT_TRUE(engine::UIQuery::IsShown(rt, "Canvas/Capture"));
     // The preview set the cameras up and opened the curtain; the head sits in front of the camera.
     EXPECT_TRUE(face->initDone);
     EXPECT_GT(face->fovx, 0);
@@ -192,7 +195,7 @@ TEST_F(FunZone, ATapTakesAPhotoThatIsSavedIntoTheAlbumWithoutReplacingTheLastOne
         EXPECT_EQ(engine::UIQuery::Find<engine::UIImage>(rt, "Canvas/Captured/Photo")->sprite(), manager->PhotoKey());
         EXPECT_TRUE(manager->LastVideo().empty());
         manager->SavePicture();
-        EXPECT_TRUE(engine::UIQuery::IsShown(rt, "Canvas/Controls/Capture"));
+        EXPECT_TRUE(engine::UIQuery::IsShown(rt, "Canvas/Capture"));
         EXPECT_FALSE(engine::UIQuery::IsShown(rt, "Canvas/Captured"));
     }
     EXPECT_EQ(Album(), (std::vector<std::string>{"Vexor2_Screenshoot.png", "Vexor2_Screenshoot (1).png"}));
@@ -227,8 +230,12 @@ TEST_F(FunZone, AHoldRecordsAVideoUntilReleaseOrSixteenSeconds) {
         SCOPED_TRACE(c.name);
         Enter();
         manager->StartPressButtonCapture();
-        for (int i = 0; i < c.heldFrames; ++i)
-            Frames(1, i % 20 == 0);  // a new camera picture every third of a second
+        // A small camera picture now and then keeps the long recording cheap.
+        const engine::ar::CameraFrame small = engine::ar::GenerateBackground(4, 160, 90);
+        for (int i = 0; i < c.heldFrames; ++i) {
+            if (i % 20 == 0) camera->Push(small);
+            Frames(1);
+        }
         EXPECT_EQ(manager->startRecordVideo, !c.releasedByLimit);
         EXPECT_EQ(manager->buttonPress, !c.releasedByLimit);
         manager->StartUpPressButtonCapture();
@@ -246,7 +253,23 @@ TEST_F(FunZone, AHoldRecordsAVideoUntilReleaseOrSixteenSeconds) {
     engine::ar::CameraFrame first;
     std::string error;
     EXPECT_TRUE(engine::ar::ReadVideoFirstFrame(items[1].path.string(), first, error)) << error;
-    EXPECT_EQ(first.width, kW);
+    EXPECT_EQ(first.width, 160);
+}
+
+TEST_F(FunZone, TheFingerThatStartsARecordingEndsItWhenItLetsGo) {
+    Enter();
+    auto* pointer = rt.FindService<engine::EventSystem>();
+    const engine::ScreenRect area = engine::UIQuery::Find<engine::UIRect>(rt, "Canvas/Capture")->Screen();
+    const engine::Vec2 centre = area.min + area.size * 0.5f;
+    pointer->PointerDown(0, centre);
+    Frames(150);
+    ASSERT_TRUE(manager->startRecordVideo);
+    EXPECT_FALSE(engine::UIQuery::IsShown(rt, "Canvas/Controls")) << "the other controls hide while recording";
+    pointer->PointerUp(0, centre);
+    Frames(2);
+    EXPECT_FALSE(manager->startRecordVideo);
+    EXPECT_FALSE(manager->LastVideo().empty());
+    EXPECT_TRUE(engine::UIQuery::IsShown(rt, "Canvas/Captured/Retake"));
 }
 
 TEST_F(FunZone, TheGalleryListsTheAlbumNewestFirstAndShowsTheChosenPicture) {

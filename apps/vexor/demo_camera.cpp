@@ -7,17 +7,10 @@
 #include "engine/ar/synthetic_view.h"
 #include "engine/ar/target_database.h"
 #include "game/scenes/scan_kivets_scene.h"
+#include "tools/kivet_cards/kivet_card.h"
 
 namespace vexor::app {
 namespace {
-
-/// The seed a card is printed from: the same id always prints the same card, as the card tool does.
-std::uint32_t CardSeed(const std::string& id) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : id)
-        h = (h ^ c) * 16777619u;
-    return h;
-}
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -31,8 +24,8 @@ constexpr int kAwayFrames = 6;
 
 }  // namespace
 
-bool MakeDemoCamera(const std::filesystem::path& folder, const std::string& cardId, DemoCamera& camera,
-                    std::string& error) {
+bool MakeDemoCamera(const std::filesystem::path& folder, const std::string& cardId, const std::string& cardName,
+                    DemoCamera& camera, std::string& error) {
     std::error_code ec;
     camera.packagedFolder = folder / "packaged";
     std::filesystem::create_directories(camera.packagedFolder, ec);
@@ -40,15 +33,16 @@ bool MakeDemoCamera(const std::filesystem::path& folder, const std::string& card
         error = "cannot make " + camera.packagedFolder.string() + ": " + ec.message();
         return false;
     }
-    const engine::ar::CameraFrame card = engine::ar::GeneratePatternPicture(CardSeed(cardId), 420, 600, cardId);
+    const engine::ar::CameraFrame card = cards::MakeKivetCard(cardId, cardName);
     engine::ar::TargetDatabase database;
     if (!database.AddPicture(cardId, card, error) ||
+        !database.AddPicture(cards::kPosterId, cards::MakePoster(), error) ||
         !database.Save((camera.packagedFolder / kKivetTargetDatabase).string(), error))
         return false;
 
     const engine::ar::CameraFrame room = engine::ar::GenerateBackground(8, kWidth, kHeight);
     std::vector<engine::ar::CameraFrame> frames(kRoomFrames, room);
-    const float aspect = 600.f / 420.f;
+    const float aspect = float(cards::kCardHeight) / cards::kCardWidth;
     for (int i = 0; i < kCardFrames; ++i) {
         const float t = static_cast<float>(i) / kCardFrames;
         // The card drifts right and down, turns and tilts a little, and a thumb covers part of its edge.

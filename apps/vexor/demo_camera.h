@@ -17,10 +17,11 @@ struct DemoCamera {
     std::filesystem::path faceVideo;
 };
 
-/// Makes, under `folder`, a short video of the card of `cardId` printed, warped in perspective, moved across the
-/// view and partly covered by a thumb over a room's backdrop, and the target database holding that card. Everything
-/// is drawn from fixed seeds, so every run writes the same frames. False with `error` set when a file cannot be made.
-bool MakeDemoCamera(const std::filesystem::path& folder, const std::string& cardId, DemoCamera& camera,
-                    std::string& error);
+/// Makes, under `folder`, a short video of the card of `cardId` (named `cardName`, printed as the card tool prints
+/// it) warped in perspective, moved across the view and partly covered by a thumb over a room's backdrop, and the
+/// target database holding that card and the poster; and the front camera's face video. Everything is drawn from
+/// fixed seeds, so every run writes the same frames. False with `error` set when a file cannot be made.
+bool MakeDemoCamera(const std::filesystem::path& folder, const std::string& cardId, const std::string& cardName,
+                    DemoCamera& camera, std::string& error);
 
 }  // namespace vexor::app

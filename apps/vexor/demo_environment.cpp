@@ -7,12 +7,14 @@
 #include <mutex>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "engine/assets/content_builder.h"
 #include "game/online/server_settings.h"
 #include "server/promoter_server.h"
 #include "server/server_clock.h"
 #include "server/server_settings.h"
+#include "tools/kivet_cards/kivet_card.h"
 
 namespace vexor::app {
 namespace {
@@ -99,7 +101,14 @@ DemoEnvironment::DemoEnvironment(const DemoEnvironmentOptions& options, std::ost
 
     // Made before the server starts, so a failure leaves nothing running.
     std::string cameraError;
-    if (!MakeDemoCamera(dataFolder_ / "camera", options.cameraCardId, camera_, cameraError)) {
+    std::string cardName = options.cameraCardId;
+    std::vector<cards::CardEntry> cardList;
+    if (cards::ReadCardList(contentSource_.string(), cardList, cameraError)) {
+        for (const auto& card : cardList)
+            if (card.id == options.cameraCardId) cardName = card.name;
+    }
+    cameraError.clear();
+    if (!MakeDemoCamera(dataFolder_ / "camera", options.cameraCardId, cardName, camera_, cameraError)) {
         error_ = "the demo's camera cannot be made: " + cameraError;
         return;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
@@ -135,11 +136,22 @@ TEST_F(DvImageTrackerTest, WithoutACameraOrTargetsTheSceneOpensDarkAndTheReasonI
         bool session, denied;
         std::string database;
         const char* logged;
+        const char* target = "CARD_A";
     };
+    // A database of an older feature recipe: the same file with its recipe byte lowered.
+    const std::string stale = *dbPath + ".stale";
+    {
+        std::ifstream in(*dbPath, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes[7] = 1;
+        std::ofstream(stale, std::ios::binary | std::ios::trunc) << bytes;
+    }
     const Case cases[] = {
         {"no camera background", false, false, "", "no camera background"},
         {"a refused camera", true, true, "", "camera denied"},
         {"a missing database", true, false, "/nonexistent/cards.vxt", "cannot read target database"},
+        {"a stale database", true, false, stale, "is stale"},
+        {"a database without the card", true, false, *dbPath, "lack 1 of the scene's targets (CARD_C)", "CARD_C"},
     };
     for (const auto& c : cases) {
         engine::Runtime runtime;
@@ -151,8 +163,8 @@ TEST_F(DvImageTrackerTest, WithoutACameraOrTargetsTheSceneOpensDarkAndTheReasonI
             camera->SetDenied(c.denied);
             runtime.AddService<ArSession>(std::move(source));
         }
-        auto* target = runtime.CreateGameObject("CARD_A")->AddComponent<ImageTargetBehaviour>();
-        target->targetName = "CARD_A";
+        auto* target = runtime.CreateGameObject(c.target)->AddComponent<ImageTargetBehaviour>();
+        target->targetName = c.target;
         target->databaseFile = c.database;
         target->storage = TargetStorage::FullPath;
         runtime.CreateGameObject("Tracker")->AddComponent<DvImageTracker>();
@@ -165,6 +177,7 @@ TEST_F(DvImageTrackerTest, WithoutACameraOrTargetsTheSceneOpensDarkAndTheReasonI
         // The scene opens all the same (on a dark camera), and an unrecognisable card finds nothing.
         EXPECT_EQ(Trace(), "AR_CAMERA_READY") << c.what;
     }
+    std::filesystem::remove(stale);
 }
 
 TEST_F(DvImageTrackerTest, TheAimingFrameShowsTheMessageAndFollowsTracking) {

@@ -1,12 +1,13 @@
-// The image tracker at 1280x720 with the 55 Kivet cards and the poster loaded, on one core: steady tracking, searching with nothing
-// in view, a first recognition, and the recognition table over spoiled views of every card; and face tracking.
+// The image tracker at 1280x720 with the 55 Kivet cards and the poster loaded, on one core: steady tracking, searching
+// with nothing in view, a first recognition, and the recognition table over spoiled views of every card; and face
+// tracking.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
-#include <random>
 
 #include "engine/ar/face_tracker.h"
 #include "engine/ar/image_tracker.h"

@@ -8,7 +8,8 @@ namespace vexor::app {
 /// The Kivet the demo's camera shows: a robot the demo player has not collected at the start.
 inline constexpr const char* kDemoCardId = "VXR_RIVET";
 
-/// What the demo's camera needs: a video of a printed card and the target database that names it.
+/// What the demo's camera needs: a video of a printed card and then the poster, and the target database that names
+/// them; and the front camera's video.
 struct DemoCamera {
     std::filesystem::path video;
     /// The folder the scan scenes read their target database from (it holds "kivets.vxt").

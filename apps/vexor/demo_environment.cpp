@@ -112,7 +112,7 @@ DemoEnvironment::DemoEnvironment(const DemoEnvironmentOptions& options, std::ost
         error_ = "the demo's camera cannot be made: " + cameraError;
         return;
     }
-    log << "camera: a video of the printed Kivet card " << options.cameraCardId << "\n";
+    log << "camera: a video of the printed Kivet card " << options.cameraCardId << ", then the poster\n";
     log << "front camera: a video of a drawn face\n";
 
     if (options.serverUrl.empty()) {
@@ -146,7 +146,8 @@ DemoEnvironment::DemoEnvironment(const DemoEnvironmentOptions& options, std::ost
         log << "server: the built-in reference server on a free loopback port\n";
     } else {
         serverUrl_ = options.serverUrl;
-        while (!serverUrl_.empty() && serverUrl_.back() == '/') serverUrl_.pop_back();
+        while (!serverUrl_.empty() && serverUrl_.back() == '/')
+            serverUrl_.pop_back();
         tokenSecret_ = options.tokenSecret;
         entersCompetition_ = !tokenSecret_.empty() || options.compete;
         // Tokens the server may refuse: it decides on the entry.

@@ -11,6 +11,7 @@
 #include "game/progress/player_data.h"
 #include "game/scenes/gym_journeys.h"
 #include "game/scenes/journey_runner.h"
+#include "game/scenes/poster_scan_journeys.h"
 
 namespace vexor::app {
 namespace {
@@ -36,7 +37,8 @@ int SelectedEnergy() {
 void BackToMainMenu(JourneyRunner& runner, std::initializer_list<const char*> backs) {
     runner.PressWhenReady("Canvas/Kembali");
     runner.WaitForScene("MainMenu_Scene", 120);
-    for (const char* panel : backs) runner.PressWhenReady(std::string("Canvas/") + panel + "/Back");
+    for (const char* panel : backs)
+        runner.PressWhenReady(std::string("Canvas/") + panel + "/Back");
     runner.WaitForShown("Canvas/MainPanel/Play");
 }
 
@@ -62,8 +64,8 @@ std::optional<RobotItem> RobotWithEnergy(const engine::Runtime& runtime) {
         const PlayerVexorData* robot = master->playerData->kivetsDatas.Find(cid);
         if (data == master->characterDatas.end() || !robot || robot->energy <= 0) continue;
         for (int page = 0; page < 64; ++page) {
-            std::string path = "Canvas/CharacterPanel/Pages/Content/Page" + std::to_string(page) + "/" +
-                               data->second.charName;
+            std::string path =
+                "Canvas/CharacterPanel/Pages/Content/Page" + std::to_string(page) + "/" + data->second.charName;
             if (engine::UIQuery::IsShown(runtime, path)) return RobotItem{path, data->second.charName};
         }
     }
@@ -74,8 +76,8 @@ void PlayCity(JourneyRunner& runner, int before);
 void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner);
 
 /// From the main menu: the city with a robot and no power-up (a robot with energy left, or the refusal when none
-/// has), the scan of the camera's card (with `options.scanCardId`), the deck and the boards, the fun zone, a gym
-/// game, and the options.
+/// has), the scan of the camera's card (with `options.scanCardId`), the deck and the boards, the fun zone, the
+/// poster, a gym game, and the options.
 void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options,
                   DemoJourneyResult& result) {
     runner.Note("play the city: map, no power-up, a robot, start");
@@ -111,6 +113,7 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
     if (!options.scanCardId.empty()) result.scan = ScanKivetCard(runtime, runner, options.scanCardId);
     VisitDeckAndLeaderboards(runtime, runner, options.scanCardId);
     result.funZone = VisitFunZone(runtime, runner);
+    result.posterCharacter = ScanThePoster(runtime, runner);
     GymAndOptions(runtime, runner);
 }
 

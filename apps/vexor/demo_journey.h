@@ -34,6 +34,8 @@ struct DemoJourneyResult {
     ScanOutcome scan = ScanOutcome::None;
     /// What the visit to the fun zone left in the gallery.
     FunZoneVisit funZone;
+    /// The character the poster scan showed; empty when the poster was not found.
+    std::string posterCharacter;
     /// One line on how the journey went ("first start: ...").
     std::string summary;
 };
@@ -43,8 +45,9 @@ struct DemoJourneyResult {
 /// birth date, arrival in the main menu) or, when the data folder already holds a registered player, a returning
 /// start (start-up without sign-in, log-in, main menu). From the main menu it then starts the city (map, no
 /// power-up, a robot), comes back, scans the camera's Kivet card from the deck (with `scanCardId`), visits the
-/// collection deck and the leaderboards, visits the fun zone (a mask, a photo, a video, the gallery), starts a gym game, comes back and opens the options. Each step is made through
-/// `runner`, and each choice is told in its transcript; the first step that cannot be made is in `runner.failure()`.
+/// collection deck and the leaderboards, visits the fun zone (a mask, a photo, a video, the gallery), scans the poster,
+/// starts a gym game, comes back and opens the options. Each step is made through `runner`, and each choice is told in
+/// its transcript; the first step that cannot be made is in `runner.failure()`.
 DemoJourneyResult PlayDemoJourney(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options);
 
 }  // namespace vexor::app

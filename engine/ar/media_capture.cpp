@@ -213,8 +213,8 @@ void DrawFaceOverlay(CameraFrame& frame, const std::array<Vec2, kFaceLandmarks>&
     const cv::Point2f dst[4] = {middle + unitX * -halfWidth + unitY * top, middle + unitX * halfWidth + unitY * top,
                                 middle + unitX * halfWidth + unitY * bottom,
                                 middle + unitX * -halfWidth + unitY * bottom};
-    const cv::Point2f src[4] = {{0, 0}, {float(mask.width), 0}, {float(mask.width), float(mask.height)},
-                                {0, float(mask.height)}};
+    const cv::Point2f src[4] = {
+        {0, 0}, {float(mask.width), 0}, {float(mask.width), float(mask.height)}, {0, float(mask.height)}};
     const cv::Mat h = cv::getPerspectiveTransform(src, dst);
     cv::Mat image = ToMat(frame), warped, alpha;
     const cv::Mat picture = ToMat(mask);

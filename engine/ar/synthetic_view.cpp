@@ -84,8 +84,8 @@ CameraFrame GeneratePortraitCard(std::uint32_t seed, int width, int height, cons
     const int r = box.width * 3 / 10;
     const cv::Scalar body = colour(), trim = colour(), dark(30, 30, 40);
     // Shoulders, then the head, in one of three shapes.
-    cv::ellipse(img, cv::Point(c.x, box.y + box.height), cv::Size(r * 3 / 2, r * 2 / 3), 0, 180, 360, trim,
-                cv::FILLED, cv::LINE_AA);
+    cv::ellipse(img, cv::Point(c.x, box.y + box.height), cv::Size(r * 3 / 2, r * 2 / 3), 0, 180, 360, trim, cv::FILLED,
+                cv::LINE_AA);
     switch (uni(0, 2)) {
         case 0:
             cv::rectangle(img, cv::Point(c.x - r, c.y - r), cv::Point(c.x + r, c.y + r * 4 / 5), body, cv::FILLED);
@@ -94,8 +94,11 @@ CameraFrame GeneratePortraitCard(std::uint32_t seed, int width, int height, cons
             cv::ellipse(img, c, cv::Size(r, r * 11 / 10), 0, 0, 360, body, cv::FILLED, cv::LINE_AA);
             break;
         default: {
-            std::vector<cv::Point> head{{c.x - r, c.y - r * 3 / 4}, {c.x, c.y - r * 5 / 4}, {c.x + r, c.y - r * 3 / 4},
-                                        {c.x + r * 3 / 4, c.y + r}, {c.x - r * 3 / 4, c.y + r}};
+            std::vector<cv::Point> head{{c.x - r, c.y - r * 3 / 4},
+                                        {c.x, c.y - r * 5 / 4},
+                                        {c.x + r, c.y - r * 3 / 4},
+                                        {c.x + r * 3 / 4, c.y + r},
+                                        {c.x - r * 3 / 4, c.y + r}};
             cv::fillConvexPoly(img, head, body, cv::LINE_AA);
         }
     }

@@ -61,8 +61,8 @@ void DvImageTracker::Start() {
         for (std::size_t i = 0; i < missing.size() && i < 5; ++i)
             names += (i ? ", " : "") + missing[i];
         runtime().log().Warning("DvImageTracker: the loaded target databases lack " + std::to_string(missing.size()) +
-                              " of the scene's targets (" + names + (missing.size() > 5 ? ", ..." : "") +
-                              "); rebuild them from the current cards");
+                                " of the scene's targets (" + names + (missing.size() > 5 ? ", ..." : "") +
+                                "); rebuild them from the current cards");
     }
     // A camera that cannot open is denied: the picture stays dark and nothing is shown about it.
     if (!session.StartCamera()) {

@@ -85,8 +85,7 @@ void FunzoneGalleryBehaviour::Choose(int item) {
 }
 
 void FunzoneGalleryBehaviour::OnDestroy() {
-    if (GameMaster* master = GameMaster::instance; master && !shownKey_.empty())
-        master->loadedObjects.erase(shownKey_);
+    if (GameMaster* master = GameMaster::instance; master && !shownKey_.empty()) master->loadedObjects.erase(shownKey_);
 }
 
 }  // namespace vexor

@@ -49,8 +49,8 @@ void FunzoneManager::Start() {
     GameMaster* master = GameMaster::instance;
     facesList.clear();
     for (const std::string& face : faceCID) {
-        engine::GameObject* mask = master ? InstantiateLoaded(runtime(), *master, face + "_MASK", headContainer)
-                                          : nullptr;
+        engine::GameObject* mask =
+            master ? InstantiateLoaded(runtime(), *master, face + "_MASK", headContainer) : nullptr;
         // A mask missing from content keeps its place (null) so that pages and masks stay in step.
         if (mask) mask->SetActive(false);
         facesList.push_back(mask);

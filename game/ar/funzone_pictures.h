@@ -14,7 +14,8 @@ namespace vexor {
 
 class GameMaster;
 
-/// The fun zone's pictures between camera frames (BGR) and the registry's textures (RGBA).
+/// What the AR scenes make from the registry, and the fun zone's pictures between camera frames (BGR) and the
+/// registry's textures (RGBA).
 ///
 /// An object made from the registry template `key` under `parent`; null (the look-up logs it) when content has none.
 engine::GameObject* InstantiateLoaded(engine::Runtime& runtime, const GameMaster& master, const std::string& key,

@@ -95,10 +95,10 @@ void BuildFunZoneScene(engine::Runtime& runtime) {
         manager->iconContainer = snapper->content;
         manager->snapper = snapper;
         snapper->previousButton =
-            PlainButton(runtime, controls, "Previous", "<", {-300, -330}, {90, 120}, style::kSun, [] {})
-                ->GetComponent<engine::UIButton>();
-        snapper->nextButton = PlainButton(runtime, controls, "Next", ">", {300, -330}, {90, 120}, style::kSun, [] {})
-                                  ->GetComponent<engine::UIButton>();
+            PlainButton(runtime, controls, "Previous", "<", {-300, -330}, {90, 120}, style::kSun, [] {
+            })->GetComponent<engine::UIButton>();
+        snapper->nextButton = PlainButton(runtime, controls, "Next", ">", {300, -330}, {90, 120}, style::kSun, [] {
+                              })->GetComponent<engine::UIButton>();
         // The capture button stays while the other controls hide for a capture: the finger holding it must be able
         // to let go.
         GameObject* capture = Node(runtime, canvas, "Capture", {0, -520}, {180, 180});
@@ -128,7 +128,8 @@ void BuildFunZoneScene(engine::Runtime& runtime) {
         galleryPanel->SetActive(false);
         Label(runtime, galleryPanel, "Title", "Galeri", {0, 580}, {400, 80});
         style::Type(galleryPanel->FindChild("Title"), 40, style::kSun);
-        gallery->preview = Node(runtime, galleryPanel, "Picture", {0, 170}, {540, 720})->AddComponent<engine::UIImage>();
+        gallery->preview =
+            Node(runtime, galleryPanel, "Picture", {0, 170}, {540, 720})->AddComponent<engine::UIImage>();
         gallery->caption = Label(runtime, galleryPanel, "Caption", "", {0, -220}, {640, 60});
         style::Type(galleryPanel->FindChild("Caption"), 26, engine::Color::White());
         for (int i = 0; i < 4; ++i) {

@@ -50,9 +50,9 @@ struct GameRuntimeOptions {
 };
 
 /// Adds the services of the engine modules the game uses to a fresh runtime (data folders, calendar, prefs, device,
-/// random, game services, HTTP, the server API, tweens, input, audio, the renderer on the null back end, the start-up settings, the asset catalogue reading `content`), attaches the
-/// runtime's log to the bus, and registers the display-model templates and every scene of the game with its build
-/// index.
+/// random, game services, HTTP, the server API, tweens, input, audio, the renderer on the null back end, the start-up
+/// settings, the asset catalogue reading `content`), attaches the runtime's log to the bus, and registers the
+/// display-model templates and every scene of the game with its build index.
 void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& options);
 
 /// Detaches the bus from the runtime's log; call before the runtime goes.

@@ -43,14 +43,10 @@ void BuildStandInScene(engine::Runtime& runtime, std::string_view sceneName) {
 void RegisterGameScenes(engine::Runtime& runtime) {
     // Scenes with their own builders; the others stand in until their components exist.
     const std::map<std::string_view, std::function<void(engine::Runtime&)>> builders = {
-        {"Loading_Scene", BuildLoadingScene},
-        {"MainMenu_Scene", BuildMainMenuScene},
-        {"StartUp_Scene", BuildStartUpScene},
-        {"Login_Scene", BuildLoginScene},
-        {"BrivantaGym_VexorDance", BuildDanceScene},
-        {"BrivantaGym_VexorPumpUp", BuildPumpUpScene},
-        {"ScanKivets_Scene", BuildScanKivetsScene},
-        {"ScanPoster_Scene", BuildScanPosterScene},
+        {"Loading_Scene", BuildLoadingScene},        {"MainMenu_Scene", BuildMainMenuScene},
+        {"StartUp_Scene", BuildStartUpScene},        {"Login_Scene", BuildLoginScene},
+        {"BrivantaGym_VexorDance", BuildDanceScene}, {"BrivantaGym_VexorPumpUp", BuildPumpUpScene},
+        {"ScanKivets_Scene", BuildScanKivetsScene},  {"ScanPoster_Scene", BuildScanPosterScene},
         {"FunZone_Scene", BuildFunZoneScene},
     };
     for (const SceneEntry& scene : kGameScenes) {

@@ -199,8 +199,9 @@ TEST_F(StartJourneyTest, TheCameraCardUnlocksItsRobotOnceAndRefillsAtMostOnceADa
           "the scanned card VXR_RIVET is collected", "detail card: Rivet Ram, Level 1", "berhasil didaftarkan",
           "score sebesar 150 poin", "monthly board: own rank 1"})
         EXPECT_NE(first.transcript.find(step), std::string::npos) << step << "\n" << first.transcript;
-    // The report leaves once per scan, and the server counts its score on the boards.
-    EXPECT_EQ(Count(first.transcript, "request cid 20001"), 1u) << first.transcript;
+    // The report leaves once per scan (the card's, then the poster's), and the server counts its score on the boards.
+    EXPECT_EQ(Count(first.transcript, "request cid 20001"), 2u) << first.transcript;
+    EXPECT_FALSE(first.result.posterCharacter.empty()) << "the poster is found on the camera\n" << first.transcript;
     // The fun zone found the front camera's face, and its photo and video went into the gallery.
     EXPECT_TRUE(first.result.funZone.faceFound) << first.transcript;
     EXPECT_EQ(first.result.funZone.photos, 1) << first.transcript;

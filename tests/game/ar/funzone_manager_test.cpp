@@ -55,9 +55,8 @@ protected:
         gallery = &rt.AddService<engine::ar::Gallery>(folder / "gallery");
         rt.AddService<engine::ar::ScreenRecorder>();
         rt.AddService<engine::EventSystem>(rt);
-        rt.RegisterScene("StartUp_Scene", 0, [](engine::Runtime& r) {
-            r.CreateGameObject("GameMaster")->AddComponent<GameMaster>();
-        });
+        rt.RegisterScene("StartUp_Scene", 0,
+                         [](engine::Runtime& r) { r.CreateGameObject("GameMaster")->AddComponent<GameMaster>(); });
         rt.RegisterScene("Loading_Scene", 2, nullptr);
         rt.RegisterScene("FunZone_Scene", 6, BuildFunZoneScene);
         rt.RegisterTemplate("Mask", [](engine::Runtime& r) { return r.CreateGameObject("mask"); });
@@ -68,9 +67,9 @@ protected:
         for (const std::string& face : FunZoneFaces()) {
             master->loadedObjects[face + "_MASK"] = engine::Asset::Of<engine::ObjectTemplate>(
                 "template", std::make_shared<const engine::ObjectTemplate>(engine::ObjectTemplate{"Mask", ""}));
-            master->loadedObjects[face + "_MASKICON"] = engine::Asset::Of<engine::Texture>(
-                "texture", std::make_shared<const engine::Texture>(
-                               engine::Texture{face, 4, 4, std::vector<std::uint8_t>(64, 200)}));
+            master->loadedObjects[face + "_MASKICON"] =
+                engine::Asset::Of<engine::Texture>("texture", std::make_shared<const engine::Texture>(engine::Texture{
+                                                                  face, 4, 4, std::vector<std::uint8_t>(64, 200)}));
         }
         room = engine::ar::GenerateBackground(3, kW, kH);
         faceFrame = engine::ar::RenderFace(room, {kW / 2.f, kH / 2.f}, 70);
@@ -202,8 +201,8 @@ TEST_F(FunZone, ATapTakesAPhotoThatIsSavedIntoTheAlbumWithoutReplacingTheLastOne
     // The photo holds the mask drawn over the face: it differs from the bare camera picture there.
     engine::ar::CameraFrame saved;
     std::string error;
-    ASSERT_TRUE(engine::ar::ReadPicture((folder / "gallery" / FunzoneManager::kAlbum / "Vexor2_Screenshoot.png").string(),
-                                        saved, error))
+    ASSERT_TRUE(engine::ar::ReadPicture(
+        (folder / "gallery" / FunzoneManager::kAlbum / "Vexor2_Screenshoot.png").string(), saved, error))
         << error;
     EXPECT_NE(saved.pixels, faceFrame.pixels);
 }

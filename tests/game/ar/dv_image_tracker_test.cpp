@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -31,7 +32,10 @@ protected:
         cardA = new CameraFrame(GeneratePatternPicture(21, 420, 600, "A"));
         cardB = new CameraFrame(GeneratePatternPicture(22, 420, 600, "B"));
         background = new CameraFrame(GenerateBackground(4, kW, kH));
-        dbPath = new std::string((std::filesystem::temp_directory_path() / "vexor_dv_image_tracker.vxt").string());
+        // A file of this process's own: the suite's tests run side by side in separate processes.
+        dbPath = new std::string(
+            (std::filesystem::temp_directory_path() / ("vexor_dv_image_tracker-" + std::to_string(::getpid()) + ".vxt"))
+                .string());
         TargetDatabase db;
         std::string error;
         ASSERT_TRUE(db.AddPicture("CARD_A", *cardA, error)) << error;

@@ -172,13 +172,19 @@ void FunzoneManager::StartUpPressButtonCapture() {
     StopRecording();
     startRecordVideo = false;
     timerRecord = 0;
-    Show(enableWhenCaptured, true);
+    // The preview shows the video's last picture, so that what is on screen (and what "save" keeps) is this
+    // capture, never an earlier photo.
+    ShowCapture(faceTracker ? faceTracker->ComposedFrame() : engine::ar::CameraFrame{});
     runtime().log().Info(" END RECORDING...");
 }
 
 engine::Routine FunzoneManager::TakePhoto() {
     co_await engine::EndOfFrame{};
-    temp2D = faceTracker ? faceTracker->ComposedFrame() : engine::ar::CameraFrame{};
+    ShowCapture(faceTracker ? faceTracker->ComposedFrame() : engine::ar::CameraFrame{});
+}
+
+void FunzoneManager::ShowCapture(const engine::ar::CameraFrame& picture) {
+    temp2D = picture;
     if (temp2D.Empty()) {
         // A dark camera still gives a picture of the screen's size.
         temp2D.width = 720;

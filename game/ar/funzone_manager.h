@@ -75,7 +75,7 @@ public:
     void RetakePicture();
     void CheckSnap();
 
-    /// The registry key of the last photo's picture (shown in the preview).
+    /// The registry key of the last capture's picture (shown in the preview): the photo, or a video's last picture.
     const std::string& PhotoKey() const { return photoKey_; }
     /// The last video recorded into the gallery; empty when none.
     const std::string& LastVideo() const { return lastVideo_; }
@@ -92,6 +92,8 @@ private:
     void OnFaceTrigger(DvSender sender, const DvPayload& e);
     engine::Routine StartingSequence();
     engine::Routine TakePhoto();
+    /// Keeps `picture` as `temp2D`, shows it in the preview and shows the `enableWhenCaptured` objects.
+    void ShowCapture(const engine::ar::CameraFrame& picture);
     engine::Routine ChangeScene();
     void StartRecording();
     void StopRecording();

@@ -242,8 +242,10 @@ TEST_F(FunZone, AHoldRecordsAVideoUntilReleaseOrSixteenSeconds) {
         ASSERT_FALSE(manager->LastVideo().empty()) << "the video is in the album";
         EXPECT_TRUE(std::filesystem::exists(manager->LastVideo()));
         EXPECT_TRUE(engine::UIQuery::IsShown(rt, "Canvas/Captured"));
-        // The release after the limit is not a tap: no photo is taken.
-        EXPECT_TRUE(manager->PhotoKey().empty());
+        // The preview shows the video's last picture; the release after the limit is not a tap for a photo.
+        EXPECT_EQ(manager->temp2D.width, 160);
+        EXPECT_EQ(engine::UIQuery::Find<engine::UIImage>(rt, "Canvas/Captured/Photo")->sprite(), manager->PhotoKey());
+        EXPECT_FALSE(manager->startRecordVideo);
         manager->RetakePicture();
     }
     const auto items = gallery->List(FunzoneManager::kAlbum);

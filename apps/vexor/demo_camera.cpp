@@ -83,4 +83,13 @@ bool MakeDemoCamera(const std::filesystem::path& folder, const std::string& card
     return engine::ar::WriteVideo(camera.faceVideo.string(), faces, kFps, error);
 }
 
+bool AddEveryCard(const std::vector<cards::CardEntry>& list, DemoCamera& camera, std::string& error) {
+    engine::ar::TargetDatabase database;
+    for (const auto& card : list) {
+        if (!database.AddPicture(card.id, cards::MakeKivetCard(card.id, card.name), error)) return false;
+    }
+    return database.AddPicture(cards::kPosterId, cards::MakePoster(), error) &&
+           database.Save((camera.packagedFolder / kKivetTargetDatabase).string(), error);
+}
+
 }  // namespace vexor::app

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "tools/kivet_cards/kivet_card.h"
 
 namespace vexor::app {
 
@@ -24,5 +27,9 @@ struct DemoCamera {
 /// fixed seeds, so every run writes the same frames. False with `error` set when a file cannot be made.
 bool MakeDemoCamera(const std::filesystem::path& folder, const std::string& cardId, const std::string& cardName,
                     DemoCamera& camera, std::string& error);
+
+/// Replaces the target database of `camera` with one of every card of `cards` and the poster, as the card tool
+/// prints them, so that any printed card held in front of a real camera is recognised. False with `error` set.
+bool AddEveryCard(const std::vector<cards::CardEntry>& cards, DemoCamera& camera, std::string& error);
 
 }  // namespace vexor::app

@@ -112,6 +112,10 @@ DemoEnvironment::DemoEnvironment(const DemoEnvironmentOptions& options, std::ost
         error_ = "the demo's camera cannot be made: " + cameraError;
         return;
     }
+    if (options.everyCard && !AddEveryCard(cardList, camera_, cameraError)) {
+        error_ = "the Kivet target database cannot be made: " + cameraError;
+        return;
+    }
     log << "camera: a video of the printed Kivet card " << options.cameraCardId << ", then the poster\n";
     log << "front camera: a video of a drawn face\n";
 

@@ -1,34 +1,45 @@
-// The image tracker at 1280x720 with 56 generated cards loaded, on one core: steady tracking, searching with nothing
-// in view, a first recognition, and the recognition table over spoiled views of every card; and face tracking.
+// The image tracker at 1280x720 with the 55 Kivet cards and the poster loaded, on one core: steady tracking, searching
+// with nothing in view, a first recognition, and the recognition table over spoiled views of every card; and face
+// tracking.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "engine/ar/face_tracker.h"
 #include "engine/ar/image_tracker.h"
 #include "engine/ar/synthetic_view.h"
+#include "tools/kivet_cards/kivet_card.h"
 
 namespace {
 
 using namespace engine::ar;
 
 constexpr int kW = 1280, kH = 720;
-constexpr int kCards = 56;
-constexpr float kAspect = 600.f / 420.f;
+constexpr float kAspect = float(vexor::cards::kCardHeight) / vexor::cards::kCardWidth;
 
+/// The shipped Kivet cards, printed as the card tool prints them, and the poster: 56 targets.
 struct ArFixture {
+    std::vector<std::string> names;
     std::vector<CameraFrame> cards;
     TargetDatabase database;
     CameraFrame background = GenerateBackground(1, kW, kH);
 
     ArFixture() {
         std::string error;
-        for (int i = 0; i < kCards; ++i) {
-            cards.push_back(GeneratePatternPicture(1000 + i, 420, 600, "CARD " + std::to_string(i)));
-            database.AddPicture("CARD_" + std::to_string(i), cards.back(), error);
+        std::vector<vexor::cards::CardEntry> list;
+        if (!vexor::cards::ReadCardList(VEXOR_CONTENT_DIR, list, error)) std::abort();
+        for (const auto& card : list) {
+            names.push_back(card.id);
+            cards.push_back(vexor::cards::MakeKivetCard(card.id, card.name));
+            database.AddPicture(card.id, cards.back(), error);
         }
+        database.AddPicture(vexor::cards::kPosterId, vexor::cards::MakePoster(), error);
     }
+    int Cards() const { return int(cards.size()); }
     CameraFrame View(int card, float height, float roll, float tilt, engine::Vec2 centre, ViewEffects fx = {}) const {
         return RenderView(cards[card], ViewCorners(kW, kH, kAspect, height, roll, tilt, centre), background, fx);
     }
@@ -129,16 +140,16 @@ void BM_ImageTrackerRecognitionTable(benchmark::State& state) {
         int all = 0, allFound = 0, wrong = 0;
         for (const auto& c : conditions) {
             int found = 0;
-            for (int card = 0; card < kCards; ++card) {
+            for (int card = 0; card < f.Cards(); ++card) {
                 tracker.Reset();
                 const engine::Vec2 centre(640 + jitter(rng) * (1 - c.height),
                                           360 + jitter(rng) * (1 - c.height) * 0.5f);
                 const auto result = tracker.Process(f.View(card, c.height, roll(rng), c.tilt, centre, c.fx));
-                if (!result.targets.empty() && result.targets[0].name == "CARD_" + std::to_string(card)) ++found;
-                if (!result.targets.empty() && result.targets[0].name != "CARD_" + std::to_string(card)) ++wrong;
+                if (!result.targets.empty() && result.targets[0].name == f.names[card]) ++found;
+                if (!result.targets.empty() && result.targets[0].name != f.names[card]) ++wrong;
             }
-            state.counters[std::string("pct_") + c.name] = 100.0 * found / kCards;
-            all += kCards;
+            state.counters[std::string("pct_") + c.name] = 100.0 * found / f.Cards();
+            all += f.Cards();
             allFound += found;
         }
         state.counters["pct_all"] = 100.0 * allFound / all;

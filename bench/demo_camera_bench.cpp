@@ -20,7 +20,7 @@ void BM_MakeDemoCamera(benchmark::State& state) {
     for (auto _ : state) {
         vexor::app::DemoCamera camera;
         std::string error;
-        if (!vexor::app::MakeDemoCamera(folder, vexor::app::kDemoCardId, camera, error)) {
+        if (!vexor::app::MakeDemoCamera(folder, vexor::app::kDemoCardId, "Rivet Ram", camera, error)) {
             state.SkipWithError(error.c_str());
             break;
         }

@@ -219,6 +219,8 @@ def main():
     # The menu's own artwork: milk glasses by energy, the deck's detail card and the leaderboard's row background.
     menu_art = [texture(f"SUSU_GELAS_{n}", 32, 40) for n in range(4)]
     menu_art += [texture("DECK_DETAIL_BG", 155, 86), texture("LEADERBOARD_ROW", 208, 12)]
+    import make_funzone  # noqa: E402 (it reads this module's helpers)
+    funzone_art = make_funzone.write_all(out)
     poses = [template(f"{cid}_POSE", "PoseModel", "pose", cid) for cid in [c[0] for c in robots] + fighting_bosses]
     holo = template("Holo Console", "HoloConsole", "console")
     cars = [c for c in robots if c[3] > 0]
@@ -298,8 +300,10 @@ def main():
         ] + frames + details + combiners + menu_art + [audio("menu_theme")]},
         {"label": "Vexor3D_Pose", "assets": poses},
         {"label": "ScanKivets_Scene", "assets": poses + powers + [audio("scan_theme")]},
+        # The fun zone's masks, with their icons, face guide and capture button from tools/make_funzone.py.
         {"label": "FunZone_Scene", "assets": [template(f"{face}_MASK", "FaceMask", "mask", face) for face in FACES] +
-                                             [texture(f"{face}_MASKICON", 32, 32) for face in FACES] +
+                                             [{"name": key, "kind": "texture", "file": file}
+                                              for key, file in funzone_art.items()] +
                                              [audio("funzone_theme")]},
         {"label": "ScanPoster_Scene", "assets": [holo] + [p for p in poses if p["name"].startswith("VXR_")] +
                                                 [audio("scan_theme")]},

@@ -7,29 +7,26 @@
 #include "engine/ar/synthetic_view.h"
 #include "engine/ar/target_database.h"
 #include "game/scenes/scan_kivets_scene.h"
+#include "tools/kivet_cards/kivet_card.h"
 
 namespace vexor::app {
 namespace {
 
-/// The seed a card is printed from: the same id always prints the same card, as the card tool does.
-std::uint32_t CardSeed(const std::string& id) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : id)
-        h = (h ^ c) * 16777619u;
-    return h;
-}
-
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr double kFps = 30;
-/// The room alone, then the card held up and moved about.
+/// The room alone, then the card held up and moved about; later the poster.
 constexpr int kRoomFrames = 10;
 constexpr int kCardFrames = 50;
+constexpr int kPosterFrames = 30;
+/// The face video, with a few frames in the middle where the face is out of view.
+constexpr int kFaceFrames = 60;
+constexpr int kAwayFrames = 6;
 
 }  // namespace
 
-bool MakeDemoCamera(const std::filesystem::path& folder, const std::string& cardId, DemoCamera& camera,
-                    std::string& error) {
+bool MakeDemoCamera(const std::filesystem::path& folder, const std::string& cardId, const std::string& cardName,
+                    DemoCamera& camera, std::string& error) {
     std::error_code ec;
     camera.packagedFolder = folder / "packaged";
     std::filesystem::create_directories(camera.packagedFolder, ec);
@@ -37,15 +34,16 @@ bool MakeDemoCamera(const std::filesystem::path& folder, const std::string& card
         error = "cannot make " + camera.packagedFolder.string() + ": " + ec.message();
         return false;
     }
-    const engine::ar::CameraFrame card = engine::ar::GeneratePatternPicture(CardSeed(cardId), 420, 600, cardId);
+    const engine::ar::CameraFrame card = cards::MakeKivetCard(cardId, cardName);
     engine::ar::TargetDatabase database;
     if (!database.AddPicture(cardId, card, error) ||
+        !database.AddPicture(cards::kPosterId, cards::MakePoster(), error) ||
         !database.Save((camera.packagedFolder / kKivetTargetDatabase).string(), error))
         return false;
 
     const engine::ar::CameraFrame room = engine::ar::GenerateBackground(8, kWidth, kHeight);
     std::vector<engine::ar::CameraFrame> frames(kRoomFrames, room);
-    const float aspect = 600.f / 420.f;
+    const float aspect = float(cards::kCardHeight) / cards::kCardWidth;
     for (int i = 0; i < kCardFrames; ++i) {
         const float t = static_cast<float>(i) / kCardFrames;
         // The card drifts right and down, turns and tilts a little, and a thumb covers part of its edge.
@@ -57,8 +55,41 @@ bool MakeDemoCamera(const std::filesystem::path& folder, const std::string& card
             card, engine::ar::ViewCorners(kWidth, kHeight, aspect, 0.62f, 12.f + 10.f * t, 20.f + 8.f * t, centre),
             room, effects));
     }
+    // Then the card is put away, and the camera turns to the promotion's poster on the wall.
+    frames.insert(frames.end(), kRoomFrames, room);
+    const engine::ar::CameraFrame poster = cards::MakePoster();
+    const float posterAspect = float(poster.height) / float(poster.width);
+    for (int i = 0; i < kPosterFrames; ++i) {
+        const float t = static_cast<float>(i) / kPosterFrames;
+        frames.push_back(
+            engine::ar::RenderView(poster,
+                                   engine::ar::ViewCorners(kWidth, kHeight, posterAspect, 0.5f, -4.f + 6.f * t, 15.f,
+                                                           {320.f - 30.f * t, 240.f}),
+                                   room));
+    }
     camera.video = folder / "kivet_card.avi";
-    return engine::ar::WriteVideo(camera.video.string(), frames, kFps, error);
+    if (!engine::ar::WriteVideo(camera.video.string(), frames, kFps, error)) return false;
+
+    // The player's face in the front camera: in view, turning and moving, then gone for a moment, then back.
+    const engine::ar::CameraFrame wall = engine::ar::GenerateBackground(21, kWidth, kHeight);
+    std::vector<engine::ar::CameraFrame> faces;
+    for (int i = 0; i < kFaceFrames; ++i) {
+        const float t = static_cast<float>(i) / kFaceFrames;
+        const bool away = i >= kFaceFrames / 2 && i < kFaceFrames / 2 + kAwayFrames;
+        faces.push_back(
+            away ? wall : engine::ar::RenderFace(wall, {300.f + 40.f * t, 250.f - 20.f * t}, 95.f, -8.f + 16.f * t));
+    }
+    camera.faceVideo = folder / "face.avi";
+    return engine::ar::WriteVideo(camera.faceVideo.string(), faces, kFps, error);
+}
+
+bool AddEveryCard(const std::vector<cards::CardEntry>& list, DemoCamera& camera, std::string& error) {
+    engine::ar::TargetDatabase database;
+    for (const auto& card : list) {
+        if (!database.AddPicture(card.id, cards::MakeKivetCard(card.id, card.name), error)) return false;
+    }
+    return database.AddPicture(cards::kPosterId, cards::MakePoster(), error) &&
+           database.Save((camera.packagedFolder / kKivetTargetDatabase).string(), error);
 }
 
 }  // namespace vexor::app

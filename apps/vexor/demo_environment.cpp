@@ -7,12 +7,14 @@
 #include <mutex>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "engine/assets/content_builder.h"
 #include "game/online/server_settings.h"
 #include "server/promoter_server.h"
 #include "server/server_clock.h"
 #include "server/server_settings.h"
+#include "tools/kivet_cards/kivet_card.h"
 
 namespace vexor::app {
 namespace {
@@ -99,11 +101,23 @@ DemoEnvironment::DemoEnvironment(const DemoEnvironmentOptions& options, std::ost
 
     // Made before the server starts, so a failure leaves nothing running.
     std::string cameraError;
-    if (!MakeDemoCamera(dataFolder_ / "camera", options.cameraCardId, camera_, cameraError)) {
+    std::string cardName = options.cameraCardId;
+    std::vector<cards::CardEntry> cardList;
+    if (cards::ReadCardList(contentSource_.string(), cardList, cameraError)) {
+        for (const auto& card : cardList)
+            if (card.id == options.cameraCardId) cardName = card.name;
+    }
+    cameraError.clear();
+    if (!MakeDemoCamera(dataFolder_ / "camera", options.cameraCardId, cardName, camera_, cameraError)) {
         error_ = "the demo's camera cannot be made: " + cameraError;
         return;
     }
-    log << "camera: a video of the printed Kivet card " << options.cameraCardId << "\n";
+    if (options.everyCard && !AddEveryCard(cardList, camera_, cameraError)) {
+        error_ = "the Kivet target database cannot be made: " + cameraError;
+        return;
+    }
+    log << "camera: a video of the printed Kivet card " << options.cameraCardId << ", then the poster\n";
+    log << "front camera: a video of a drawn face\n";
 
     if (options.serverUrl.empty()) {
         server::ServerSettings settings;
@@ -136,7 +150,8 @@ DemoEnvironment::DemoEnvironment(const DemoEnvironmentOptions& options, std::ost
         log << "server: the built-in reference server on a free loopback port\n";
     } else {
         serverUrl_ = options.serverUrl;
-        while (!serverUrl_.empty() && serverUrl_.back() == '/') serverUrl_.pop_back();
+        while (!serverUrl_.empty() && serverUrl_.back() == '/')
+            serverUrl_.pop_back();
         tokenSecret_ = options.tokenSecret;
         entersCompetition_ = !tokenSecret_.empty() || options.compete;
         // Tokens the server may refuse: it decides on the entry.
@@ -174,6 +189,7 @@ GameRuntimeOptions DemoEnvironment::GameOptions(std::uint64_t seed) const {
     game.packagedFolder = camera_.packagedFolder.empty() ? contentSource_ : camera_.packagedFolder;
     game.audioFolder = contentSource_ / "audio";
     game.cameraFile = camera_.video;
+    game.frontCameraFile = camera_.faceVideo;
     game.server.baseUrl = serverUrl_;
     game.content = contentLocation_;
     game.tokenSecret = tokenSecret_;

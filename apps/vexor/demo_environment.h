@@ -35,6 +35,8 @@ struct DemoEnvironmentOptions {
     bool compete = false;
     /// The Kivet card the camera shows (a character id of the game data).
     std::string cameraCardId = kDemoCardId;
+    /// Recognise every printed card, not only the camera video's (for a run with a real camera).
+    bool everyCard = false;
 };
 
 /// Everything outside the game that a session needs: the data folder, the built content and, unless another server

@@ -12,6 +12,7 @@
 #include "game/scenes/final_journeys.h"
 #include "game/scenes/gym_journeys.h"
 #include "game/scenes/journey_runner.h"
+#include "game/scenes/poster_scan_journeys.h"
 #include "game/scenes/twod_journeys.h"
 
 namespace vexor::app {
@@ -80,8 +81,8 @@ void FinalBattle(engine::Runtime& runtime, JourneyRunner& runner);
 void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner);
 
 /// From the main menu: the city with a robot and no power-up (a robot with energy left, or the refusal when none
-/// has), the scan of the camera's card (with `options.scanCardId`), the deck and the boards, a gym game, and the
-/// options.
+/// has), the scan of the camera's card (with `options.scanCardId`), the deck and the boards, the fun zone, the
+/// poster, a gym game, and the options.
 void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options,
                   DemoJourneyResult& result) {
     runner.Note("play the city: map, no power-up, a robot, start");
@@ -116,6 +117,10 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
     }
     if (!options.scanCardId.empty()) result.scan = ScanKivetCard(runtime, runner, options.scanCardId);
     VisitDeckAndLeaderboards(runtime, runner, options.scanCardId);
+    if (options.funZoneAndPoster) {
+        result.funZone = VisitFunZone(runtime, runner);
+        result.posterCharacter = ScanThePoster(runtime, runner);
+    }
     GymAndOptions(runtime, runner, options.laterGyms, options.playArcade);
     if (options.finalBattle) FinalBattle(runtime, runner);
 }

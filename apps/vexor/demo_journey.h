@@ -3,6 +3,7 @@
 #include <string>
 
 #include "apps/vexor/demo_scan_journey.h"
+#include "game/scenes/funzone_journeys.h"
 #include "game/scenes/race_journeys.h"
 
 namespace engine {
@@ -25,6 +26,8 @@ struct DemoJourneyOptions {
     bool enterCompetition = true;
     /// The Kivet card the run's camera shows: scanned from the deck after the city; empty skips the scan.
     std::string scanCardId;
+    /// After the boards: the fun zone (a mask, a photo, a video, the gallery) and the poster scan.
+    bool funZoneAndPoster = true;
     /// After the dance, also play the pump-up and the chain reaction, on a save prepared to open their maps.
     bool laterGyms = true;
     /// After the options: prepare the save with the stars that open the FINAL map, enter the final battle from
@@ -43,6 +46,10 @@ struct DemoJourneyResult {
     ScanOutcome scan = ScanOutcome::None;
     /// How the kart race went (entered from the first city level).
     RaceJourneyResult race;
+    /// What the visit to the fun zone left in the gallery.
+    FunZoneVisit funZone;
+    /// The character the poster scan showed; empty when the poster was not found.
+    std::string posterCharacter;
     /// One line on how the journey went ("first start: ...").
     std::string summary;
 };
@@ -52,9 +59,10 @@ struct DemoJourneyResult {
 /// birth date, arrival in the main menu) or, when the data folder already holds a registered player, a returning
 /// start (start-up without sign-in, log-in, main menu). From the main menu it then starts the city (map, no
 /// power-up, a robot), comes back, scans the camera's Kivet card from the deck (with `scanCardId`), visits the
-/// collection deck and the leaderboards, starts a gym game (and, with `laterGyms`, the pump-up and the chain
-/// reaction on a save prepared to open them), comes back and opens the options. Each step is made through
-/// `runner`, and each choice is told in its transcript; the first step that cannot be made is in `runner.failure()`.
+/// collection deck and the leaderboards, visits the fun zone (a mask, a photo, a video, the gallery) and scans the
+/// poster, starts a gym game (and, with `laterGyms`, the pump-up and the chain reaction on a save prepared to open
+/// them), comes back and opens the options. Each step is made through `runner`, and each choice is told in its
+/// transcript; the first step that cannot be made is in `runner.failure()`.
 DemoJourneyResult PlayDemoJourney(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options);
 
 }  // namespace vexor::app

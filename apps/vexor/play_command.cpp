@@ -86,6 +86,11 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options, int& exitCode) {
     play->add_option("--camera-file", options.cameraFile, "A picture or video used as the camera")
         ->check(CLI::ExistingFile)
         ->excludes(camera);
+    auto* frontCamera = play->add_option("--front-camera", options.frontCamera, "The camera device of the fun zone")
+                            ->check(CLI::Range(0, 63));
+    play->add_option("--front-camera-file", options.frontCameraFile, "A picture or video used as the front camera")
+        ->check(CLI::ExistingFile)
+        ->excludes(frontCamera);
     play->add_option("--windowed", options.windowed, "The window's size, WxH")->capture_default_str();
     play->add_flag("--fullscreen", options.fullscreen, "Start in full screen (F11 switches)");
     play->add_option("--now", options.now,
@@ -152,6 +157,8 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     DemoEnvironmentOptions environmentOptions;
     environmentOptions.serverUrl = options.server;
     environmentOptions.content = options.content;
+    // A player's own camera may show any printed card.
+    environmentOptions.everyCard = options.camera >= 0 || !options.cameraFile.empty();
     environmentOptions.dataFolder = options.dataDir.empty() ? PlayerFolder() : std::filesystem::path(options.dataDir);
     if (environmentOptions.dataFolder.empty()) {
         err << "vexor play: no data folder: set HOME or give --data-dir\n";
@@ -176,6 +183,13 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     if (options.camera >= 0 || !options.cameraFile.empty())
         out << "camera of the scan scenes: "
             << (options.cameraFile.empty() ? "device " + std::to_string(options.camera) : options.cameraFile) << "\n";
+    game.frontCameraDevice = options.frontCamera;
+    game.frontCameraFile = options.frontCameraFile;
+    if (options.frontCamera >= 0 || !options.frontCameraFile.empty())
+        out << "front camera of the fun zone: "
+            << (options.frontCameraFile.empty() ? "device " + std::to_string(options.frontCamera)
+                                                : options.frontCameraFile)
+            << "\n";
 
     const std::filesystem::path logPath = environment.dataFolder() / "game.log";
     std::ofstream gameLog(logPath, std::ios::app);

@@ -21,6 +21,9 @@ struct PlayOptions {
     /// The camera of the scan scenes: a device number, or a picture or video file.
     int camera = -1;
     std::string cameraFile;
+    /// The fun zone's front camera: a device, or a picture or video file.
+    int frontCamera = -1;
+    std::string frontCameraFile;
     /// "WxH": the window's size (the game is drawn letterboxed into it).
     std::string windowed = "1280x720";
     bool fullscreen = false;

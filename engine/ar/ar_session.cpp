@@ -37,6 +37,7 @@ void ArSession::DestroyTracker() {
     tracker_ = std::make_unique<ImageTracker>();
     pending_.clear();
     loaded_.clear();
+    failed_.clear();
 }
 bool ArSession::TrackerRunning() const {
     return tracker_->IsRunning();
@@ -55,10 +56,14 @@ void ArSession::AddDatabase(const std::string& path) {
 bool ArSession::LoadDatabases() {
     bool ok = true;
     for (const auto& path : pending_) {
-        // A database named by several targets is added once per target; it is read once.
-        if (std::find(loaded_.begin(), loaded_.end(), path) != loaded_.end()) continue;
+        // A database named by several targets is added once per target; it is read once, and a file that failed
+        // is not read (nor reported) again.
+        if (std::find(loaded_.begin(), loaded_.end(), path) != loaded_.end() ||
+            std::find(failed_.begin(), failed_.end(), path) != failed_.end())
+            continue;
         TargetDatabase database;
         if (!database.Load(path, error_)) {
+            failed_.push_back(path);
             ok = false;
             continue;
         }

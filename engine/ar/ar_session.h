@@ -35,7 +35,8 @@ public:
     TrackingMode Mode() const;
 
     void AddDatabase(const std::string& path);
-    /// Loads the added databases; false when one of them failed (its reason in `LastError`).
+    /// Loads the added databases; false when one of them failed (its reason in `LastError`). A file already loaded
+    /// or already failed is not read again.
     bool LoadDatabases();
     const std::string& LastError() const { return error_; }
 
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<ImageTracker> tracker_ = std::make_unique<ImageTracker>();
     std::vector<std::string> pending_;
     std::vector<std::string> loaded_;
+    std::vector<std::string> failed_;
     CameraFrame background_;
     long frames_ = 0;
     std::string error_;

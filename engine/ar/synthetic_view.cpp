@@ -50,6 +50,102 @@ CameraFrame GeneratePatternPicture(std::uint32_t seed, int width, int height, co
     return FromMat(img);
 }
 
+namespace {
+
+/// Writes `text` centred on a white band at height `baseline`, shrunk to fit the width.
+void Band(cv::Mat& img, const std::string& text, int baseline, double fontScale) {
+    if (text.empty()) return;
+    int base = 0;
+    cv::Size size = cv::getTextSize(text, cv::FONT_HERSHEY_DUPLEX, fontScale, 2, &base);
+    if (size.width > img.cols - 24) {
+        fontScale *= double(img.cols - 24) / size.width;
+        size = cv::getTextSize(text, cv::FONT_HERSHEY_DUPLEX, fontScale, 2, &base);
+    }
+    const cv::Point at((img.cols - size.width) / 2, baseline);
+    cv::rectangle(img, at + cv::Point(-8, base + 5), at + cv::Point(size.width + 8, -size.height - 7),
+                  cv::Scalar(255, 255, 255), cv::FILLED);
+    cv::putText(img, text, at, cv::FONT_HERSHEY_DUPLEX, fontScale, cv::Scalar(0, 0, 0), 2, cv::LINE_AA);
+}
+
+}  // namespace
+
+CameraFrame GeneratePortraitCard(std::uint32_t seed, int width, int height, const std::string& title,
+                                 const std::string& caption) {
+    const CameraFrame pattern = GeneratePatternPicture(seed, width, height, "");
+    cv::Mat img = ToMat(pattern).clone();
+    std::mt19937 rng(seed * 40503u + 7u);
+    auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto colour = [&] { return cv::Scalar(uni(30, 230), uni(30, 230), uni(30, 230)); };
+
+    // The portrait's frame, in the upper two thirds.
+    const cv::Rect box(width / 8, height / 6, width * 3 / 4, height / 2);
+    cv::rectangle(img, box, cv::Scalar(uni(200, 250), uni(200, 250), uni(200, 250)), cv::FILLED);
+    const cv::Point c(box.x + box.width / 2, box.y + box.height * 11 / 20);
+    const int r = box.width * 3 / 10;
+    const cv::Scalar body = colour(), trim = colour(), dark(30, 30, 40);
+    // Shoulders, then the head, in one of three shapes.
+    cv::ellipse(img, cv::Point(c.x, box.y + box.height), cv::Size(r * 3 / 2, r * 2 / 3), 0, 180, 360, trim, cv::FILLED,
+                cv::LINE_AA);
+    switch (uni(0, 2)) {
+        case 0:
+            cv::rectangle(img, cv::Point(c.x - r, c.y - r), cv::Point(c.x + r, c.y + r * 4 / 5), body, cv::FILLED);
+            break;
+        case 1:
+            cv::ellipse(img, c, cv::Size(r, r * 11 / 10), 0, 0, 360, body, cv::FILLED, cv::LINE_AA);
+            break;
+        default: {
+            std::vector<cv::Point> head{{c.x - r, c.y - r * 3 / 4},
+                                        {c.x, c.y - r * 5 / 4},
+                                        {c.x + r, c.y - r * 3 / 4},
+                                        {c.x + r * 3 / 4, c.y + r},
+                                        {c.x - r * 3 / 4, c.y + r}};
+            cv::fillConvexPoly(img, head, body, cv::LINE_AA);
+        }
+    }
+    // Eyes: two lamps or a visor.
+    const cv::Scalar glow(uni(120, 255), uni(120, 255), uni(0, 120));
+    if (uni(0, 1) == 0) {
+        for (int side : {-1, 1}) {
+            cv::circle(img, cv::Point(c.x + side * r * 2 / 5, c.y - r / 6), r / 4, dark, cv::FILLED, cv::LINE_AA);
+            cv::circle(img, cv::Point(c.x + side * r * 2 / 5, c.y - r / 6), r / 8, glow, cv::FILLED, cv::LINE_AA);
+        }
+    } else {
+        cv::rectangle(img, cv::Point(c.x - r * 3 / 4, c.y - r / 3), cv::Point(c.x + r * 3 / 4, c.y), dark, cv::FILLED);
+        cv::rectangle(img, cv::Point(c.x - r * 3 / 5, c.y - r / 5), cv::Point(c.x + r * 3 / 5, c.y - r / 9), glow,
+                      cv::FILLED);
+    }
+    // A mouth grille, and a crest, horns or antennae.
+    for (int i = -2; i <= 2; ++i)
+        cv::line(img, cv::Point(c.x + i * r / 6, c.y + r * 2 / 5), cv::Point(c.x + i * r / 6, c.y + r * 3 / 5), dark,
+                 std::max(2, r / 14), cv::LINE_AA);
+    switch (uni(0, 2)) {
+        case 0:
+            cv::rectangle(img, cv::Point(c.x - r / 8, c.y - r * 8 / 5), cv::Point(c.x + r / 8, c.y - r * 4 / 5), trim,
+                          cv::FILLED);
+            break;
+        case 1:
+            for (int side : {-1, 1}) {
+                std::vector<cv::Point> horn{{c.x + side * r * 3 / 5, c.y - r * 4 / 5},
+                                            {c.x + side * r * 6 / 5, c.y - r * 8 / 5},
+                                            {c.x + side * r * 9 / 10, c.y - r * 3 / 5}};
+                cv::fillConvexPoly(img, horn, trim, cv::LINE_AA);
+            }
+            break;
+        default:
+            for (int side : {-1, 1}) {
+                const cv::Point tip(c.x + side * r / 2, c.y - r * 8 / 5);
+                cv::line(img, cv::Point(c.x + side * r / 2, c.y - r * 4 / 5), tip, dark, std::max(2, r / 12),
+                         cv::LINE_AA);
+                cv::circle(img, tip, r / 7, glow, cv::FILLED, cv::LINE_AA);
+            }
+    }
+    cv::rectangle(img, box, cv::Scalar(20, 20, 20), std::max(3, width / 80));
+    const double fontScale = width / 420.0;
+    Band(img, title, height / 9, 1.1 * fontScale);
+    Band(img, caption, height - height / 20, 0.8 * fontScale);
+    return FromMat(img);
+}
+
 CameraFrame GenerateBackground(std::uint32_t seed, int width, int height) {
     std::mt19937 rng(seed + 99u);
     cv::Mat small(9, 16, CV_8UC3);

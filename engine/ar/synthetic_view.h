@@ -13,6 +13,12 @@ namespace engine::ar {
 /// `label` written across the bottom. Different seeds give pictures that a tracker tells apart.
 CameraFrame GeneratePatternPicture(std::uint32_t seed, int width, int height, const std::string& label);
 
+/// A collectible card: the pattern of `seed` around a framed portrait of a drawn character (head, eyes or visor,
+/// crest, shoulders, all shaped and coloured from `seed`), `title` written in a band across the top and `caption`
+/// across the bottom.
+CameraFrame GeneratePortraitCard(std::uint32_t seed, int width, int height, const std::string& title,
+                                 const std::string& caption);
+
 /// A smooth, low-texture backdrop of the given size (what a camera sees behind a card), from `seed`.
 CameraFrame GenerateBackground(std::uint32_t seed, int width, int height);
 

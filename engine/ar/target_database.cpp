@@ -14,7 +14,10 @@
 namespace engine::ar {
 namespace {
 
-constexpr char kMagic[8] = {'V', 'X', 'T', 'D', 'B', 0, 0, 1};
+/// The file starts with "VXTDB", two zero bytes and the version of the feature recipe the database was made with.
+/// A database of another recipe would load but match poorly, so it is refused as stale: rebuild it.
+constexpr char kMagic[7] = {'V', 'X', 'T', 'D', 'B', 0, 0};
+constexpr std::uint8_t kRecipe = 2;
 constexpr int kTargetFeatures = 900;
 constexpr std::size_t kMinTargetFeatures = 40;
 constexpr std::uint32_t kMaxTargets = 4096;
@@ -96,7 +99,9 @@ bool TargetDatabase::AddPicture(const std::string& name, const CameraFrame& pict
     target.height = grey.rows;
     // Besides the picture itself, features of it squeezed as a strongly tilted card shows it, so that a card seen
     // at a steep angle still matches; every key point is kept at its place on the upright picture.
-    const cv::Size2d squeezes[] = {{1.0, 1.0}, {1.0, 0.5}, {0.5, 1.0}};
+    // A small view of the whole picture as well: a card far from the camera shows only its coarse features, which
+    // the full-size picture's pyramid gives too few of.
+    const cv::Size2d squeezes[] = {{1.0, 1.0}, {1.0, 0.5}, {0.5, 1.0}, {0.4, 0.4}};
     std::vector<cv::Mat> descriptorBlocks;
     for (const auto& squeeze : squeezes) {
         cv::Mat view;
@@ -134,6 +139,7 @@ bool TargetDatabase::AddPictureFile(const std::string& name, const std::string& 
 bool TargetDatabase::Save(const std::string& path, std::string& error) const {
     Writer w;
     w.Bytes(kMagic, sizeof kMagic);
+    w.Value(kRecipe);
     w.Value(std::uint32_t(data_->targets.size()));
     for (const auto& t : data_->targets) {
         w.Value(std::uint32_t(t.name.size()));
@@ -183,9 +189,19 @@ bool TargetDatabase::Load(const std::string& path, std::string& error) {
     const std::string bad = "target database " + path + " is not a valid target database";
     Reader r(bytes);
     char magic[sizeof kMagic];
+    std::uint8_t recipe = 0;
     std::uint32_t count = 0;
-    if (!r.Bytes(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0 || !r.Value(count) ||
-        count > kMaxTargets) {
+    if (!r.Bytes(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0 || !r.Value(recipe)) {
+        error = bad;
+        return false;
+    }
+    if (recipe != kRecipe) {
+        error = "target database " + path + " is stale: made with feature recipe " + std::to_string(recipe) +
+                ", this tracker uses " + std::to_string(kRecipe) +
+                "; rebuild it with `vexor ar targets build` or the card tool";
+        return false;
+    }
+    if (!r.Value(count) || count > kMaxTargets) {
         error = bad;
         return false;
     }

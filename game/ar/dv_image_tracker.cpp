@@ -1,6 +1,8 @@
 #include "game/ar/dv_image_tracker.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/ar/ar_session.h"
 #include "engine/ar/image_target_behaviour.h"
@@ -42,7 +44,25 @@ void DvImageTracker::Start() {
             session.AddDatabase(target->databaseFile);
         }
         if (!session.LoadDatabases())
-            runtime().log().Warning("DvImageTracker: " + session.LastError() + "; its targets cannot be recognised");
+            runtime().log().Error("DvImageTracker: " + session.LastError() + "; its targets cannot be recognised");
+    }
+    // A database that loads but lacks some of the scene's targets was made for other pictures (or holds only a few
+    // cards on purpose, as the demo's does): those cards cannot be recognised.
+    std::vector<std::string> missing;
+    for (const auto& [name, target] : imageTrackablesMap) {
+        if (target->databaseFile.empty()) continue;
+        bool known = false;
+        for (std::size_t i = 0; i < session.Tracker().TargetCount() && !known; ++i)
+            known = session.Tracker().TargetName(int(i)) == name;
+        if (!known) missing.push_back(name);
+    }
+    if (!missing.empty() && session.Tracker().TargetCount() > 0) {
+        std::string names;
+        for (std::size_t i = 0; i < missing.size() && i < 5; ++i)
+            names += (i ? ", " : "") + missing[i];
+        runtime().log().Warning("DvImageTracker: the loaded target databases lack " + std::to_string(missing.size()) +
+                                " of the scene's targets (" + names + (missing.size() > 5 ? ", ..." : "") +
+                                "); rebuild them from the current cards");
     }
     // A camera that cannot open is denied: the picture stays dark and nothing is shown about it.
     if (!session.StartCamera()) {

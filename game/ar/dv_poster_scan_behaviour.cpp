@@ -5,6 +5,7 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/ui/turntable.h"
+#include "game/ar/funzone_pictures.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_center.h"
 #include "game/core/game_master.h"
@@ -17,18 +18,6 @@ const char* const DvPosterScanBehaviour::kSafetyMessage =
     "recommended when playing augmented reality \n\nPERHATIAN \nBermain augmented reality memang seru, sehingga "
     "kadang membuat kita mengabaikan kondisi lingkungan di sekitar. Demi keselamatan, waspadalah terhadap kondisi "
     "lingkungan saat menggunakan app ini. Supervisi orangtua juga disarankan saat bermain augmented reality.";
-
-namespace {
-
-engine::GameObject* Make(engine::Runtime& runtime, const GameMaster& master, const std::string& key,
-                         engine::GameObject* parent) {
-    const engine::Asset* asset = master.GetLoadedObject(key);  // a missing key is logged by the look-up
-    const auto* model = asset ? asset->As<engine::ObjectTemplate>() : nullptr;
-    if (!model) return nullptr;
-    return runtime.Instantiate(engine::TemplateData{model->templateName, key, model->data}, {}, {}, parent, key);
-}
-
-}  // namespace
 
 void DvPosterScanBehaviour::OnEnable() {
     auto& center = DvNotificationCenter::instance();
@@ -64,7 +53,8 @@ engine::Routine DvPosterScanBehaviour::BuildContent() {
     instantiated3D.clear();
     runtime().log().Info("spawn object");
     GameMaster* master = GameMaster::instance;
-    engine::GameObject* console = master ? Make(runtime(), *master, kConsoleKey, objectsContainer) : nullptr;
+    engine::GameObject* console =
+        master ? InstantiateLoaded(runtime(), *master, kConsoleKey, objectsContainer) : nullptr;
     if (console) {
         console->SetActive(true);
         // The console's turntable holds the character; without one, the console itself does.
@@ -81,7 +71,8 @@ engine::Routine DvPosterScanBehaviour::BuildContent() {
     }
     for (const std::string& key : listCID) {
         runtime().log().Info("spawn " + key);
-        engine::GameObject* model = master && vexorContainer ? Make(runtime(), *master, key, vexorContainer) : nullptr;
+        engine::GameObject* model =
+            master && vexorContainer ? InstantiateLoaded(runtime(), *master, key, vexorContainer) : nullptr;
         if (!model) continue;
         model->SetActive(false);
         instantiated3D[key] = model->shared_from_this();

@@ -6,10 +6,12 @@
 
 #include "engine/animation/animation_library.h"
 #include "engine/ar/ar_session.h"
+#include "engine/ar/face_session.h"
 #include "engine/ar/file_camera_source.h"
+#include "engine/ar/media_capture.h"
 #include "engine/assets/asset_catalogue.h"
-#include "engine/core/random.h"
 #include "engine/audio/audio.h"
+#include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/input/accelerometer.h"
 #include "engine/input/event_system.h"
@@ -47,18 +49,18 @@ namespace vexor {
 namespace {
 
 /// The camera the options ask for, or none.
-std::unique_ptr<engine::ar::ICameraSource> CameraOf(const engine::Runtime& runtime, const GameRuntimeOptions& options) {
-    if (options.cameraDevice >= 0)
-        return std::make_unique<engine::ar::WebcamCameraSource>(runtime.clock(), options.cameraDevice);
-    if (options.cameraFile.empty()) return nullptr;
-    std::string extension = options.cameraFile.extension().string();
+std::unique_ptr<engine::ar::ICameraSource> CameraOf(const engine::Runtime& runtime, int device,
+                                                    const std::filesystem::path& file) {
+    if (device >= 0) return std::make_unique<engine::ar::WebcamCameraSource>(runtime.clock(), device);
+    if (file.empty()) return nullptr;
+    std::string extension = file.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     // A picture is held in front of the camera; anything else is read as a video.
     if (extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp")
-        return std::make_unique<engine::ar::PictureCameraSource>(
-            runtime.clock(), std::vector<std::string>{options.cameraFile.string()});
-    return std::make_unique<engine::ar::VideoCameraSource>(runtime.clock(), options.cameraFile.string());
+        return std::make_unique<engine::ar::PictureCameraSource>(runtime.clock(),
+                                                                 std::vector<std::string>{file.string()});
+    return std::make_unique<engine::ar::VideoCameraSource>(runtime.clock(), file.string());
 }
 
 }  // namespace
@@ -104,7 +106,13 @@ void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& opti
     auto& navigation = runtime.AddService<engine::Navigation>(runtime);
     engine::AddStaticColliderGeometry(navigation, runtime);
     // The scan scenes' camera and image tracker, when the run has a camera.
-    if (auto camera = CameraOf(runtime, options)) runtime.AddService<engine::ar::ArSession>(std::move(camera));
+    if (auto camera = CameraOf(runtime, options.cameraDevice, options.cameraFile))
+        runtime.AddService<engine::ar::ArSession>(std::move(camera));
+    // The fun zone's front camera and face tracker; photos and videos go into the gallery inside the private folder.
+    if (auto camera = CameraOf(runtime, options.frontCameraDevice, options.frontCameraFile))
+        runtime.AddService<engine::ar::FaceSession>(std::move(camera));
+    runtime.AddService<engine::ar::Gallery>(folders.PrivateFolder() / "gallery");
+    runtime.AddService<engine::ar::ScreenRecorder>();
     StartUpSceneSettings startUp;
     startUp.audioFolder = options.audioFolder.empty() ? options.packagedFolder / "audio" : options.audioFolder;
     runtime.AddService<StartUpSceneSettings>(startUp);

@@ -43,12 +43,16 @@ struct GameRuntimeOptions {
     /// camera. Neither: no camera, and the scan scenes open on a dark camera with a log line.
     int cameraDevice = -1;
     std::filesystem::path cameraFile;
+    /// The fun zone's front camera, the same way: a device number or a picture or video file; neither: none, and
+    /// the fun zone opens on a dark camera without a mask.
+    int frontCameraDevice = -1;
+    std::filesystem::path frontCameraFile;
 };
 
 /// Adds the services of the engine modules the game uses to a fresh runtime (data folders, calendar, prefs, device,
-/// random, game services, HTTP, the server API, tweens, input, audio, the renderer on the null back end, the start-up settings, the asset catalogue reading `content`), attaches the
-/// runtime's log to the bus, and registers the display-model templates and every scene of the game with its build
-/// index.
+/// random, game services, HTTP, the server API, tweens, input, audio, the renderer on the null back end, the start-up
+/// settings, the asset catalogue reading `content`), attaches the runtime's log to the bus, and registers the
+/// display-model templates and every scene of the game with its build index.
 void InstallGameRuntime(engine::Runtime& runtime, const GameRuntimeOptions& options);
 
 /// Detaches the bus from the runtime's log; call before the runtime goes.

@@ -13,6 +13,7 @@
 #include "game/core/game_master.h"
 #include "game/scenes/final_battle_scene.h"
 #include "game/scenes/city_race_scene.h"
+#include "game/scenes/funzone_scene.h"
 #include "game/scenes/gym_scenes.h"
 #include "game/scenes/loading_scene.h"
 #include "game/scenes/login_scene.h"
@@ -55,6 +56,7 @@ void RegisterGameScenes(engine::Runtime& runtime) {
         {"VexorMiniGame_CityRace", BuildCityRaceScene},
         {"ScanKivets_Scene", BuildScanKivetsScene},
         {"ScanPoster_Scene", BuildScanPosterScene},
+        {"FunZone_Scene", BuildFunZoneScene},
         {"VexorCoreGame_FinalBattle", BuildFinalBattleScene},
         {"VexorMiniGame_AcrobaticRace", [](engine::Runtime& rt) { BuildHillRaceScene(rt); }},
         {"VexorMiniGame_Glider", [](engine::Runtime& rt) { BuildGliderScene(rt); }},

@@ -16,7 +16,7 @@ void BuildScanPosterScene(engine::Runtime& runtime) {
         scan->defaultContainerPos = parts.resting;
         scan->objectsContainer = parts.objects;
         for (const std::string& id : CharacterList::Builtin().ids())
-            if (id.rfind("VXR_", 0) == 0) scan->listCID.push_back(id);
+            if (id.rfind("VXR_", 0) == 0) scan->listCID.push_back(id + "_POSE");  // the robots' poses, in its group
         FinishScanScene(runtime, parts);
         return parts.canvas;
     });

@@ -50,6 +50,7 @@ TEST_F(FinalJourneyTest, TheBotFightsTheBossThroughTheArenaControlsAndTheResultI
     journey.laterGyms = false;
     journey.playArcade = false;
     journey.kartRace = false;
+    journey.funZoneAndPoster = false;
 
     engine::Runtime runtime;
     InstallGameRuntime(runtime, environment.GameOptions());

@@ -142,6 +142,7 @@ TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
     DemoJourneyOptions journey;
     journey.laterGyms = false;
     journey.kartRace = false;
+    journey.funZoneAndPoster = false;
     journey.userName = "Budi & Sari";
     const Launch first = PlayOnce(folder_, now_, journey);
     ASSERT_EQ(first.failure, "") << first.transcript;
@@ -227,6 +228,7 @@ TEST_F(StartJourneyTest, TheKartRaceIsDrivenRoundItsLapsAndItsResultIsKeptAndSen
     DemoJourneyOptions journey;
     journey.laterGyms = false;
     journey.playArcade = false;
+    journey.funZoneAndPoster = false;
     const Launch first = PlayOnce(folder_, now_, journey);
     ASSERT_EQ(first.failure, "") << first.transcript;
     EXPECT_THAT(first.errors, ::testing::IsEmpty());
@@ -267,8 +269,13 @@ TEST_F(StartJourneyTest, TheCameraCardUnlocksItsRobotOnceAndRefillsAtMostOnceADa
           "the scanned card VXR_RIVET is collected", "detail card: Rivet Ram, Level 1", "berhasil didaftarkan",
           "score sebesar 150 poin", "monthly board: own rank 1"})
         EXPECT_NE(first.transcript.find(step), std::string::npos) << step << "\n" << first.transcript;
-    // The report leaves once per scan, and the server counts its score on the boards.
-    EXPECT_EQ(Count(first.transcript, "request cid 20001"), 1u) << first.transcript;
+    // The report leaves once per scan (the card's, then the poster's), and the server counts its score on the boards.
+    EXPECT_EQ(Count(first.transcript, "request cid 20001"), 2u) << first.transcript;
+    EXPECT_FALSE(first.result.posterCharacter.empty()) << "the poster is found on the camera\n" << first.transcript;
+    // The fun zone found the front camera's face, and its photo and video went into the gallery.
+    EXPECT_TRUE(first.result.funZone.faceFound) << first.transcript;
+    EXPECT_EQ(first.result.funZone.photos, 1) << first.transcript;
+    EXPECT_EQ(first.result.funZone.videos, 1) << first.transcript;
 
     // The same card again the same day: no second refill.
     const Launch sameDay = PlayOnce(folder_, now_.AddHours(2), journey);
@@ -277,6 +284,9 @@ TEST_F(StartJourneyTest, TheCameraCardUnlocksItsRobotOnceAndRefillsAtMostOnceADa
     EXPECT_NE(sameDay.transcript.find("Isilah kembali esok hari!"), std::string::npos) << sameDay.transcript;
     EXPECT_NE(sameDay.transcript.find("request cid 20001"), std::string::npos) << "each scan is reported";
     EXPECT_TRUE(sameDay.scannedUnlocked);
+    // The gallery keeps the earlier launch's photo and video beside the new ones.
+    EXPECT_EQ(sameDay.result.funZone.photos, 2) << sameDay.transcript;
+    EXPECT_EQ(sameDay.result.funZone.videos, 2) << sameDay.transcript;
 
     // The next day it refills.
     const Launch nextDay = PlayOnce(folder_, now_.AddDays(1), journey);
@@ -306,6 +316,7 @@ TEST_F(StartJourneyTest, TheLaterGymsArePlayedAndTheFourthPumpUpOfADayGivesNoExp
     DemoJourneyOptions journey;
     journey.playArcade = false;
     journey.kartRace = false;
+    journey.funZoneAndPoster = false;
     const Launch launch =
         PlayOnce(folder_, now_, journey, [&](engine::Runtime& runtime, JourneyRunner& runner) {
             runner.PressWhenReady("Canvas/OptionsPanel/Back");

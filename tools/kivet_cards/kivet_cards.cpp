@@ -1,28 +1,17 @@
-// Writes one printable Kivet card per character of the fixed character order (and the promotion poster), and the
-// target database that names each card by its character id.
+// Writes one printable Kivet card per character of the fixed character order (with its portrait, name and id) and
+// the promotion poster, and the target database that names each card by its character id.
 //
 // Usage: vexor_kivet_cards --content DIR --out DIR
 //   DIR/<id>.png for every Kivet, DIR/SPC_POSTER.png, and DIR/kivets.vxt.
-#include <cstdint>
-#include <fstream>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/ar/file_camera_source.h"
-#include "engine/ar/synthetic_view.h"
 #include "engine/ar/target_database.h"
+#include "tools/kivet_cards/kivet_card.h"
 
 namespace {
-
-/// A stable seed per id, so the same id always prints the same card.
-std::uint32_t Seed(const std::string& id) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : id)
-        h = (h ^ c) * 16777619u;
-    return h;
-}
 
 int Fail(const std::string& why) {
     std::cerr << "vexor_kivet_cards: " << why << "\n";
@@ -44,30 +33,19 @@ int main(int argc, char** argv) {
     }
     if (content.empty() || out.empty()) return Fail("usage: vexor_kivet_cards --content DIR --out DIR");
 
-    std::ifstream orderFile(content + "/data/kivet_order.json");
-    const auto order = nlohmann::json::parse(orderFile, nullptr, false);
-    if (order.is_discarded() || !order.is_object()) return Fail("cannot read " + content + "/data/kivet_order.json");
-    std::vector<std::string> ids;
-    for (const char* group : {"robots", "bosses", "humans"}) {
-        if (!order.contains(group) || !order[group].is_array()) return Fail(std::string("no list of ") + group);
-        for (const auto& id : order[group]) {
-            if (!id.is_string()) return Fail(std::string("a non-text id among the ") + group);
-            ids.push_back(id.get<std::string>());
-        }
-    }
-
-    engine::ar::TargetDatabase database;
+    std::vector<vexor::cards::CardEntry> cards;
     std::string error;
-    auto card = [&](const std::string& id, int width, int height) {
-        const auto picture = engine::ar::GeneratePatternPicture(Seed(id), width, height, id);
+    if (!vexor::cards::ReadCardList(content, cards, error)) return Fail(error);
+    engine::ar::TargetDatabase database;
+    auto keep = [&](const std::string& id, const engine::ar::CameraFrame& picture) {
         return engine::ar::WritePicture(out + "/" + id + ".png", picture, error) &&
                database.AddPicture(id, picture, error);
     };
-    for (const auto& id : ids) {
-        if (!card(id, 420, 600)) return Fail(error);
+    for (const auto& card : cards) {
+        if (!keep(card.id, vexor::cards::MakeKivetCard(card.id, card.name))) return Fail(error);
     }
-    if (!card("SPC_POSTER", 840, 600)) return Fail(error);
+    if (!keep(vexor::cards::kPosterId, vexor::cards::MakePoster())) return Fail(error);
     if (!database.Save(out + "/kivets.vxt", error)) return Fail(error);
-    std::cout << "wrote " << ids.size() << " Kivet cards, the poster and kivets.vxt to " << out << "\n";
+    std::cout << "wrote " << cards.size() << " Kivet cards, the poster and kivets.vxt to " << out << "\n";
     return 0;
 }

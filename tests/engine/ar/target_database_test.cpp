@@ -73,6 +73,11 @@ TEST(TargetDatabase, AMalformedFileLeavesTheLoadedDatabaseAlone) {
         ASSERT_EQ(db.Size(), 1u) << i;
         EXPECT_EQ(db.Targets()[0].name, "KEEP");
     }
+    // A database of an older feature recipe is refused as stale, with the way to mend it.
+    std::ofstream(bad, std::ios::binary | std::ios::trunc) << std::string(bytes).replace(7, 1, "\x01");
+    EXPECT_FALSE(TargetDatabase().Load(bad, error));
+    EXPECT_NE(error.find("is stale"), std::string::npos) << error;
+    EXPECT_NE(error.find("rebuild it"), std::string::npos) << error;
     EXPECT_FALSE(TargetDatabase().Load(TempFile("none.vxt"), error));
     std::filesystem::remove(path);
     std::filesystem::remove(bad);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
@@ -30,7 +32,10 @@ protected:
         cardA = new CameraFrame(GeneratePatternPicture(21, 420, 600, "A"));
         cardB = new CameraFrame(GeneratePatternPicture(22, 420, 600, "B"));
         background = new CameraFrame(GenerateBackground(4, kW, kH));
-        dbPath = new std::string((std::filesystem::temp_directory_path() / "vexor_dv_image_tracker.vxt").string());
+        // A file of this process's own: the suite's tests run side by side in separate processes.
+        dbPath = new std::string(
+            (std::filesystem::temp_directory_path() / ("vexor_dv_image_tracker-" + std::to_string(::getpid()) + ".vxt"))
+                .string());
         TargetDatabase db;
         std::string error;
         ASSERT_TRUE(db.AddPicture("CARD_A", *cardA, error)) << error;
@@ -135,11 +140,22 @@ TEST_F(DvImageTrackerTest, WithoutACameraOrTargetsTheSceneOpensDarkAndTheReasonI
         bool session, denied;
         std::string database;
         const char* logged;
+        const char* target = "CARD_A";
     };
+    // A database of an older feature recipe: the same file with its recipe byte lowered.
+    const std::string stale = *dbPath + ".stale";
+    {
+        std::ifstream in(*dbPath, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes[7] = 1;
+        std::ofstream(stale, std::ios::binary | std::ios::trunc) << bytes;
+    }
     const Case cases[] = {
         {"no camera background", false, false, "", "no camera background"},
         {"a refused camera", true, true, "", "camera denied"},
         {"a missing database", true, false, "/nonexistent/cards.vxt", "cannot read target database"},
+        {"a stale database", true, false, stale, "is stale"},
+        {"a database without the card", true, false, *dbPath, "lack 1 of the scene's targets (CARD_C)", "CARD_C"},
     };
     for (const auto& c : cases) {
         engine::Runtime runtime;
@@ -151,8 +167,8 @@ TEST_F(DvImageTrackerTest, WithoutACameraOrTargetsTheSceneOpensDarkAndTheReasonI
             camera->SetDenied(c.denied);
             runtime.AddService<ArSession>(std::move(source));
         }
-        auto* target = runtime.CreateGameObject("CARD_A")->AddComponent<ImageTargetBehaviour>();
-        target->targetName = "CARD_A";
+        auto* target = runtime.CreateGameObject(c.target)->AddComponent<ImageTargetBehaviour>();
+        target->targetName = c.target;
         target->databaseFile = c.database;
         target->storage = TargetStorage::FullPath;
         runtime.CreateGameObject("Tracker")->AddComponent<DvImageTracker>();
@@ -165,6 +181,7 @@ TEST_F(DvImageTrackerTest, WithoutACameraOrTargetsTheSceneOpensDarkAndTheReasonI
         // The scene opens all the same (on a dark camera), and an unrecognisable card finds nothing.
         EXPECT_EQ(Trace(), "AR_CAMERA_READY") << c.what;
     }
+    std::filesystem::remove(stale);
 }
 
 TEST_F(DvImageTrackerTest, TheAimingFrameShowsTheMessageAndFollowsTracking) {

@@ -196,6 +196,8 @@ TEST_F(StartJourneyTest, ACombinedRobotIsFormedInTheDeckOnceItsLastPartIsScanned
     DemoJourneyOptions journey;
     journey.laterGyms = false;
     journey.playArcade = false;
+    journey.kartRace = false;
+    journey.funZoneAndPoster = false;
     bool formedTooEarly = true;
     const Launch first = PlayOnce(folder_, now_, journey, [&](engine::Runtime&, JourneyRunner&) {
         ScanAsTheScanSceneDoes("VXR_BLAZE");

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace engine {
+class GameObject;
+}
+
+namespace vexor {
+
+/// A guide arrow to draw around the player, pointing at `targetTransform`: the payload of
+/// HACKNSLASH_BATTLE_GUIDEARROW_ADD.
+struct GuideArrowData {
+    std::string arrowObject;  ///< Registry key of the arrow's template.
+    std::weak_ptr<engine::GameObject> targetTransform;
+    int arrowID = 0;  ///< 0: take the id from the target's name.
+};
+
+}  // namespace vexor

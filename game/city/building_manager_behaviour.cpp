@@ -179,12 +179,18 @@ engine::Routine BuildingManagerBehaviour::AltarPlacement() {
 }
 
 void BuildingManagerBehaviour::OnIntroFinished(DvSender, const DvPayload&) {
+    const GameMaster* master = GameMaster::instance;
     for (engine::GameObject* object : buildingObjects) {
         if (!object || object->IsDestroyed()) continue;
         const auto* building = object->GetComponent<BuildingBehaviour>();
         const int arrow = object->CompareTag("GymBuilding") ? 1 : object->CompareTag("MiniGameAltar") ? 2 : 0;
         auto data = std::make_shared<GuideArrowData>();
-        data->arrowObject = arrowTemplates[static_cast<std::size_t>(arrow)];
+        const std::string& key = arrowTemplates[static_cast<std::size_t>(arrow)];
+        const engine::Asset* asset = master ? master->GetLoadedObject(key) : nullptr;
+        if (const auto* model = asset ? asset->As<engine::ObjectTemplate>() : nullptr)
+            data->arrowObject = *model;
+        else
+            runtime().log().Error("content error: the arrow template \"" + key + "\" is not loaded");
         data->targetTransform = object->Ref();
         data->arrowID = -(building ? building->buildingID : 0);
         Post(DvMessageCenter::HACKNSLASH_BATTLE_GUIDEARROW_ADD, DvPayload::Record(data));

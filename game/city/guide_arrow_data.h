@@ -1,7 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <string>
+
+#include "engine/assets/asset.h"
 
 namespace engine {
 class GameObject;
@@ -12,7 +13,7 @@ namespace vexor {
 /// A guide arrow to draw around the player, pointing at `targetTransform`: the payload of
 /// HACKNSLASH_BATTLE_GUIDEARROW_ADD.
 struct GuideArrowData {
-    std::string arrowObject;  ///< Registry key of the arrow's template.
+    engine::ObjectTemplate arrowObject;
     std::weak_ptr<engine::GameObject> targetTransform;
     int arrowID = 0;  ///< 0: take the id from the target's name.
 };

@@ -3,7 +3,7 @@
 #include "engine/core/math.h"
 
 namespace engine {
-class Asset;
+struct ObjectTemplate;
 }
 
 namespace vexor {
@@ -15,10 +15,10 @@ struct CharacterData;
 class IEnemyManager {
 public:
     virtual ~IEnemyManager() = default;
-    virtual void SetupEnemyData(const engine::Asset& enemy, const CharacterData& enemyData, int playerLV,
+    virtual void SetupEnemyData(const engine::ObjectTemplate& enemy, const CharacterData& enemyData, int playerLV,
                                 int playerDMG, int enemyStatMulti) = 0;
     virtual void AddEnemyHotSpot(engine::Vec3 position) = 0;
-    virtual void BossSpawn(const engine::Asset& boss, engine::Vec3 pos, const CharacterData& bossData) = 0;
+    virtual void BossSpawn(const engine::ObjectTemplate& boss, engine::Vec3 pos, const CharacterData& bossData) = 0;
 };
 
 }  // namespace vexor

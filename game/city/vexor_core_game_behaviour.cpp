@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/assets/asset.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -183,7 +184,8 @@ void VexorCoreGameBehaviour::OnBuildingSpawnComplete(DvSender, const DvPayload&)
         if (it != master->characterDatas.end()) powerUpFunc = it->second.charFUNC;
     }
     const int dmg = CityPlayerDamage(character->charATK, at(master->playerStatMultiplier), lv, powerUpFunc);
-    const engine::Asset* enemy = master->GetLoadedObject(enemyCID);
+    const engine::Asset* asset = master->GetLoadedObject(enemyCID);
+    const auto* enemy = asset ? asset->As<engine::ObjectTemplate>() : nullptr;
     const auto enemyData = master->characterDatas.find(enemyCID);
     if (!enemy || enemyData == master->characterDatas.end()) {
         runtime().log().Error("content error: the enemy " + enemyCID + " has no template or character data");
@@ -345,7 +347,8 @@ engine::Routine VexorCoreGameBehaviour::BossBattleSequence() {
 
 void VexorCoreGameBehaviour::BossSpawn(const std::string& cid, engine::Vec3 pos) {
     const GameMaster* master = GameMaster::instance;
-    const engine::Asset* boss = master ? master->GetLoadedObject(cid) : nullptr;
+    const engine::Asset* asset = master ? master->GetLoadedObject(cid) : nullptr;
+    const auto* boss = asset ? asset->As<engine::ObjectTemplate>() : nullptr;
     const auto data = master ? master->characterDatas.find(cid) : decltype(master->characterDatas.end()){};
     if (!boss || data == master->characterDatas.end()) {
         runtime().log().Error("content error: the boss " + cid + " has no template or character data");

@@ -73,7 +73,7 @@ TEST_F(BuildingsTest, AltarsTakeFourDrawnSpotsThatAReturnVisitKeeps) {
     // Intro over: one arrow per facility, each with the building's negative id, by the building's kind.
     EXPECT_EQ(Count(DvMessageCenter::HACKNSLASH_BATTLE_GUIDEARROW_ADD), 5);
     const auto* arrow = Last(DvMessageCenter::HACKNSLASH_BATTLE_GUIDEARROW_ADD)->GetRecord<GuideArrowData>();
-    EXPECT_EQ(arrow->arrowObject, "Arrow MiniGame");
+    EXPECT_EQ(arrow->arrowObject.templateName, "GuideArrow");
     EXPECT_EQ(arrow->arrowID, -master->coreMapStatus.buidingDatas[3].buildingID);
 
     const auto before = master->coreMapStatus.buidingDatas;

@@ -35,11 +35,11 @@ namespace vexor::testing {
 /// Records what the level asks of the enemy manager.
 class RecordingEnemyManager : public engine::Component, public IEnemyManager {
 public:
-    void SetupEnemyData(const engine::Asset&, const CharacterData& data, int lv, int dmg, int multi) override {
+    void SetupEnemyData(const engine::ObjectTemplate&, const CharacterData& data, int lv, int dmg, int multi) override {
         setups.push_back({data.charCID, lv, dmg, multi});
     }
     void AddEnemyHotSpot(engine::Vec3 position) override { hotspots.push_back(position); }
-    void BossSpawn(const engine::Asset&, engine::Vec3 pos, const CharacterData& data) override {
+    void BossSpawn(const engine::ObjectTemplate&, engine::Vec3 pos, const CharacterData& data) override {
         bosses.push_back(data.charCID);
         bossPositions.push_back(pos);
     }
@@ -129,7 +129,9 @@ protected:
              {std::pair{"Boss Altar City", "BossAltarBuilding"}, std::pair{"Minigame_Altar City", "MiniGameAltarBuilding"},
               std::pair{"Boss Altar Countryside", "BossAltarBuilding"},
               std::pair{"Minigame_Altar Countryside", "MiniGameAltarBuilding"},
-              std::pair{"Gym Building", "GymBuilding"}, std::pair{"City Block", "Scenery"}})
+              std::pair{"Gym Building", "GymBuilding"}, std::pair{"City Block", "Scenery"},
+              std::pair{"Arrow Boss", "GuideArrow"}, std::pair{"Arrow Gym", "GuideArrow"},
+              std::pair{"Arrow MiniGame", "GuideArrow"}})
             master->loadedObjects[key] = engine::Asset::Of<engine::ObjectTemplate>(
                 "template", std::make_shared<const engine::ObjectTemplate>(engine::ObjectTemplate{name, ""}));
         SetLayout(DefaultLayout());

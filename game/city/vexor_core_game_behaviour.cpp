@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/nav/nav_mesh_surface.h"
 #include "engine/render/follow_camera_rig.h"
 #include "engine/ui/ui_text.h"
 #include "game/city/boss_health_behaviour.h"
@@ -167,6 +168,8 @@ engine::Routine VexorCoreGameBehaviour::SystemInitialization() {
 }
 
 void VexorCoreGameBehaviour::OnBuildingSpawnComplete(DvSender, const DvPayload&) {
+    if (navMeshSurface && !navMeshSurface->BuildNavMesh())
+        runtime().log().Error("city: the navmesh does not build from the level; the enemies cannot walk");
     GameMaster* master = GameMaster::instance;
     if (!master || !master->playerData) return;
     const CharacterData* character = master->GetSelectedCharData();

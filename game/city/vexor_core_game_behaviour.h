@@ -16,6 +16,7 @@ namespace engine {
 class Asset;
 class Camera;
 class FollowCameraRig;
+class NavMeshSurface;
 class GameObject;
 class UIText;
 }  // namespace engine
@@ -55,6 +56,8 @@ public:
     IEnemyManager* enemyManager = nullptr;
     engine::FollowCameraRig* playerFreelookCamera = nullptr;
     engine::GameObject* miniMapCamera = nullptr;
+    /// Rebuilt once the layout stands, so the enemies walk around the buildings and props.
+    engine::NavMeshSurface* navMeshSurface = nullptr;
     GameResultPanelBase* resultPanel = nullptr;
     bool isColoseum = false;
     engine::GameObject* Huds = nullptr;

@@ -11,6 +11,7 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_text.h"
 #include "game/core/game_master.h"
+#include "game/scenes/city_scene.h"
 #include "game/scenes/gym_scenes.h"
 #include "game/scenes/loading_scene.h"
 #include "game/scenes/login_scene.h"
@@ -50,6 +51,10 @@ void RegisterGameScenes(engine::Runtime& runtime) {
         {"BrivantaGym_VexorPumpUp", BuildPumpUpScene},
         {"ScanKivets_Scene", BuildScanKivetsScene},
         {"ScanPoster_Scene", BuildScanPosterScene},
+        {"VexorCoreGame_Level1", BuildCityLevelScene},
+        {"VexorCoreGame_Level2", BuildCityLevelScene},
+        {"VexorCoreGame_Level3", BuildCityLevelScene},
+        {"VexorMiniGame_Colloseum", BuildColloseumScene},
     };
     for (const SceneEntry& scene : kGameScenes) {
         const auto it = builders.find(scene.name);

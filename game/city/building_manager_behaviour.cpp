@@ -6,7 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "game/city/building_behaviour.h"
-#include "game/city/guide_arrow_data.h"
+#include "game/city/city_types.h"
 #include "game/city/map_data_so.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_center.h"

@@ -6,7 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
-#include "game/city/vexor_state.h"
+#include "game/city/city_types.h"
 #include "game/core/dv_handler.h"
 #include "game/core/dv_name.h"
 #include "game/core/information_window_client.h"

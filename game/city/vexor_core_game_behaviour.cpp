@@ -11,11 +11,12 @@
 #include "engine/ui/ui_text.h"
 #include "game/city/boss_health_behaviour.h"
 #include "game/city/building_manager_behaviour.h"
+#include "game/city/enemy_manager_behaviour.h"
 #include "game/city/game_result_panel_base.h"
 #include "game/city/i_enemy_manager.h"
 #include "game/city/map_data_so.h"
 #include "game/city/pickup_item_type.h"
-#include "game/city/vexor_state.h"
+#include "game/city/city_types.h"
 #include "game/core/character_data.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_center.h"
@@ -32,6 +33,22 @@ constexpr const char* kBossWinText =
 constexpr const char* kTwoFormBoss = "BOS_MORDAK";
 constexpr int kColoseumGameID = 14;
 constexpr int kColoseumMapSlot = 1;
+/// The scene's enemy manager behind the calls the level makes.
+class EnemyManagerLink : public IEnemyManager {
+public:
+    explicit EnemyManagerLink(EnemyManagerBehaviour& manager) : manager_(manager) {}
+    void SetupEnemyData(const engine::ObjectTemplate& enemy, const CharacterData& enemyData, int playerLV,
+                        int playerDMG, int enemyStatMulti) override {
+        manager_.SetupEnemyData(enemy, enemyData, playerLV, playerDMG, enemyStatMulti);
+    }
+    void AddEnemyHotSpot(engine::Vec3 position) override { manager_.AddEnemyHotSpot(position); }
+    void BossSpawn(const engine::ObjectTemplate& boss, engine::Vec3 pos, const CharacterData& bossData) override {
+        manager_.BossSpawn(boss, pos, bossData);
+    }
+
+private:
+    EnemyManagerBehaviour& manager_;
+};
 }  // namespace
 
 int BossBattleStars(float healthLost, int bossTimer) {
@@ -143,6 +160,14 @@ engine::Routine VexorCoreGameBehaviour::SystemInitialization() {
     co_await engine::NextFrame();
     if (!buildingManager) buildingManager = gameObject().GetComponent<BuildingManagerBehaviour>();
     if (!enemyManager) enemyManager = gameObject().GetComponentInParent<IEnemyManager>();
+    if (!enemyManager) {
+        if (auto* manager = gameObject().GetComponentInParent<EnemyManagerBehaviour>()) {
+            enemyLink_ = std::make_unique<EnemyManagerLink>(*manager);
+            enemyManager = enemyLink_.get();
+        } else {
+            runtime().log().Error("city: no enemy manager among the level's parents; no enemies will come");
+        }
+    }
     GameMaster* master = GameMaster::instance;
     if (!master) {
         runtime().log().Error("city: no game master; the level does not start");

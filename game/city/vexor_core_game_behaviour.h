@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "game/core/dv_handler.h"
 #include "game/core/dv_name.h"
 #include "game/core/information_window_client.h"
+#include "game/city/i_enemy_manager.h"
 #include "game/progress/core_map_state_data.h"
 
 namespace engine {
@@ -146,6 +149,7 @@ private:
     void OnInfoWindowResponse(DvSender, const DvPayload& e);
 
     std::weak_ptr<engine::GameObject> cameraTarget_;
+    std::unique_ptr<IEnemyManager> enemyLink_;
     bool runEnded_ = false;
     bool leaving_ = false;
 };

@@ -5,6 +5,7 @@
 #include "engine/animation/animation_library.h"
 #include "engine/animation/timeline_player.h"
 #include "engine/core/game_object.h"
+#include "engine/core/random.h"  // the enemy manager owns one
 #include "engine/core/runtime.h"
 #include "engine/nav/nav_mesh_surface.h"
 #include "engine/physics/collider.h"
@@ -17,11 +18,14 @@
 #include "engine/ui/ui_text.h"
 #include "game/city/boss_health_behaviour.h"
 #include "game/city/building_manager_behaviour.h"
+#include "game/city/enemy_manager_behaviour.h"
 #include "game/city/city_templates.h"
 #include "game/city/main_game_result_behaviour.h"
 #include "game/city/minimap_behaviour.h"
+#include "game/city/player_main_game_behaviour.h"
 #include "game/city/vexor_core_game_behaviour.h"
 #include "game/core/debug_game_master.h"
+#include "game/core/game_master.h"
 #include "game/core/information_window_behaviour.h"
 #include "game/input/input_manager_behaviour.h"
 #include "game/input/virtual_joystick.h"
@@ -146,7 +150,7 @@ GameObject* GameButton(Runtime& rt, GameObject* parent, const std::string& name,
     return object;
 }
 
-void BuildHud(Runtime& rt, GameObject* canvas, VexorCoreGameBehaviour& level) {
+void BuildHud(Runtime& rt, GameObject* canvas, VexorCoreGameBehaviour& level, PlayerMainGameBehaviour& player) {
     GameObject* hud = Node(rt, canvas, "Hud", {}, style::kScreen);
     level.Huds = hud;
     // Top band: the two scores at the left, pause and minimap at the right.
@@ -181,8 +185,18 @@ void BuildHud(Runtime& rt, GameObject* canvas, VexorCoreGameBehaviour& level) {
     GameObject* knob = Picture(rt, pad, "Knob", {}, {110, 110}, style::kPanel);
     joystick->joystick = knob->GetComponent<engine::UIRect>();
     GameButton(rt, hud, "Attack", "SERANG", VirtualButtonID::BUTTON_01, {470, -220}, 160, 0);
-    GameButton(rt, hud, "Transform", "TRANSFORM", VirtualButtonID::BUTTON_02, {300, -270}, 120, 1);
-    GameButton(rt, hud, "Special", "SPESIAL", VirtualButtonID::BUTTON_03, {520, -40}, 120, 2);
+    player.TransformButton = GameButton(rt, hud, "Transform", "TRANSFORM", VirtualButtonID::BUTTON_02, {300, -270}, 120, 1);
+    player.SpecialButton = GameButton(rt, hud, "Special", "SPESIAL", VirtualButtonID::BUTTON_03, {520, -40}, 120, 2);
+
+    // The robot's card under the scores: portrait, name, level and health.
+    GameObject* card = Picture(rt, hud, "PlayerCard", {-440, 230}, {360, 100}, style::kShade);
+    player.vexorFrame = Node(rt, card, "Portrait", {-130, 0}, {84, 84})->AddComponent<engine::UIImage>();
+    player.playerName = Label(rt, card, "Name", "", {40, 28}, {240, 36});
+    style::Type(&player.playerName->gameObject(), 24, style::kPanel, engine::TextAlignment::MiddleLeft);
+    player.playerLevel = Label(rt, card, "Level", "", {120, 28}, {90, 36});
+    style::Type(&player.playerLevel->gameObject(), 20, style::kSun, engine::TextAlignment::MiddleRight);
+    player.playerHPSlider = Node(rt, card, "Health", {40, -18}, {240, 24})->AddComponent<engine::UISlider>();
+    player.playerHPSlider->SetRange(0, 100);
 }
 
 /// The maps are 192 units across; the ground leaves a margin round them.
@@ -208,6 +222,17 @@ void BuildLevel(Runtime& runtime, bool coloseum) {
         surface->settings.cellSize = 0.5f;
         surface->settings.agentRadius = 0.6f;
 
+        // The enemy manager sits above the level controller, which finds it among its parents.
+        auto* enemies = world->AddComponent<EnemyManagerBehaviour>();
+        enemies->enemyContainer = runtime.CreateGameObject("Enemies", world);
+        enemies->hotspotContainer = runtime.CreateGameObject("Hotspots", world);
+        enemies->maxCrowd = 4;
+        enemies->offsetPos = {{-1.8f, 0, 0}, {1.8f, 0, 0}, {0, 0, 1.8f}, {0, 0, -1.8f}};
+        if (const auto* master = GameMaster::instance)
+            if (const engine::Asset* arrow = master->GetLoadedObject("Arrow Boss"))
+                if (const auto* model = arrow->As<engine::ObjectTemplate>()) enemies->enemyArrowTemplate = *model;
+        auto* player = runtime.CreateGameObject("Player", world)->AddComponent<PlayerMainGameBehaviour>();
+
         GameObject* levelObject = runtime.CreateGameObject("Level", world);
         auto* buildings = levelObject->AddComponent<BuildingManagerBehaviour>();
         buildings->buildingContainer = city;
@@ -229,16 +254,16 @@ void BuildLevel(Runtime& runtime, bool coloseum) {
 
         GameObject* intro = runtime.CreateGameObject("IntroTimeline", world);
         intro->SetActive(false);
-        auto* player = intro->AddComponent<engine::TimelinePlayer>();
+        auto* cutScene = intro->AddComponent<engine::TimelinePlayer>();
         if (const auto* library = runtime.FindService<engine::AnimationLibrary>())
-            player->SetTimeline(library->FindTimeline("CityIntroTimeline"));
-        player->SetBinding("Level", levelObject);
+            cutScene->SetTimeline(library->FindTimeline("CityIntroTimeline"));
+        cutScene->SetBinding("Level", levelObject);
         level->playables = {intro};
 
         GameObject* canvas = runtime.CreateGameObject("Canvas");
         canvas->AddComponent<engine::UIRect>()->SetSizeDelta(style::kScreen);
         canvas->AddComponent<InputManagerBehaviour>();
-        BuildHud(runtime, canvas, *level);
+        BuildHud(runtime, canvas, *level, *player);
         level->infoText = gym_ui::BuildInfoTextPanel(runtime, canvas, "InfoText", {0, 160});
         level->resultPanel = coloseum ? BuildColloseumResults(runtime, canvas) : BuildCityResults(runtime, canvas);
         level->resumeButton =

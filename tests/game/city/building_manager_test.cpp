@@ -2,17 +2,17 @@
 
 #include <set>
 
-#include "city_fixture.h"
+#include "level_fixture.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
 #include "game/city/building_behaviour.h"
-#include "game/city/guide_arrow_data.h"
-#include "game/city/vexor_state.h"
+#include "game/city/city_types.h"
+#include "game/city/city_types.h"
 
 namespace vexor::testing {
 namespace {
 
-class BuildingsTest : public CityFixture {
+class BuildingsTest : public LevelFixture {
 protected:
     engine::GameObject* Building(const std::string& name) const {
         return buildings->buildingContainer ? buildings->buildingContainer->FindChild(name) : nullptr;

@@ -3,84 +3,50 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/animation/animation_library.h"
 #include "engine/assets/asset.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
+#include "engine/nav/nav_mesh_surface.h"
+#include "engine/nav/navigation.h"
+#include "engine/nav/static_collider_geometry.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/calendar.h"
 #include "engine/platform/data_folders.h"
 #include "engine/platform/prefs.h"
-#include "engine/ui/tween.h"
-#include "game/city/building_manager_behaviour.h"
-#include "game/city/city_templates.h"
-#include "game/city/game_result_panel_base.h"
-#include "game/city/i_enemy_manager.h"
-#include "game/city/vexor_core_game_behaviour.h"
-#include "game/core/character_data.h"
+#include "game/city/enemy_manager_behaviour.h"
+#include "game/city/player_main_game_behaviour.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_center.h"
 #include "game/core/game_master.h"
-#include "game/core/information_window_data.h"
-#include "game/progress/save_conversion.h"
+#include "game/progress/player_data.h"
 #include "game/progress/save_data_manager.h"
 
 namespace vexor::testing {
 
-/// Records what the level asks of the enemy manager.
-class RecordingEnemyManager : public engine::Component, public IEnemyManager {
-public:
-    void SetupEnemyData(const engine::ObjectTemplate&, const CharacterData& data, int lv, int dmg, int multi) override {
-        setups.push_back({data.charCID, lv, dmg, multi});
-    }
-    void AddEnemyHotSpot(engine::Vec3 position) override { hotspots.push_back(position); }
-    void BossSpawn(const engine::ObjectTemplate&, engine::Vec3 pos, const CharacterData& data) override {
-        bosses.push_back(data.charCID);
-        bossPositions.push_back(pos);
-    }
-    struct Setup {
-        std::string cid;
-        int lv, dmg, multi;
-    };
-    std::vector<Setup> setups;
-    std::vector<engine::Vec3> hotspots;
-    std::vector<std::string> bosses;
-    std::vector<engine::Vec3> bossPositions;
-};
-
-/// Records the level's calls to its result panel.
-class RecordingResultPanel : public GameResultPanelBase {
-public:
-    struct Call {
-        std::string what;
-        std::vector<int> args;
-    };
-    void ShowBossResult(int stars, int score, int level, int exp, int slider) override {
-        calls.push_back({"boss", {stars, score, level, exp, slider}});
-    }
-    void ShowFinalResult(int stars, int boss, int game, int calorie, int enemies, int level, int exp,
-                         int slider) override {
-        calls.push_back({"final", {stars, boss, game, calorie, enemies, level, exp, slider}});
-    }
-    void CloseBossResult() override { calls.push_back({"close", {}}); }
-    std::vector<Call> calls;
-};
-
-/// A game master with its save, and a city level scene with the controller, the building manager, a recording
-/// enemy manager and result panel; the level's map layout and templates are the test's.
+/// A small city: a ground slab and a few static boxes (the navmesh is built from them), the player root and the
+/// enemy manager, a game master with a robot, a power-up character and an enemy in its table, and the city's
+/// animators from content. Records the posts a test asks for.
 class CityFixture : public ::testing::Test {
 protected:
-    static constexpr const char* kRobot = "VXR_UNIT_A";
+    static constexpr const char* kRobot = "VXR_TEST_A";
+    static constexpr const char* kEnemy = "ENY_TEST";
 
     void SetUp() override {
         folder = std::filesystem::temp_directory_path() /
-                 ("vexor-city-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                  "-" + std::to_string(::getpid()));
+                 ("vexor-city-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                  std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         auto& bus = DvNotificationCenter::instance();
         bus.Reset();
@@ -91,63 +57,57 @@ protected:
         calendar.SetNow(engine::DateTime(2026, 12, 25, 10, 0));
         rt.AddService<engine::Prefs>(folder / "private" / "prefs.json", rt.log(), calendar);
         rt.AddService<engine::Random>(7);
-        rt.AddService<engine::Tweens>(rt);
         rt.AddService<engine::PhysicsWorld>(rt);
-        RegisterCityTemplates(rt);
+        auto& navigation = rt.AddService<engine::Navigation>(rt);
+        engine::AddStaticColliderGeometry(navigation, rt);
+        auto& library = rt.AddService<engine::AnimationLibrary>();
+        for (const auto& [key, file] : {std::pair{"CityRobotAnimator", "city_robot_animator.json"},
+                                        std::pair{"CityCarAnimator", "city_car_animator.json"},
+                                        std::pair{"CityEnemyAnimator", "city_enemy_animator.json"}}) {
+            std::ifstream in(std::filesystem::path(VEXOR_CONTENT_DIR) / "animation" / file);
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string error;
+            ASSERT_TRUE(library.LoadController(key, text.str(), &error)) << file << ": " << error;
+        }
+        rt.RegisterTemplate("CharacterModel", [](engine::Runtime& r) {
+            engine::GameObject* root = r.CreateGameObject("CharacterModel");
+            r.CreateGameObject("Body", root);
+            return root;
+        });
         rt.RegisterScene("StartUp_Scene", 0, [](engine::Runtime& r) {
             engine::GameObject* object = r.CreateGameObject("GameMaster");
             auto* saves = object->AddComponent<SaveDataManager>();
             object->AddComponent<GameMaster>()->saveManager = saves;
         });
-        rt.RegisterScene("Loading_Scene", 2, nullptr);
-        rt.RegisterScene("MainMenu_Scene", 3, nullptr);
-        for (const auto& [name, index] : {std::pair{"VexorCoreGame_Level1", 7}, std::pair{"VexorCoreGame_Level2", 8},
-                                          std::pair{"VexorMiniGame_Colloseum", 11}})
-            rt.RegisterScene(name, index, [this](engine::Runtime& r) { BuildLevel(r); });
+        rt.RegisterScene("CityTest", 7, [this](engine::Runtime& r) { BuildCity(r); });
         rt.LoadScene("StartUp_Scene");
         Frames(4);
         master = GameMaster::instance;
         ASSERT_NE(master, nullptr);
         ASSERT_TRUE(master->playerData);
-        master->expTreshold = {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100};
+        AddCharacter(kRobot, "Tester", 1, 400, 40, 320, "", 10);
+        AddCharacter("VXR_TEST_COMBINED", "Joined", 2, 600, 60, 400);
+        AddCharacter("CHR_SHIELD", "Shield", 5, 0, 0, 0, "PWR_DEF_10_HP_20");
+        AddCharacter(kEnemy, "Grunt", 3, 60, 10, 450);
         master->playerStatMultiplier = {0, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18};
-        master->enemyStatMultiplier = {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        master->enemyStatMultiplier = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
         master->selectedCID = kRobot;
-        master->selectedMap = CoreGameMapType::CITY;
-        master->prevSceneName = "MainMenu_Scene";
-        master->playerData->VexorSetUnlocked(kRobot, true, engine::DateTime(2026, 12, 25, 9, 0));
+        master->playerData->kivetsDatas.Add(kRobot);
         master->playerData->VexorSetLV(kRobot, 1);
-        master->playerData->VexorSetEXP(kRobot, 0);
-        AddCharacter(kRobot, 40);
-        AddCharacter("ENY_DRONE", 10);
-        for (const char* boss : {"BOS_GRAX", "BOS_MORDAK_A", "BOS_MORDAK_B"}) {
-            AddCharacter(boss, 30);
-            AddTemplate(boss);
-        }
-        AddTemplate("ENY_DRONE");
-        for (const auto& [key, name] :
-             {std::pair{"Boss Altar City", "BossAltarBuilding"}, std::pair{"Minigame_Altar City", "MiniGameAltarBuilding"},
-              std::pair{"Boss Altar Countryside", "BossAltarBuilding"},
-              std::pair{"Minigame_Altar Countryside", "MiniGameAltarBuilding"},
-              std::pair{"Gym Building", "GymBuilding"}, std::pair{"City Block", "Scenery"},
-              std::pair{"Arrow Boss", "GuideArrow"}, std::pair{"Arrow Gym", "GuideArrow"},
-              std::pair{"Arrow MiniGame", "GuideArrow"}})
-            master->loadedObjects[key] = engine::Asset::Of<engine::ObjectTemplate>(
-                "template", std::make_shared<const engine::ObjectTemplate>(engine::ObjectTemplate{name, ""}));
-        SetLayout(DefaultLayout());
-        for (const DvName* name :
-             {&DvMessageCenter::HACKNSLASH_PLAYER_SETUP, &DvMessageCenter::HACKNSLASH_BATTLE_BOSS_END, &DvMessageCenter::HACKNSLASH_BATTLE_GUIDEARROW_ADD,
-              &DvMessageCenter::HACKNSLASH_BATTLE_GUIDEARROW_REMOVE, &DvMessageCenter::HACKNSLASH_BROADCAST_CHANGE_LEVEL,
-              &DvMessageCenter::HACKNSLASH_BATTLE_BOSS_START, &DvMessageCenter::HACKNSLASH_PLAYER_WARP,
-              &DvMessageCenter::GAMEMANAGER_ITEM_HEAL, &DvMessageCenter::GAMEMANAGER_ITEM_ATK,
-              &DvMessageCenter::HACKNSLASH_BROADCAST_INTRO_FINISHED, &DvMessageCenter::HACKNSLASH_ENEMY_DESPAWN_ALL,
-              &DvMessageCenter::INFOWINDOW_CONTENT_UPDATE, &DvMessageCenter::HACKNSLASH_BUILDING_PLAYER_WALKIN,
-              &DvMessageCenter::HACKNSLASH_BUILDING_PLAYER_WALKOUT, &DvMessageCenter::GAMEMANAGER_ITEM_REGISTER,
-              &DvMessageCenter::GAMEMANAGER_ITEM_PICKUP})
-        {
-            recorders.push_back(std::make_unique<Recorder>(Recorder{*name, &posts}));
-            bus.AddObserver(DvHandler::Of<&Recorder::On>(recorders.back().get()), *name);
-        }
+        for (const char* cid : {kRobot, "VXR_TEST_COMBINED"})
+            master->loadedObjects[cid] = engine::Asset::Of<engine::ObjectTemplate>(
+                "template",
+                std::make_shared<const engine::ObjectTemplate>(engine::ObjectTemplate{"CharacterModel", ""}));
+        Record(DvMessageCenter::HACKNSLASH_PLAYER_READY);
+        Record(DvMessageCenter::HACKNSLASH_BATTLE_PLAYER_DEAD);
+        Record(DvMessageCenter::HACKNSLASH_PLAYER_TRANSFORM_FINISHED);
+        Record(DvMessageCenter::HACKNSLASH_AISTATE_CROWD_POS);
+        Record(DvMessageCenter::HACKNSLASH_BATTLE_PLAYER_DELTA_HP);
+        Record(DvMessageCenter::HACKNSLASH_PLAYER_WARP);
+        Record(DvMessageCenter::HACKNSLASH_BATTLE_ENEMY_DIED);
+        Record(DvMessageCenter::HACKNSLASH_BATTLE_PLAYER_GOT_HIT);
+        Record(DvMessageCenter::HACKNSLASH_BROADCAST_NEARENEMY_COUNT);
     }
     void TearDown() override {
         DvNotificationCenter::instance().Reset();
@@ -155,124 +115,85 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
-    void AddCharacter(const std::string& cid, int atk) {
+    void AddCharacter(std::string cid, std::string name, int type, int hp, int atk, int def, std::string func = {},
+                      float carSpeed = 0) {
         CharacterData data;
         data.charCID = cid;
-        data.charName = cid;
+        data.charName = std::move(name);
+        data.charType = type;
+        data.charHP = hp;
         data.charATK = atk;
-        master->characterDatas[cid] = data;
-    }
-    void AddTemplate(const std::string& key) {
-        master->loadedObjects[key] = engine::Asset::Of<engine::ObjectTemplate>(
-            "template", std::make_shared<const engine::ObjectTemplate>(engine::ObjectTemplate{"SpawnPoint", ""}));
-    }
-    /// Six altar spots (ids 10 to 15), a player and two enemy spawn points, a gym and a block of scenery.
-    static std::string DefaultLayout() {
-        std::string items = R"({"objectName":"PlayerSpawn","position":[1,0,2]},)"
-                            R"({"objectName":"EnemySpawn","position":[20,0,0]},)"
-                            R"({"objectName":"EnemySpawn","position":[-20,0,0]},)"
-                            R"({"templateKey":"Gym Building","objectName":"GymBuilding","position":[90,0,0],"objectID":4},)"
-                            R"({"templateKey":"City Block","objectName":"City Block","position":[40,0,40],"objectID":100},)"
-                            R"({"objectName":"MiniGameAltar","position":[0,0,-90],"objectID":3})";
-        for (int i = 0; i < 6; ++i) {
-            const std::string x = std::to_string(100 * (i + 1));
-            items += R"(,{"templateKey":"Boss Altar","objectName":"BossAltar","position":[)" + x +
-                     R"(,0,0],"bosSpawnPos":[)" + x + R"(,0,6],"playerSpawnPos":[)" + x +
-                     R"(,0,-6],"objectID":)" + std::to_string(10 + i) + "}";
-        }
-        return R"({"stageMap":[)" + items + "]}";
-    }
-    void SetLayout(const std::string& json) {
-        for (const char* scene : {"VexorCoreGame_Level1", "VexorCoreGame_Level2", "VexorMiniGame_Colloseum"})
-            master->loadedObjects[std::string(scene) + "_MapData"] = engine::Asset::Of<engine::DataAsset>(
-                "data", std::make_shared<const engine::DataAsset>(engine::DataAsset{"MapDataSO", json}));
+        data.charDEF = def;
+        data.charFUNC = std::move(func);
+        data.charR_SPD = carSpeed;
+        master->characterDatas[cid] = std::move(data);
     }
 
-    void BuildLevel(engine::Runtime& r) {
-        engine::GameObject* root = r.CreateGameObject("Level");
-        enemies = root->AddComponent<RecordingEnemyManager>();
-        buildings = root->AddComponent<BuildingManagerBehaviour>();
-        buildings->buildingContainer = r.CreateGameObject("Buildings");
-        level = root->AddComponent<VexorCoreGameBehaviour>();
-        level->enemyCID = "ENY_DRONE";
-        level->isColoseum = r.activeScene().name == "VexorMiniGame_Colloseum" || nextIsColoseum;
-        panel = r.CreateGameObject("Results")->AddComponent<RecordingResultPanel>();
-        level->resultPanel = panel;
-        level->resumeButton = r.CreateGameObject("Resume");
-        level->mainMenuButton = r.CreateGameObject("MainMenuButton");
+    /// The level: a 60 x 60 slab, three boxes, the navmesh built from them, the player root, the enemy manager.
+    void BuildCity(engine::Runtime& r) {
+        engine::GameObject* ground = r.CreateGameObject("Ground");
+        ground->transform().SetPosition({0, -0.5f, 0});
+        ground->AddComponent<engine::BoxCollider>()->SetSize({60, 1, 60});
+        const engine::Vec3 boxes[] = {{8, 1, 8}, {-10, 1, 4}, {4, 1, -12}};
+        for (const auto& at : boxes) {
+            engine::GameObject* box = r.CreateGameObject("Box");
+            box->transform().SetPosition(at);
+            box->AddComponent<engine::BoxCollider>()->SetSize({3, 2, 3});
+        }
+        engine::GameObject* nav = r.CreateGameObject("NavMesh");
+        auto* surface = nav->AddComponent<engine::NavMeshSurface>();
+        surface->settings.agentRadius = 0.5f;
+        surface->settings.cellSize = 0.25f;
+        engine::GameObject* root = r.CreateGameObject("Player");
+        playerMain = root->AddComponent<PlayerMainGameBehaviour>();
+        engine::GameObject* enemies = r.CreateGameObject("Enemies");
+        manager = enemies->AddComponent<EnemyManagerBehaviour>();
+        manager->maxCrowd = crowdSlots;
+        manager->offsetPos.clear();
+        for (int i = 0; i < crowdSlots; ++i) {
+            const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(crowdSlots);
+            manager->offsetPos.push_back({1.6f * std::cos(angle), 0, 1.6f * std::sin(angle)});
+        }
     }
-    /// Enters `scene` and starts play: the game data announced, the player reported ready.
-    void Enter(const std::string& scene = "VexorCoreGame_Level1") {
-        rt.LoadScene(scene);
-        Frames(1);
-        Post(DvMessageCenter::DATA_GAMEDATA_READY);
-        Frames(3);
-        Post(DvMessageCenter::HACKNSLASH_PLAYER_READY);
-        Wait(0.3);
-        level->OnIntroFinished();  // the cut-scene's last mark
+
+    /// Loads the city and spawns the player at `at`; steps until it is ready.
+    void EnterCity(engine::Vec3 at = {0, 0.1f, 0}) {
+        rt.LoadScene("CityTest");
         Frames(2);
+        ASSERT_NE(playerMain, nullptr);
+        Post(DvMessageCenter::HACKNSLASH_PLAYER_SETUP, DvPayload(at));
+        Frames(2);
+        ASSERT_EQ(Count(DvMessageCenter::HACKNSLASH_PLAYER_READY), 1);
     }
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i)
             rt.Step(1.0 / 60);
     }
-    void Wait(double seconds) { Frames(static_cast<int>(seconds * 60) + 1); }
+    void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
     void Post(const DvName& name, const DvPayload& e = {}) {
         DvNotificationCenter::instance().PostNotification(name, nullptr, e);
     }
-    int Count(const DvName& name) const {
-        int n = 0;
-        for (const auto& p : posts)
-            if (p.name == name) ++n;
-        return n;
-    }
-    const DvPayload* Last(const DvName& name) const {
-        for (auto it = posts.rbegin(); it != posts.rend(); ++it)
-            if (it->name == name) return &it->payload;
-        return nullptr;
-    }
-    bool Logged(const std::string& part) {
-        for (const auto& line : rt.log().Lines())
-            if (line.text.find(part) != std::string::npos) return true;
-        return false;
-    }
-    /// The text of the last information-window request.
-    std::string LastWindowText() const {
-        const DvPayload* p = Last(DvMessageCenter::INFOWINDOW_CONTENT_UPDATE);
-        const auto* data = p ? p->GetRecord<InformationWindowData>() : nullptr;
-        return data ? data->informationText : std::string("<none>");
-    }
-    int LastWindowId() const {
-        const DvPayload* p = Last(DvMessageCenter::INFOWINDOW_CONTENT_UPDATE);
-        const auto* data = p ? p->GetRecord<InformationWindowData>() : nullptr;
-        return data ? data->questionID : -1;
-    }
-    PlayerData Saved() {
-        auto record = master->saveManager->LoadOrCreateData();
-        EXPECT_TRUE(record);
-        return PlayerDataFromSave(*record, nullptr);
-    }
-
-    struct Posted {
-        DvName name;
-        DvPayload payload;
-    };
+    /// Keeps the payloads of one notification's posts.
     struct Recorder {
-        DvName name;
-        std::vector<Posted>* out;
-        void On(DvSender, const DvPayload& e) { out->push_back({name, e}); }
+        std::vector<DvPayload> posts;
+        void On(DvSender, const DvPayload& e) { posts.push_back(e); }
     };
-    std::vector<std::unique_ptr<Recorder>> recorders;
+    void Record(const DvName& name) {
+        auto& recorder = recorders[name];
+        recorder = std::make_unique<Recorder>();
+        DvNotificationCenter::instance().AddObserver(DvHandler::Of<&Recorder::On>(recorder.get()), name);
+    }
+    const std::vector<DvPayload>& Posts(const DvName& name) { return recorders.at(name)->posts; }
+    int Count(const DvName& name) { return static_cast<int>(Posts(name).size()); }
+
     engine::Runtime rt;
     std::filesystem::path folder;
     GameMaster* master = nullptr;
-    VexorCoreGameBehaviour* level = nullptr;
-    BuildingManagerBehaviour* buildings = nullptr;
-    RecordingEnemyManager* enemies = nullptr;
-    RecordingResultPanel* panel = nullptr;
-    bool nextIsColoseum = false;
-    std::vector<Posted> posts;
+    PlayerMainGameBehaviour* playerMain = nullptr;
+    EnemyManagerBehaviour* manager = nullptr;
+    int crowdSlots = 1;
+    std::map<DvName, std::unique_ptr<Recorder>> recorders;
 };
 
 }  // namespace vexor::testing

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "city_fixture.h"
+#include "level_fixture.h"
 #include "engine/animation/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
@@ -14,7 +14,7 @@
 namespace vexor::testing {
 namespace {
 
-class PropsTest : public CityFixture {
+class PropsTest : public LevelFixture {
 protected:
     engine::Collider* Hitter(const std::string& tag, engine::GameObject* parent = nullptr) {
         engine::GameObject* o = rt.CreateGameObject(tag, parent);

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "city_fixture.h"
+#include "level_fixture.h"
 #include "engine/core/game_object.h"
 #include "engine/nav/nav_mesh_surface.h"
 #include "engine/nav/navigation.h"
@@ -25,10 +25,10 @@ std::string ReadContent(const std::string& relative) {
 }
 
 /// The level scene as the game builds it, on the generated first map and its templates.
-class CitySceneTest : public CityFixture {
+class CitySceneTest : public LevelFixture {
 protected:
     void SetUp() override {
-        CityFixture::SetUp();
+        LevelFixture::SetUp();
         auto& navigation = rt.AddService<engine::Navigation>(rt);
         engine::AddStaticColliderGeometry(navigation, rt);
         rt.RegisterScene("VexorCoreGame_Level3", 9, [](engine::Runtime& r) { BuildCityLevelScene(r); });

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "city_fixture.h"
+#include "level_fixture.h"
 #include "game/city/pickup_item_type.h"
 #include "game/core/boss_table.h"
 
@@ -38,7 +38,7 @@ TEST(CityRules, RunScoreDamageAndGameIds) {
     EXPECT_EQ(CityPlayerDamage(40, 0, 1, "PWR_ATK_x"), 40);
 }
 
-using LevelTest = CityFixture;
+using LevelTest = LevelFixture;
 
 TEST_F(LevelTest, InitialisationLaysOutTheCityAndGivesTheEnemiesTheirStatistics) {
     master->selectedPowerUp = "CHR_HELPER";
@@ -69,10 +69,10 @@ TEST_F(LevelTest, PickupsScoreCaloriesAndPassOnTheirEffects) {
 }
 
 /// A boss battle at the first altar, won after `seconds` with `lost` of the health gone.
-class BossBattleTest : public CityFixture {
+class BossBattleTest : public LevelFixture {
 protected:
     void SetUp() override {
-        CityFixture::SetUp();
+        LevelFixture::SetUp();
         bossCID = BossTable::Builtin().Entry(0, 0)->cid;  // the first map's first altar boss
         AddCharacter(bossCID, 30);
         AddTemplate(bossCID);

@@ -246,10 +246,13 @@ def main():
     city_map_files, city_templates = make_city_maps.write(content)
     city_intro = {"name": "CityIntroTimeline", "kind": "data", "type": "Timeline",
                   "file": "animation/city_intro_timeline.json"}
+    city_animators = [{"name": f"City{form}Animator", "kind": "data", "type": "AnimatorController",
+                       "file": f"animation/city_{form.lower()}_animator.json"} for form in ("Robot", "Car", "Enemy")]
     for level in LEVELS:
         map_file = city_map_files[level]
         assets = [{"name": f"{level}_MapData", "kind": "data", "type": "MapDataSO", "file": map_file}]
         assets += [buildings[k] for k in ["Spawn", "BossAltar", "MiniGameAltar"]] + city_templates + [city_intro]
+        assets += city_animators
         assets += arrows + [hotspot, holo] + enemy_models
         bosses = per_level_bosses[level]
         assets += [boss_models[cid] for cid in bosses if cid in boss_models]
@@ -282,7 +285,7 @@ def main():
         {"label": "VexorMiniGame_Colloseum", "assets": [
             {"name": "VexorMiniGame_Colloseum_MapData", "kind": "data", "type": "MapDataSO", "file": colosseum_map},
             template("Arena Stage", "ArenaStage", "arena"), buildings["Spawn"], buildings["BossAltar"],
-            buildings["MiniGameAltar"], hotspot, *city_templates, *arrows,
+            buildings["MiniGameAltar"], hotspot, *city_templates, *city_animators, *arrows,
             boss_models.get(FINAL_BOSS) or template(FINAL_BOSS, "CharacterModel", "boss", FINAL_BOSS),
             *[f for f in frames if f["name"] == f"FRAME_{FINAL_BOSS}"], audio("arena_theme")]},
         {"label": "VexorMiniGame_AcrobaticRace", "assets": [template(f"{c[0]}_HILL", "HillCarModel", "hill", c[0])

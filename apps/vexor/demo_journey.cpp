@@ -1,6 +1,5 @@
 #include "apps/vexor/demo_journey.h"
 
-#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "engine/ui/ui_query.h"
 #include "game/core/game_master.h"
 #include "game/progress/player_data.h"
+#include "game/scenes/city_journeys.h"
 #include "game/scenes/gym_journeys.h"
 #include "game/scenes/journey_runner.h"
 
@@ -28,16 +28,6 @@ int SelectedEnergy() {
     if (!master || !master->playerData) return -1;
     const PlayerVexorData* robot = master->playerData->kivetsDatas.Find(master->selectedCID);
     return robot ? robot->energy : -1;
-}
-
-/// Leaves a scene that is not built yet through its way back to the main menu, which reopens the panel it was
-/// left from (the robot panel after a start, whose "Back" then leads to the main panel), then goes back panel by
-/// panel (`backs`: the panels whose "Back" is pressed, in order).
-void BackToMainMenu(JourneyRunner& runner, std::initializer_list<const char*> backs) {
-    runner.PressWhenReady("Canvas/Kembali");
-    runner.WaitForScene("MainMenu_Scene", 120);
-    for (const char* panel : backs) runner.PressWhenReady(std::string("Canvas/") + panel + "/Back");
-    runner.WaitForShown("Canvas/MainPanel/Play");
 }
 
 /// A robot's name as the player reads it, or its id when the game data has no record of it.
@@ -70,7 +60,7 @@ std::optional<RobotItem> RobotWithEnergy(const engine::Runtime& runtime) {
     return std::nullopt;
 }
 
-void PlayCity(JourneyRunner& runner, int before);
+void PlayCity(engine::Runtime& runtime, JourneyRunner& runner, int before);
 void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner);
 
 /// From the main menu: the city with a robot and no power-up (a robot with energy left, or the refusal when none
@@ -106,21 +96,23 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
         runner.PressWhenReady("Canvas/MapPanel/Back");
         runner.WaitForShown("Canvas/MainPanel/Play");
     } else {
-        PlayCity(runner, before);
+        PlayCity(runtime, runner, before);
     }
     if (!options.scanCardId.empty()) result.scan = ScanKivetCard(runtime, runner, options.scanCardId);
     VisitDeckAndLeaderboards(runtime, runner, options.scanCardId);
     GymAndOptions(runtime, runner);
 }
 
-/// The city level, entered with `before` energy, and the way back.
-void PlayCity(JourneyRunner& runner, int before) {
+/// The city level, entered with `before` energy, played by the city bot, and the way back.
+void PlayCity(engine::Runtime& runtime, JourneyRunner& runner, int before) {
     if (!runner.WaitForScene("VexorCoreGame_Level1", 120)) return;
     const int after = SelectedEnergy();
     runner.Note(GameMaster::instance->selectedCID + " energy " + std::to_string(before) + " -> " +
                 std::to_string(after));
     runner.Expect(after == before - 1, "the start to spend one energy of the robot");
-    BackToMainMenu(runner, {"CharacterPanel"});
+    PlayCityLevel(runtime, runner);
+    runner.WaitForScene("MainMenu_Scene", 120);
+    runner.WaitForShown("Canvas/MainPanel/Play");
 }
 
 /// A gym game on the gym path, then the options.

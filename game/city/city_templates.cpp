@@ -126,6 +126,8 @@ void RegisterCityTemplates(engine::Runtime& runtime) {
         hit->colliders = {solid, sensor};
         return root;
     });
+    // A guide arrow: the player's model turns it towards its target (its behaviour is added by the model).
+    runtime.RegisterTemplate("GuideArrow", [](engine::Runtime& rt) { return rt.CreateGameObject("GuideArrow"); });
     runtime.RegisterTemplate("SpawnPoint", [](engine::Runtime& rt) { return rt.CreateGameObject("SpawnPoint"); });
 }
 

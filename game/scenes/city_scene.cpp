@@ -108,6 +108,8 @@ GameResultPanelBase* BuildCityResults(Runtime& rt, GameObject* canvas) {
     result->finalLvText = Label(rt, final, "Level", "", {80, -230}, {240, 60});
     result->finalExpText = Label(rt, final, "Exp", "", {320, -230}, {240, 60});
     result->finalExpSlider = ExpSlider(rt, final, {200, -280});
+    boss->SetActive(false);
+    final->SetActive(false);
     return result;
 }
 
@@ -127,6 +129,7 @@ GameResultPanelBase* BuildColloseumResults(Runtime& rt, GameObject* canvas) {
     result->resultLvText = Label(rt, panel, "Level", "", {80, -230}, {240, 60});
     result->resultExpText = Label(rt, panel, "Exp", "", {320, -230}, {240, 60});
     result->resultExpSlider = ExpSlider(rt, panel, {200, -280});
+    panel->SetActive(false);
     return result;
 }
 
@@ -176,6 +179,7 @@ void BuildHud(Runtime& rt, GameObject* canvas, VexorCoreGameBehaviour& level, Pl
     boss->healthSlider = Node(rt, bar, "Health", {40, -20}, {440, 26})->AddComponent<engine::UISlider>();
     boss->healthSlider->SetRange(0, 100);
     level.bossHealthBar = boss;
+    bar->SetActive(false);
 
     // The swipe area behind the controls turns the camera.
     Node(rt, hud, "SwipeArea", {200, 0}, {880, 560})->AddComponent<VirtualSwipePanel>();
@@ -270,6 +274,8 @@ void BuildLevel(Runtime& runtime, bool coloseum) {
             gym_ui::Button(runtime, canvas, "ResumeButton", "LANJUT", UIButtonID::GAMEPARAM_SELECT, 5, {0, -300});
         level->mainMenuButton =
             gym_ui::Button(runtime, canvas, "MainMenuButton", "MENU UTAMA", UIButtonID::GAMEPARAM_SELECT, 3, {0, -300});
+        level->resumeButton->SetActive(false);
+        level->mainMenuButton->SetActive(false);
         gym_ui::BuildPause(runtime, canvas, {580, 320}, style::kScreen);
         ChangeSceneClosureBehaviour::Build(runtime, canvas);
         InformationWindowBehaviour::Build(runtime, canvas);

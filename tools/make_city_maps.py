@@ -95,7 +95,7 @@ def crossings():
 def city_layout(scene):
     p = Placer(scene)
     half = GRID * BLOCKS / 2
-    p.add("Spawn Point", "PlayerSpawn", (0, 0, 0))
+    p.add("Spawn Point", "PlayerSpawn", (0, 0.1, 0))  # just above the ground, as a character stands
     # Roads both ways, then the blocks between them; the centre block stays open as the player's square.
     for i in range(BLOCKS + 1):
         x = -half + GRID * i
@@ -144,7 +144,7 @@ def colosseum_layout():
     """A walled arena: the player in the middle, enemy spawns round the edge, cows to rescue, and the altar spots
     the level's building manager needs (the colosseum offers none of them while enemies are near)."""
     p = Placer(COLOSSEUM)
-    p.add("Spawn Point", "PlayerSpawn", (0, 0, 0))
+    p.add("Spawn Point", "PlayerSpawn", (0, 0.1, 0))  # just above the ground, as a character stands
     for ry, pos in [(0.0, (60, 0, 0)), (0.0, (-60, 0, 0)), (90.0, (0, 0, 60)), (90.0, (0, 0, -60))]:
         p.add("Arena Wall", "Arena Wall", pos, ry=ry)
     for k in range(8):

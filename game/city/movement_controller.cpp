@@ -14,6 +14,9 @@ void MovementController::Awake() {
 
 void MovementController::OnEnable() {
     AddObserver(this, DvHandler::Of<&MovementController::OnWarp>(this), DvMessageCenter::HACKNSLASH_PLAYER_WARP);
+    // A warp's collider wait ends with the object's deactivation (the intro hides the robot right after its spawn
+    // warp): take it up again, or the robot would stay without its collider and never move.
+    if (controller && !controller->enabled()) StartRoutine(EnableColliderLater());
 }
 
 void MovementController::OnDisable() {

@@ -9,9 +9,9 @@ namespace vexor {
 class JourneyRunner;
 
 /// Plays the city level the runner has just entered as a player would, through the on-screen joystick and game
-/// buttons: waits for the intro to hand over the controls, walks into the streets towards the enemies, fights
-/// those that come with the attack button, transforms into the car and back, then leaves through the pause
-/// window's quit for the main menu. Notes the run's scores as the HUD shows them.
+/// buttons: waits for the intro to hand over the controls, walks to the nearest enemy spot, fights the enemies
+/// that come with the attack button, walks to a milk pack and picks it up, then lets the enemies bring the robot
+/// down: the final result shows, the run's score is sent (its dialog answered) and the main-menu button leads back.
 void PlayCityLevel(engine::Runtime& runtime, JourneyRunner& runner);
 
 }  // namespace vexor

@@ -20,6 +20,7 @@
 #include "game/city/building_manager_behaviour.h"
 #include "game/city/enemy_manager_behaviour.h"
 #include "game/city/city_templates.h"
+#include "game/city/main_camera_basis_behaviour.h"
 #include "game/city/main_game_result_behaviour.h"
 #include "game/city/minimap_behaviour.h"
 #include "game/city/player_main_game_behaviour.h"
@@ -249,6 +250,7 @@ void BuildLevel(Runtime& runtime, bool coloseum) {
 
         GameObject* cameraObject = runtime.CreateGameObject("PlayerFreeLookCamera", world);
         cameraObject->AddComponent<engine::Camera>();
+        cameraObject->AddComponent<MainCameraBasisBehaviour>();
         level->playerFreelookCamera = cameraObject->AddComponent<engine::FollowCameraRig>();
         GameObject* minimapCamera = runtime.CreateGameObject("MiniMapCamera", world);
         auto* top = minimapCamera->AddComponent<engine::Camera>();

@@ -121,6 +121,13 @@ TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
           "== the collection deck", "55 cards, 1 collected", "Scanlah Kivets Unit Alfa di kemasan susu Brivanta",
           "request cid 30003", "request cid 30004", "monthly board: own rank 1", "overall board: own rank 1"})
         EXPECT_NE(first.transcript.find(step), std::string::npos) << step << "\n" << first.transcript;
+    // The city: the bot fights with the joystick and the attack button, picks up milk, lets the robot fall; the
+    // final result shows and the run's scores reach the server before the main menu opens.
+    for (const char* step :
+         {"scene VexorCoreGame_Level1", "enemies come", "picks it up", "shows: GAME OVER", "== final result: score",
+          "request cid 20002 score -> 200", "Score berhasil terkirim", "presses \"MENU UTAMA\""})
+        EXPECT_NE(first.transcript.find(step), std::string::npos) << step << "\n" << first.transcript;
+    EXPECT_EQ(first.transcript.find("== 0 enemies come"), std::string::npos) << first.transcript;
 
     const Launch again = PlayOnce(folder_, now_.AddDays(1), journey);
     ASSERT_EQ(again.failure, "") << again.transcript;

@@ -195,6 +195,18 @@ def main():
         file = out.write(f"placeholders/templates/{key}.json", json.dumps(data, indent=2, sort_keys=True) + "\n")
         return {"name": key, "kind": "template", "template": template_name, "file": file}
 
+    # The city fighters' models and animators come from tools/make_city_models.py when it has written them.
+    city_animators = [{"name": key, "kind": "data", "type": "AnimatorController", "file": f"animation/{file}"}
+                      for key, file in [("CityRobotAnimator", "city_robot_animator.json"),
+                                        ("CityCarAnimator", "city_car_animator.json"),
+                                        ("CityEnemyAnimator", "city_enemy_animator.json")]]
+
+    def city_model(cid, form):
+        file = f"models/city/{cid}.json"
+        if os.path.exists(os.path.join(content, file)):
+            return {"name": cid, "kind": "template", "template": "Model", "file": file}
+        return template(cid, "CharacterModel", form, cid)
+
     def audio(name):
         return {"name": name, "kind": "audio", "file": f"audio/{name}.wav"}
 
@@ -268,14 +280,14 @@ def main():
         return {"stageMap": items}
 
     per_level_bosses = load_level_bosses(content, fighting_bosses)
-    boss_models = {cid: template(cid, "CharacterModel", "boss", cid) for cid in fighting_bosses}
-    enemy_models = [template(cid, "CharacterModel", "enemy", cid) for cid in ENEMIES]
+    boss_models = {cid: city_model(cid, "boss") for cid in fighting_bosses}
+    enemy_models = [city_model(cid, "enemy") for cid in ENEMIES]
     level_groups = []
     for level in LEVELS:
         map_file = out.write(f"placeholders/data/{level}_MapData.json", json.dumps(layout(level, 5), indent=2) + "\n")
         assets = [{"name": f"{level}_MapData", "kind": "data", "type": "MapDataSO", "file": map_file}]
         assets += [buildings[k] for k in ["Spawn", "BossAltar", "MiniGameAltar", "GymBuilding"]] + scenery
-        assets += arrows + [hotspot, holo] + enemy_models
+        assets += arrows + [hotspot, holo] + enemy_models + city_animators
         bosses = per_level_bosses[level]
         assets += [boss_models[cid] for cid in bosses if cid in boss_models]
         assets += [f for f in frames if f["name"] in {f"FRAME_{cid}" for cid in bosses}]
@@ -310,7 +322,7 @@ def main():
             template("Arena Stage", "ArenaStage", "arena"), buildings["Spawn"], buildings["BossAltar"],
             buildings["MiniGameAltar"], buildings["GymBuilding"], hotspot, *scenery, *arrows,
             boss_models.get(FINAL_BOSS) or template(FINAL_BOSS, "CharacterModel", "boss", FINAL_BOSS),
-            *[f for f in frames if f["name"] == f"FRAME_{FINAL_BOSS}"], audio("arena_theme")]},
+            *[f for f in frames if f["name"] == f"FRAME_{FINAL_BOSS}"], audio("arena_theme"), *city_animators]},
         {"label": "VexorMiniGame_AcrobaticRace", "assets": [template(f"{c[0]}_HILL", "HillCarModel", "hill", c[0])
                                                             for c in cars] +
                                                            [template("Hill Race Track", "RaceTrack", "track"),
@@ -348,7 +360,7 @@ def main():
     frames_by_key = {f["name"]: f for f in frames}
     poses_by_key = {p["name"]: p for p in poses}
     for cid, _, _, _ in robots:
-        labels.append({"label": cid, "assets": [template(cid, "CharacterModel", "robot", cid)]})
+        labels.append({"label": cid, "assets": [city_model(cid, "robot")]})
         labels.append({"label": f"{cid}_POSE", "assets": [poses_by_key[f"{cid}_POSE"]]})
         labels.append({"label": selection_frame(cid), "assets": [frames_by_key[selection_frame(cid)]]})
         labels.append({"label": f"DETAIL_{cid}", "assets": [details_by_key[f"DETAIL_{cid}"]]})

@@ -13,6 +13,7 @@
 #include "game/city/dravimoor_rvo_movement.h"
 #include "game/city/enemy_hotspot_behaviour.h"
 #include "game/city/enemy_main_game_behaviour.h"
+#include "game/city/fighter_layers.h"
 #include "game/city/fighter_stats.h"
 #include "game/city/trigger_relay.h"
 #include "game/core/dv_message_center.h"
@@ -27,6 +28,8 @@ namespace {
 /// A fighter built from a template that left out its body gets the usual one: the enemy animator, a kinematic body
 /// with a capsule, moved by its crowd agent, and the fighter component.
 void CompleteFighter(engine::GameObject& fighter) {
+    UseFighterLayers(fighter.runtime());
+    fighter.SetLayer(FighterLayers::Enemy);
     if (!fighter.GetComponentInChildren<engine::Animator>(true)) {
         const auto* library = fighter.runtime().FindService<engine::AnimationLibrary>();
         if (auto controller = library ? library->FindController("CityEnemyAnimator") : nullptr)
@@ -105,6 +108,7 @@ EnemyHotspotBehaviour* EnemyManagerBehaviour::AddEnemyHotSpot(engine::Vec3 posit
         hotspot = rt.CreateGameObject(name, hotspotContainer);
         hotspot->transform().SetPosition(position);
     }
+    hotspot->SetActive(false);  // Its sensor joins the physics on its layer when it wakes.
     auto* behaviour = hotspot->GetComponent<EnemyHotspotBehaviour>();
     if (!behaviour) behaviour = hotspot->AddComponent<EnemyHotspotBehaviour>();
     if (!hotspot->GetComponentInChildren<TriggerRelay>(true)) {
@@ -114,11 +118,16 @@ EnemyHotspotBehaviour* EnemyManagerBehaviour::AddEnemyHotSpot(engine::Vec3 posit
         sphere->SetIsTrigger(true);
         sensor->AddComponent<TriggerRelay>();
     }
+    UseFighterLayers(rt);
+    hotspot->SetLayer(FighterLayers::EnemyVolume);
+    for (auto* child : hotspot->children())
+        child->SetLayer(FighterLayers::EnemyVolume);
     auto* relay = hotspot->GetComponentInChildren<TriggerRelay>(true);
     relay->tag = "Player";
     relay->onEnter = [behaviour](engine::GameObject&) { behaviour->OnPlayerEnter(); };
     relay->onExit = [behaviour](engine::GameObject&) { behaviour->OnPlayerExit(); };
     behaviour->Setup(spawnCounter, enemySpawnDelay, enemyMaxPerSpawn);
+    hotspot->SetActive(true);
     enemyHotSpot.push_back(behaviour);
     return behaviour;
 }

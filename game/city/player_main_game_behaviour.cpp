@@ -11,6 +11,7 @@
 #include "engine/ui/ui_slider.h"
 #include "engine/ui/ui_text.h"
 #include "game/city/character_manager.h"
+#include "game/city/fighter_layers.h"
 #include "game/city/fighter_stats.h"
 #include "game/city/movement_controller.h"
 #include "game/core/dv_message_center.h"
@@ -121,7 +122,11 @@ void PlayerMainGameBehaviour::Spawn(engine::Vec3 position) {
 
 void PlayerMainGameBehaviour::PrepareModel(engine::GameObject& model, bool withCar) {
     engine::Runtime& rt = runtime();
+    // Asleep while it is completed, so its colliders join the physics on their layers when it wakes again.
+    model.SetActive(false);
     model.SetTag("Player");
+    model.SetLayer(FighterLayers::Player);
+    UseFighterLayers(rt);
     auto* library = rt.FindService<engine::AnimationLibrary>();
     auto animate = [&](engine::GameObject& body, const char* key) {
         if (body.GetComponentInChildren<engine::Animator>(true)) return;
@@ -148,6 +153,7 @@ void PlayerMainGameBehaviour::PrepareModel(engine::GameObject& model, bool withC
     if (!movementController) movementController = model.AddComponent<MovementController>();
     characterManager = model.GetComponent<CharacterManager>();
     if (!characterManager) characterManager = model.AddComponent<CharacterManager>();
+    model.SetActive(true);
 }
 
 engine::Routine PlayerMainGameBehaviour::SetupRoutine(const CharacterData* robot) {

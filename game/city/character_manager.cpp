@@ -12,6 +12,7 @@
 #include "game/city/fighter_layers.h"
 #include "game/city/guide_arrow_behaviour.h"
 #include "game/city/movement_controller.h"
+#include "game/city/observers.h"
 #include "game/city/player_animation_events.h"
 #include "game/city/special_sphere_behaviour.h"
 #include "game/city/trigger_relay.h"
@@ -140,25 +141,22 @@ void CharacterManager::OnDisable() {
 }
 
 void CharacterManager::Observe(bool on) {
-    auto& bus = DvNotificationCenter::instance();
-    auto observe = [&](const DvHandler& handler, const DvName& name) {
-        if (on)
-            bus.AddObserver(handler, name);
-        else
-            bus.RemoveObserver(handler, name);
-    };
     using M = DvMessageCenter;
-    observe(DvHandler::Of<&CharacterManager::OnAttackParticle>(this), M::ANIMATION_EVENT_TRIGGER_PLAYER_ATKPARTICLE);
-    observe(DvHandler::Of<&CharacterManager::OnSpecialStart>(this), M::ANIMATION_EVENT_TRIGGER_PLAYER_SPATKSTART);
-    observe(DvHandler::Of<&CharacterManager::OnSpecialEnd>(this), M::ANIMATION_EVENT_TRIGGER_PLAYER_SPATKEND);
-    observe(DvHandler::Of<&CharacterManager::OnLookAt>(this), M::HACKNSLASH_CAMERATARGET_LOOKAT);
-    observe(DvHandler::Of<&CharacterManager::OnIntroDrop>(this), M::HACKNSLASH_BATTLE_PLAYER_INTRODROP);
-    observe(DvHandler::Of<&CharacterManager::OnGuideArrowAdd>(this), M::HACKNSLASH_BATTLE_GUIDEARROW_ADD);
-    observe(DvHandler::Of<&CharacterManager::OnTransformFinished>(this), M::ANIMATION_EVENT_TRANSFORM_FINISHED);
-    observe(DvHandler::Of<&CharacterManager::OnSpeedMag>(this), M::HACKNSLASH_PLAYER_SPEED_MAG);
-    observe(DvHandler::Of<&CharacterManager::OnGotHit>(this), M::HACKNSLASH_BATTLE_PLAYER_GOT_HIT);
-    observe(DvHandler::Of<&CharacterManager::OnPlayerDead>(this), M::HACKNSLASH_BATTLE_PLAYER_DEAD);
-    observe(DvHandler::Of<&CharacterManager::OnChangeLevel>(this), M::HACKNSLASH_BROADCAST_CHANGE_LEVEL);
+    ObserveAll(
+        on,
+        {
+            {DvHandler::Of<&CharacterManager::OnAttackParticle>(this), M::ANIMATION_EVENT_TRIGGER_PLAYER_ATKPARTICLE},
+            {DvHandler::Of<&CharacterManager::OnSpecialStart>(this), M::ANIMATION_EVENT_TRIGGER_PLAYER_SPATKSTART},
+            {DvHandler::Of<&CharacterManager::OnSpecialEnd>(this), M::ANIMATION_EVENT_TRIGGER_PLAYER_SPATKEND},
+            {DvHandler::Of<&CharacterManager::OnLookAt>(this), M::HACKNSLASH_CAMERATARGET_LOOKAT},
+            {DvHandler::Of<&CharacterManager::OnIntroDrop>(this), M::HACKNSLASH_BATTLE_PLAYER_INTRODROP},
+            {DvHandler::Of<&CharacterManager::OnGuideArrowAdd>(this), M::HACKNSLASH_BATTLE_GUIDEARROW_ADD},
+            {DvHandler::Of<&CharacterManager::OnTransformFinished>(this), M::ANIMATION_EVENT_TRANSFORM_FINISHED},
+            {DvHandler::Of<&CharacterManager::OnSpeedMag>(this), M::HACKNSLASH_PLAYER_SPEED_MAG},
+            {DvHandler::Of<&CharacterManager::OnGotHit>(this), M::HACKNSLASH_BATTLE_PLAYER_GOT_HIT},
+            {DvHandler::Of<&CharacterManager::OnPlayerDead>(this), M::HACKNSLASH_BATTLE_PLAYER_DEAD},
+            {DvHandler::Of<&CharacterManager::OnChangeLevel>(this), M::HACKNSLASH_BROADCAST_CHANGE_LEVEL},
+        });
 }
 
 std::shared_ptr<const engine::AudioClip> CharacterManager::Clip(int index) const {

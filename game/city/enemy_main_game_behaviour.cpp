@@ -13,6 +13,7 @@
 #include "game/city/dravimoor_rvo_movement.h"
 #include "game/city/fighter_layers.h"
 #include "game/city/fighter_stats.h"
+#include "game/city/observers.h"
 #include "game/city/trigger_relay.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_extensions.h"
@@ -154,20 +155,15 @@ void EnemyMainGameBehaviour::OnDisable() {
 }
 
 void EnemyMainGameBehaviour::Observe(bool on) {
-    auto& bus = DvNotificationCenter::instance();
-    auto observe = [&](const DvHandler& handler, const DvName& name) {
-        if (on)
-            bus.AddObserver(handler, name);
-        else
-            bus.RemoveObserver(handler, name);
-    };
     using E = EnemyMainGameBehaviour;
-    observe(DvHandler::Of<&E::OnCrowdPos>(this), M::HACKNSLASH_AISTATE_CROWD_POS);
-    observe(DvHandler::Of<&E::OnGotHit>(this), M::HACKNSLASH_BATTLE_ENEMY_GOT_HIT);
-    observe(DvHandler::Of<&E::OnGotHitSpecial>(this), M::HACKNSLASH_BATTLE_ENEMY_GOT_HIT_SPC);
-    observe(DvHandler::Of<&E::OnSetPlayerPos>(this), M::HACKNSLASH_ENEMY_SETPLAYERPOS);
-    observe(DvHandler::Of<&E::OnPlayerDead>(this), M::HACKNSLASH_BATTLE_PLAYER_DEAD);
-    observe(DvHandler::Of<&E::OnAttackItem>(this), M::GAMEMANAGER_ITEM_ATK);
+    ObserveAll(on, {
+                       {DvHandler::Of<&E::OnCrowdPos>(this), M::HACKNSLASH_AISTATE_CROWD_POS},
+                       {DvHandler::Of<&E::OnGotHit>(this), M::HACKNSLASH_BATTLE_ENEMY_GOT_HIT},
+                       {DvHandler::Of<&E::OnGotHitSpecial>(this), M::HACKNSLASH_BATTLE_ENEMY_GOT_HIT_SPC},
+                       {DvHandler::Of<&E::OnSetPlayerPos>(this), M::HACKNSLASH_ENEMY_SETPLAYERPOS},
+                       {DvHandler::Of<&E::OnPlayerDead>(this), M::HACKNSLASH_BATTLE_PLAYER_DEAD},
+                       {DvHandler::Of<&E::OnAttackItem>(this), M::GAMEMANAGER_ITEM_ATK},
+                   });
 }
 
 void EnemyMainGameBehaviour::ChangeState(AIState state) {
@@ -320,6 +316,10 @@ engine::Routine EnemyMainGameBehaviour::DeathSequence() {
         runtime().Destroy(&gameObject());
         co_return;
     }
+    ReturnToPool();
+}
+
+void EnemyMainGameBehaviour::ReturnToPool() {
     auto data = std::make_shared<EnemyDespawnData>();
     data->enemyObject = gameObject().shared_from_this();
     data->spawnID = spawnID;
@@ -339,11 +339,7 @@ engine::Routine EnemyMainGameBehaviour::DespawnRoutine() {
     if (playerIsFound || !isAlive) co_return;
     if (movementRVO) movementRVO->Stop();
     const int id = thisEnemyID;
-    auto data = std::make_shared<EnemyDespawnData>();
-    data->enemyObject = gameObject().shared_from_this();
-    data->spawnID = spawnID;
-    data->enemyID = id;
-    PostNotification(this, M::HACKNSLASH_BATTLE_ENEMY_RETURN2POOL, DvPayload::Record(data));
+    ReturnToPool();
     PostNotification(this, M::HACKNSLASH_BATTLE_GUIDEARROW_REMOVE, DvPayload(static_cast<std::int32_t>(id)));
 }
 

@@ -102,6 +102,8 @@ private:
     void LosePlayer();
     void TakeHit(bool special);
     void PlaySound(int index);
+    /// HACKNSLASH_BATTLE_ENEMY_RETURN2POOL for this enemy: the manager pools it, its hotspot forgets it.
+    void ReturnToPool();
     engine::Routine RandomWalk();
     engine::Routine AttackPlayer();
     engine::Routine AttackCooldown();

@@ -15,6 +15,7 @@
 #include "game/city/enemy_main_game_behaviour.h"
 #include "game/city/fighter_layers.h"
 #include "game/city/fighter_stats.h"
+#include "game/city/observers.h"
 #include "game/city/trigger_relay.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_extensions.h"
@@ -68,20 +69,15 @@ void EnemyManagerBehaviour::OnDisable() {
 }
 
 void EnemyManagerBehaviour::Observe(bool on) {
-    auto& bus = DvNotificationCenter::instance();
-    auto observe = [&](const DvHandler& handler, const DvName& name) {
-        if (on)
-            bus.AddObserver(handler, name);
-        else
-            bus.RemoveObserver(handler, name);
-    };
     using E = EnemyManagerBehaviour;
-    observe(DvHandler::Of<&E::OnRequest>(this), M::HACKNSLASH_ENEMY_OBJ_REQUEST);
-    observe(DvHandler::Of<&E::OnReturnToPool>(this), M::HACKNSLASH_BATTLE_ENEMY_RETURN2POOL);
-    observe(DvHandler::Of<&E::OnPlayerFound>(this), M::HACKNSLASH_AISTATE_PLAYER_FOUND);
-    observe(DvHandler::Of<&E::OnPlayerLost>(this), M::HACKNSLASH_AISTATE_PLAYER_LOST);
-    observe(DvHandler::Of<&E::OnReleaseCrowd>(this), M::HACKNSLASH_BATTLE_ENEMY_RELEASECC);
-    observe(DvHandler::Of<&E::OnEnemyDied>(this), M::HACKNSLASH_BATTLE_ENEMY_DIED);
+    ObserveAll(on, {
+                       {DvHandler::Of<&E::OnRequest>(this), M::HACKNSLASH_ENEMY_OBJ_REQUEST},
+                       {DvHandler::Of<&E::OnReturnToPool>(this), M::HACKNSLASH_BATTLE_ENEMY_RETURN2POOL},
+                       {DvHandler::Of<&E::OnPlayerFound>(this), M::HACKNSLASH_AISTATE_PLAYER_FOUND},
+                       {DvHandler::Of<&E::OnPlayerLost>(this), M::HACKNSLASH_AISTATE_PLAYER_LOST},
+                       {DvHandler::Of<&E::OnReleaseCrowd>(this), M::HACKNSLASH_BATTLE_ENEMY_RELEASECC},
+                       {DvHandler::Of<&E::OnEnemyDied>(this), M::HACKNSLASH_BATTLE_ENEMY_DIED},
+                   });
 }
 
 void EnemyManagerBehaviour::SetupEnemyData(const engine::ObjectTemplate& enemy, const CharacterData& enemyData,

@@ -14,6 +14,7 @@
 #include "game/city/fighter_layers.h"
 #include "game/city/fighter_stats.h"
 #include "game/city/movement_controller.h"
+#include "game/city/observers.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_extensions.h"
 #include "game/core/game_master.h"
@@ -43,35 +44,30 @@ void PlayerMainGameBehaviour::OnDisable() {
 }
 
 void PlayerMainGameBehaviour::Observe(bool on) {
-    auto& bus = DvNotificationCenter::instance();
-    auto observe = [&](const DvHandler& handler, const DvName& name) {
-        if (on)
-            bus.AddObserver(handler, name);
-        else
-            bus.RemoveObserver(handler, name);
-    };
     using P = PlayerMainGameBehaviour;
-    observe(DvHandler::Of<&P::OnSetup>(this), M::HACKNSLASH_PLAYER_SETUP);
-    observe(DvHandler::Of<&P::OnHide>(this), M::HACKNSLASH_PLAYER_HIDE);
-    observe(DvHandler::Of<&P::OnCameraBasis>(this), M::HACKNSLASH_BROADCAST_MAINCAMERA_TRANS);
-    observe(DvHandler::Of<&P::OnAxis>(this), M::VB_INPUT_MNGR_RAW_AXIS);
-    observe(DvHandler::Of<&P::OnAttackButton>(this), M::VB_INPUT_MNGR_BUTTON_01);
-    observe(DvHandler::Of<&P::OnTransformButton>(this), M::VB_INPUT_MNGR_BUTTON_02);
-    observe(DvHandler::Of<&P::OnSpecialButton>(this), M::VB_INPUT_MNGR_BUTTON_03);
-    observe(DvHandler::Of<&P::OnChargeFinished>(this), M::UIBUTTON_CHARGE_FINISHED);
-    observe(DvHandler::Of<&P::OnComboReset>(this), M::ANIMATION_EVENT_COMBO_RESET);
-    observe(DvHandler::Of<&P::OnSpecialEnd>(this), M::ANIMATION_EVENT_TRIGGER_PLAYER_SPATKEND);
-    observe(DvHandler::Of<&P::OnTransformFinished>(this), M::HACKNSLASH_PLAYER_TRANSFORM_FINISHED);
-    observe(DvHandler::Of<&P::OnEnemyDetected>(this), M::HACKNSLASH_BATTLE_ENEMY_DETECTED);
-    observe(DvHandler::Of<&P::OnEnemyLost>(this), M::HACKNSLASH_BATTLE_ENEMY_LOST);
-    observe(DvHandler::Of<&P::OnEnemyDied>(this), M::HACKNSLASH_BATTLE_ENEMY_DIED);
-    observe(DvHandler::Of<&P::OnGotHit>(this), M::HACKNSLASH_BATTLE_PLAYER_GOT_HIT);
-    observe(DvHandler::Of<&P::OnHeal>(this), M::GAMEMANAGER_ITEM_HEAL);
-    observe(DvHandler::Of<&P::OnDefense>(this), M::GAMEMANAGER_ITEM_DEF);
-    observe(DvHandler::Of<&P::OnBossStart>(this), M::HACKNSLASH_BATTLE_BOSS_START);
-    observe(DvHandler::Of<&P::OnBossDie>(this), M::HACKNSLASH_BATTLE_BOSS_DIE);
-    observe(DvHandler::Of<&P::OnRequestTransform>(this), M::HACKNSLASH_REQUEST_PLAYERTRANS);
-    observe(DvHandler::Of<&P::OnChangeLevel>(this), M::HACKNSLASH_BROADCAST_CHANGE_LEVEL);
+    ObserveAll(on, {
+                       {DvHandler::Of<&P::OnSetup>(this), M::HACKNSLASH_PLAYER_SETUP},
+                       {DvHandler::Of<&P::OnHide>(this), M::HACKNSLASH_PLAYER_HIDE},
+                       {DvHandler::Of<&P::OnCameraBasis>(this), M::HACKNSLASH_BROADCAST_MAINCAMERA_TRANS},
+                       {DvHandler::Of<&P::OnAxis>(this), M::VB_INPUT_MNGR_RAW_AXIS},
+                       {DvHandler::Of<&P::OnAttackButton>(this), M::VB_INPUT_MNGR_BUTTON_01},
+                       {DvHandler::Of<&P::OnTransformButton>(this), M::VB_INPUT_MNGR_BUTTON_02},
+                       {DvHandler::Of<&P::OnSpecialButton>(this), M::VB_INPUT_MNGR_BUTTON_03},
+                       {DvHandler::Of<&P::OnChargeFinished>(this), M::UIBUTTON_CHARGE_FINISHED},
+                       {DvHandler::Of<&P::OnComboReset>(this), M::ANIMATION_EVENT_COMBO_RESET},
+                       {DvHandler::Of<&P::OnSpecialEnd>(this), M::ANIMATION_EVENT_TRIGGER_PLAYER_SPATKEND},
+                       {DvHandler::Of<&P::OnTransformFinished>(this), M::HACKNSLASH_PLAYER_TRANSFORM_FINISHED},
+                       {DvHandler::Of<&P::OnEnemyDetected>(this), M::HACKNSLASH_BATTLE_ENEMY_DETECTED},
+                       {DvHandler::Of<&P::OnEnemyLost>(this), M::HACKNSLASH_BATTLE_ENEMY_LOST},
+                       {DvHandler::Of<&P::OnEnemyDied>(this), M::HACKNSLASH_BATTLE_ENEMY_DIED},
+                       {DvHandler::Of<&P::OnGotHit>(this), M::HACKNSLASH_BATTLE_PLAYER_GOT_HIT},
+                       {DvHandler::Of<&P::OnHeal>(this), M::GAMEMANAGER_ITEM_HEAL},
+                       {DvHandler::Of<&P::OnDefense>(this), M::GAMEMANAGER_ITEM_DEF},
+                       {DvHandler::Of<&P::OnBossStart>(this), M::HACKNSLASH_BATTLE_BOSS_START},
+                       {DvHandler::Of<&P::OnBossDie>(this), M::HACKNSLASH_BATTLE_BOSS_DIE},
+                       {DvHandler::Of<&P::OnRequestTransform>(this), M::HACKNSLASH_REQUEST_PLAYERTRANS},
+                       {DvHandler::Of<&P::OnChangeLevel>(this), M::HACKNSLASH_BROADCAST_CHANGE_LEVEL},
+                   });
 }
 
 // ---- spawn and set-up

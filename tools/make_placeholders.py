@@ -195,6 +195,18 @@ def main():
         file = out.write(f"placeholders/templates/{key}.json", json.dumps(data, indent=2, sort_keys=True) + "\n")
         return {"name": key, "kind": "template", "template": template_name, "file": file}
 
+    # The city fighters' models and animators come from tools/make_city_models.py when it has written them.
+    city_animators = [{"name": key, "kind": "data", "type": "AnimatorController", "file": f"animation/{file}"}
+                      for key, file in [("CityRobotAnimator", "city_robot_animator.json"),
+                                        ("CityCarAnimator", "city_car_animator.json"),
+                                        ("CityEnemyAnimator", "city_enemy_animator.json")]]
+
+    def city_model(cid, form):
+        file = f"models/city/{cid}.json"
+        if os.path.exists(os.path.join(content, file)):
+            return {"name": cid, "kind": "template", "template": "Model", "file": file}
+        return template(cid, "CharacterModel", form, cid)
+
     def audio(name):
         return {"name": name, "kind": "audio", "file": f"audio/{name}.wav"}
 
@@ -238,16 +250,14 @@ def main():
     hotspot = template("Enemy Hotspot", "EnemyHotspot", "marker")
 
     per_level_bosses = load_level_bosses(content, fighting_bosses)
-    boss_models = {cid: template(cid, "CharacterModel", "boss", cid) for cid in fighting_bosses}
-    enemy_models = [template(cid, "CharacterModel", "enemy", cid) for cid in ENEMIES]
+    boss_models = {cid: city_model(cid, "boss") for cid in fighting_bosses}
+    enemy_models = [city_model(cid, "enemy") for cid in ENEMIES]
     level_groups = []
     # The city maps and their templates (tools/make_city_maps.py).
     import make_city_maps
     city_map_files, city_templates = make_city_maps.write(content)
     city_intro = {"name": "CityIntroTimeline", "kind": "data", "type": "Timeline",
                   "file": "animation/city_intro_timeline.json"}
-    city_animators = [{"name": f"City{form}Animator", "kind": "data", "type": "AnimatorController",
-                       "file": f"animation/city_{form.lower()}_animator.json"} for form in ("Robot", "Car", "Enemy")]
     for level in LEVELS:
         map_file = city_map_files[level]
         assets = [{"name": f"{level}_MapData", "kind": "data", "type": "MapDataSO", "file": map_file}]
@@ -325,7 +335,7 @@ def main():
     frames_by_key = {f["name"]: f for f in frames}
     poses_by_key = {p["name"]: p for p in poses}
     for cid, _, _, _ in robots:
-        labels.append({"label": cid, "assets": [template(cid, "CharacterModel", "robot", cid)]})
+        labels.append({"label": cid, "assets": [city_model(cid, "robot")]})
         labels.append({"label": f"{cid}_POSE", "assets": [poses_by_key[f"{cid}_POSE"]]})
         labels.append({"label": selection_frame(cid), "assets": [frames_by_key[selection_frame(cid)]]})
         labels.append({"label": f"DETAIL_{cid}", "assets": [details_by_key[f"DETAIL_{cid}"]]})

@@ -9,8 +9,10 @@
 #include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
 #include "engine/render/particle_system.h"
+#include "game/city/fighter_layers.h"
 #include "game/city/guide_arrow_behaviour.h"
 #include "game/city/movement_controller.h"
+#include "game/city/observers.h"
 #include "game/city/player_animation_events.h"
 #include "game/city/special_sphere_behaviour.h"
 #include "game/city/trigger_relay.h"
@@ -35,6 +37,7 @@ TriggerRelay* TriggerSphere(engine::Runtime& rt, engine::GameObject& parent, con
         object = rt.CreateGameObject(name, &parent);
         object->transform().SetLocalPosition(at);
     }
+    object->SetLayer(FighterLayers::PlayerVolume);
     if (!object->GetComponent<engine::Collider>()) {
         auto* sphere = object->AddComponent<engine::SphereCollider>();
         sphere->SetRadius(radius);
@@ -101,6 +104,7 @@ void CharacterManager::BuildMissingParts() {
     }
 
     if (characterType != CharacterType::PLAYER) return;
+    UseFighterLayers(rt);
     auto* sensor = TriggerSphere(rt, self, "Sensor", sensorRadius, {0, 1, 0}, "Enemy");
     sensor->onEnter = [this](engine::GameObject& enemy) {
         PostNotification(this, DvMessageCenter::HACKNSLASH_BATTLE_ENEMY_DETECTED,
@@ -113,15 +117,18 @@ void CharacterManager::BuildMissingParts() {
     const engine::Vec3 places[] = {{0.6f, 1.2f, 1.2f}, {-0.6f, 1.2f, 1.2f}, {0, 0.6f, 1.4f}};
     for (int i = 0; i < 3; ++i) {
         auto* volume = TriggerSphere(rt, self, names[i], 1.2f, places[i], "Enemy");
-        volume->onEnter = [this](engine::GameObject& enemy) {
-            PostNotification(this, DvMessageCenter::HACKNSLASH_BATTLE_ENEMY_GOT_HIT, DvPayload(enemy.name()));
+        volume->onEnter = [this, i](engine::GameObject& enemy) {
+            if (strikes_[i].armed) Land(i, enemy);
         };
-        attackVolumes_[i] = volume->gameObject().GetComponent<engine::Collider>();
-        if (attackVolumes_[i]) attackVolumes_[i]->SetEnabled(false);
+        attackVolumes_[i] = volume;
     }
     if (!self.GetComponentInChildren<SpecialSphereBehaviour>(true)) {
-        engine::GameObject* object = rt.CreateGameObject("SpecialSphere", &self);
-        object->transform().SetLocalPosition({0, 1, 0});
+        engine::GameObject* object = self.FindChild("SpecialSphere");
+        if (!object) {
+            object = rt.CreateGameObject("SpecialSphere", &self);
+            object->transform().SetLocalPosition({0, 1, 0});
+        }
+        object->SetLayer(FighterLayers::PlayerVolume);
         object->AddComponent<SpecialSphereBehaviour>();
     }
 }
@@ -134,25 +141,22 @@ void CharacterManager::OnDisable() {
 }
 
 void CharacterManager::Observe(bool on) {
-    auto& bus = DvNotificationCenter::instance();
-    auto observe = [&](const DvHandler& handler, const DvName& name) {
-        if (on)
-            bus.AddObserver(handler, name);
-        else
-            bus.RemoveObserver(handler, name);
-    };
     using M = DvMessageCenter;
-    observe(DvHandler::Of<&CharacterManager::OnAttackParticle>(this), M::ANIMATION_EVENT_TRIGGER_PLAYER_ATKPARTICLE);
-    observe(DvHandler::Of<&CharacterManager::OnSpecialStart>(this), M::ANIMATION_EVENT_TRIGGER_PLAYER_SPATKSTART);
-    observe(DvHandler::Of<&CharacterManager::OnSpecialEnd>(this), M::ANIMATION_EVENT_TRIGGER_PLAYER_SPATKEND);
-    observe(DvHandler::Of<&CharacterManager::OnLookAt>(this), M::HACKNSLASH_CAMERATARGET_LOOKAT);
-    observe(DvHandler::Of<&CharacterManager::OnIntroDrop>(this), M::HACKNSLASH_BATTLE_PLAYER_INTRODROP);
-    observe(DvHandler::Of<&CharacterManager::OnGuideArrowAdd>(this), M::HACKNSLASH_BATTLE_GUIDEARROW_ADD);
-    observe(DvHandler::Of<&CharacterManager::OnTransformFinished>(this), M::ANIMATION_EVENT_TRANSFORM_FINISHED);
-    observe(DvHandler::Of<&CharacterManager::OnSpeedMag>(this), M::HACKNSLASH_PLAYER_SPEED_MAG);
-    observe(DvHandler::Of<&CharacterManager::OnGotHit>(this), M::HACKNSLASH_BATTLE_PLAYER_GOT_HIT);
-    observe(DvHandler::Of<&CharacterManager::OnPlayerDead>(this), M::HACKNSLASH_BATTLE_PLAYER_DEAD);
-    observe(DvHandler::Of<&CharacterManager::OnChangeLevel>(this), M::HACKNSLASH_BROADCAST_CHANGE_LEVEL);
+    ObserveAll(
+        on,
+        {
+            {DvHandler::Of<&CharacterManager::OnAttackParticle>(this), M::ANIMATION_EVENT_TRIGGER_PLAYER_ATKPARTICLE},
+            {DvHandler::Of<&CharacterManager::OnSpecialStart>(this), M::ANIMATION_EVENT_TRIGGER_PLAYER_SPATKSTART},
+            {DvHandler::Of<&CharacterManager::OnSpecialEnd>(this), M::ANIMATION_EVENT_TRIGGER_PLAYER_SPATKEND},
+            {DvHandler::Of<&CharacterManager::OnLookAt>(this), M::HACKNSLASH_CAMERATARGET_LOOKAT},
+            {DvHandler::Of<&CharacterManager::OnIntroDrop>(this), M::HACKNSLASH_BATTLE_PLAYER_INTRODROP},
+            {DvHandler::Of<&CharacterManager::OnGuideArrowAdd>(this), M::HACKNSLASH_BATTLE_GUIDEARROW_ADD},
+            {DvHandler::Of<&CharacterManager::OnTransformFinished>(this), M::ANIMATION_EVENT_TRANSFORM_FINISHED},
+            {DvHandler::Of<&CharacterManager::OnSpeedMag>(this), M::HACKNSLASH_PLAYER_SPEED_MAG},
+            {DvHandler::Of<&CharacterManager::OnGotHit>(this), M::HACKNSLASH_BATTLE_PLAYER_GOT_HIT},
+            {DvHandler::Of<&CharacterManager::OnPlayerDead>(this), M::HACKNSLASH_BATTLE_PLAYER_DEAD},
+            {DvHandler::Of<&CharacterManager::OnChangeLevel>(this), M::HACKNSLASH_BROADCAST_CHANGE_LEVEL},
+        });
 }
 
 std::shared_ptr<const engine::AudioClip> CharacterManager::Clip(int index) const {
@@ -195,7 +199,7 @@ engine::Routine CharacterManager::TransformToCar() {
         cameraTargetRobotPosition = cameraTarget->transform().localPosition();
         cameraTarget->transform().SetLocalPosition({0, 0, 0});
     }
-    co_await engine::WaitWhile([this] { return isTransforming; });
+    co_await WaitTransformation();
     vexorState = VexorState::VexorState_CAR;
     PlayEffect(1);
     if (auto engineLoop = Clip(3); engineLoop && audioSource[0]) {
@@ -215,7 +219,7 @@ engine::Routine CharacterManager::TransformToRobot() {
     if (audioSource[0]) audioSource[0]->Stop();
     PlayEffect(5);
     if (cameraTarget) cameraTarget->transform().SetLocalPosition(cameraTargetRobotPosition);
-    co_await engine::WaitWhile([this] { return isTransforming; });
+    co_await WaitTransformation();
     carObject->SetActive(false);
     characterObject->SetActive(true);
     vexorState = VexorState::VexorState_ROBOT;
@@ -230,10 +234,30 @@ engine::Routine CharacterManager::TransformToRobot() {
                      DvPayload(VexorState::VexorState_ROBOT));
 }
 
-engine::Routine CharacterManager::Strike(engine::Collider* volume) {
-    volume->SetEnabled(true);
+engine::Routine CharacterManager::WaitTransformation() {
+    double waited = 0;
+    while (isTransforming) {
+        co_await engine::NextFrame{};
+        waited += runtime().time().deltaTime;
+        if (!carAnimator && waited >= transformSeconds) isTransforming = false;
+    }
+}
+
+void CharacterManager::Land(int volume, engine::GameObject& enemy) {
+    auto& hit = strikes_[volume].hit;
+    if (std::find(hit.begin(), hit.end(), enemy.name()) != hit.end()) return;
+    hit.push_back(enemy.name());
+    PostNotification(this, DvMessageCenter::HACKNSLASH_BATTLE_ENEMY_GOT_HIT, DvPayload(enemy.name()));
+}
+
+engine::Routine CharacterManager::Strike(int volume) {
+    StrikeState& strike = strikes_[volume];
+    strike.armed = true;
+    strike.hit.clear();
+    for (engine::GameObject* enemy : attackVolumes_[volume]->Inside())
+        Land(volume, *enemy);
     co_await engine::WaitForSeconds(kStrikeSeconds);
-    volume->SetEnabled(false);
+    strike.armed = false;
 }
 
 void CharacterManager::OnAttackParticle(DvSender, const DvPayload& e) {
@@ -241,7 +265,7 @@ void CharacterManager::OnAttackParticle(DvSender, const DvPayload& e) {
     const auto* slot = e.TryGet<std::int32_t>();
     if (!slot) return;
     PlayParticle(*slot);
-    if (*slot >= 1 && *slot <= 3 && attackVolumes_[*slot - 1]) StartRoutine(Strike(attackVolumes_[*slot - 1]));
+    if (*slot >= 1 && *slot <= 3 && attackVolumes_[*slot - 1]) StartRoutine(Strike(*slot - 1));
 }
 
 void CharacterManager::OnSpecialStart(DvSender, const DvPayload&) {

@@ -24,6 +24,7 @@ class ParticleSystem;
 namespace vexor {
 
 class MovementController;
+class TriggerRelay;
 
 /// The character model's own side: its robot and car bodies with their animators, the two transformation
 /// sequences, particles, sounds, the camera-target point, the player's near-enemy sensor and attack volumes, and the
@@ -60,6 +61,7 @@ public:
     bool isAlive = true;
     /// The near-enemy sensor's radius, for a model without its own.
     float sensorRadius = 8;
+    float transformSeconds = 0.8f;
 
     bool hasCarForm() const { return carObject != nullptr; }
     /// Starts the sequence towards the other form.
@@ -80,7 +82,12 @@ private:
     void Observe(bool on);
     engine::Routine TransformToCar();
     engine::Routine TransformToRobot();
-    engine::Routine Strike(engine::Collider* volume);
+    /// Until the transformation clip says it is done (ANIMATION_EVENT_TRANSFORM_FINISHED); a car body without an
+    /// animator has no clip to say it, and changes form after `transformSeconds`.
+    engine::Routine WaitTransformation();
+    /// Arms an attack volume for `kStrikeSeconds`: each enemy inside it or entering it meanwhile is hit once.
+    engine::Routine Strike(int volume);
+    void Land(int volume, engine::GameObject& enemy);
     std::shared_ptr<const engine::AudioClip> Clip(int index) const;
 
     void OnAttackParticle(DvSender sender, const DvPayload& e);
@@ -95,7 +102,12 @@ private:
     void OnPlayerDead(DvSender sender, const DvPayload& e);
     void OnChangeLevel(DvSender sender, const DvPayload& e);
 
-    std::array<engine::Collider*, 3> attackVolumes_{};
+    struct StrikeState {
+        bool armed = false;
+        std::vector<std::string> hit;
+    };
+    std::array<TriggerRelay*, 3> attackVolumes_{};
+    std::array<StrikeState, 3> strikes_{};
     bool deadShown_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "game/city/city_types.h"
 #include "game/city/enemy_main_game_behaviour.h"
 #include "game/city/guide_arrow_behaviour.h"
+#include "game/city/observers.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_extensions.h"
 
@@ -28,20 +29,15 @@ void EnemyHotspotBehaviour::OnDisable() {
 }
 
 void EnemyHotspotBehaviour::Observe(bool on) {
-    auto& bus = DvNotificationCenter::instance();
-    auto observe = [&](const DvHandler& handler, const DvName& name) {
-        if (on)
-            bus.AddObserver(handler, name);
-        else
-            bus.RemoveObserver(handler, name);
-    };
     using H = EnemyHotspotBehaviour;
-    observe(DvHandler::Of<&H::OnResponse>(this), M::HACKNSLASH_ENEMY_OBJ_RESPONSE);
-    observe(DvHandler::Of<&H::OnReturnToPool>(this), M::HACKNSLASH_BATTLE_ENEMY_RETURN2POOL);
-    observe(DvHandler::Of<&H::OnBossStart>(this), M::HACKNSLASH_BATTLE_BOSS_START);
-    observe(DvHandler::Of<&H::OnBossEnd>(this), M::HACKNSLASH_BATTLE_BOSS_END);
-    observe(DvHandler::Of<&H::OnIntroFinished>(this), M::HACKNSLASH_BROADCAST_INTRO_FINISHED);
-    observe(DvHandler::Of<&H::OnCinematic>(this), M::HACKNSLASH_BROADCAST_CINEMATIC_ACTIVE);
+    ObserveAll(on, {
+                       {DvHandler::Of<&H::OnResponse>(this), M::HACKNSLASH_ENEMY_OBJ_RESPONSE},
+                       {DvHandler::Of<&H::OnReturnToPool>(this), M::HACKNSLASH_BATTLE_ENEMY_RETURN2POOL},
+                       {DvHandler::Of<&H::OnBossStart>(this), M::HACKNSLASH_BATTLE_BOSS_START},
+                       {DvHandler::Of<&H::OnBossEnd>(this), M::HACKNSLASH_BATTLE_BOSS_END},
+                       {DvHandler::Of<&H::OnIntroFinished>(this), M::HACKNSLASH_BROADCAST_INTRO_FINISHED},
+                       {DvHandler::Of<&H::OnCinematic>(this), M::HACKNSLASH_BROADCAST_CINEMATIC_ACTIVE},
+                   });
 }
 
 void EnemyHotspotBehaviour::OnPlayerEnter() {
@@ -56,6 +52,10 @@ void EnemyHotspotBehaviour::OnPlayerExit() {
 
 engine::Routine EnemyHotspotBehaviour::FirstSpawn() {
     if (inSpawningProcess) co_return;
+    co_await SpawnAll();
+}
+
+engine::Routine EnemyHotspotBehaviour::SpawnAll() {
     inSpawningProcess = true;
     co_await engine::WaitWhile([this] { return inCinematic; });
     co_await engine::WaitWhile([this] { return inBossBattle; });
@@ -82,17 +82,6 @@ engine::Routine EnemyHotspotBehaviour::Replace() {
     co_await engine::WaitForSeconds(enemySpawnDelay);
     co_await engine::WaitWhile([this] { return inCinematic; });
     PostNotification(this, M::HACKNSLASH_ENEMY_OBJ_REQUEST, DvPayload(static_cast<std::int32_t>(spawnSpotID)));
-}
-
-engine::Routine EnemyHotspotBehaviour::BossBattleHold() {
-    inSpawningProcess = true;
-    co_await engine::WaitWhile([this] { return inCinematic; });
-    co_await engine::WaitWhile([this] { return inBossBattle; });
-    for (int i = 0; i < maxEnemy; ++i) {
-        PostNotification(this, M::HACKNSLASH_ENEMY_OBJ_REQUEST, DvPayload(static_cast<std::int32_t>(spawnSpotID)));
-        co_await engine::WaitForSeconds(0.5);
-    }
-    inSpawningProcess = false;
 }
 
 void EnemyHotspotBehaviour::OnResponse(DvSender, const DvPayload& e) {
@@ -125,7 +114,7 @@ void EnemyHotspotBehaviour::OnReturnToPool(DvSender, const DvPayload& e) {
 void EnemyHotspotBehaviour::OnBossStart(DvSender, const DvPayload&) {
     inBossBattle = true;
     if (!inSpawningProcess) DespawnAll();
-    if (playerDetected && !inSpawningProcess && CanOwnRoutines()) StartRoutine(BossBattleHold());
+    if (playerDetected && !inSpawningProcess && CanOwnRoutines()) StartRoutine(SpawnAll());
 }
 
 void EnemyHotspotBehaviour::OnBossEnd(DvSender, const DvPayload&) {

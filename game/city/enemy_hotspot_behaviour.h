@@ -43,7 +43,8 @@ private:
     void Observe(bool on);
     void DespawnAll();
     engine::Routine FirstSpawn();
-    engine::Routine BossBattleHold();
+    /// Asks for `maxEnemy` enemies 0.5 s apart once the intro and any boss battle are over.
+    engine::Routine SpawnAll();
     engine::Routine ClearNextFrame();
     engine::Routine Replace();
     void OnResponse(DvSender sender, const DvPayload& e);

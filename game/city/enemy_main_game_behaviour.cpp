@@ -8,9 +8,12 @@
 #include "engine/core/runtime.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
 #include "game/city/dravimoor_rvo_movement.h"
+#include "game/city/fighter_layers.h"
 #include "game/city/fighter_stats.h"
+#include "game/city/observers.h"
 #include "game/city/trigger_relay.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_extensions.h"
@@ -23,57 +26,89 @@ using M = DvMessageCenter;
 // ---- attack volume
 
 void EnemyAttackSphere::Awake() {
-    volume_ = gameObject().GetComponent<engine::Collider>();
-    if (!volume_) {
+    if (!gameObject().GetComponent<engine::Collider>()) {
         auto* sphere = gameObject().AddComponent<engine::SphereCollider>();
         sphere->SetRadius(1.0f);
         sphere->SetIsTrigger(true);
-        volume_ = sphere;
     }
-    volume_->SetEnabled(false);
-    auto* relay = gameObject().GetComponent<TriggerRelay>();
-    if (!relay) relay = gameObject().AddComponent<TriggerRelay>();
-    relay->tag = "Player";
-    relay->onEnter = [this](engine::GameObject&) {
-        PostNotification(this, M::HACKNSLASH_BATTLE_PLAYER_GOT_HIT, DvPayload(static_cast<std::int32_t>(damage)));
+    relay_ = gameObject().GetComponent<TriggerRelay>();
+    if (!relay_) relay_ = gameObject().AddComponent<TriggerRelay>();
+    relay_->tag = "Player";
+    relay_->onEnter = [this](engine::GameObject&) {
+        if (armed_) Land();
     };
 }
 
+void EnemyAttackSphere::Land() {
+    armed_ = false;
+    PostNotification(this, M::HACKNSLASH_BATTLE_PLAYER_GOT_HIT, DvPayload(static_cast<std::int32_t>(damage)));
+}
+
 void EnemyAttackSphere::Strike() {
-    if (volume_ && CanOwnRoutines()) StartRoutine(StrikeRoutine());
+    if (!relay_ || !CanOwnRoutines()) return;
+    armed_ = true;
+    if (!relay_->Inside().empty()) {
+        Land();
+        return;
+    }
+    StartRoutine(StrikeRoutine());
 }
 
 engine::Routine EnemyAttackSphere::StrikeRoutine() {
-    volume_->SetEnabled(true);
     co_await engine::WaitForSeconds(strikeSeconds);
-    volume_->SetEnabled(false);
+    armed_ = false;
 }
 
 // ---- the fighter
+
+namespace {
+
+/// A volume of the enemy rides on a kinematic body of its own, on the layer that meets only the robot: the enemy's
+/// body then stays its capsule, and a crowd of enemies costs no contacts between their sensors.
+void OwnVolumeBody(engine::GameObject& volume) {
+    volume.SetLayer(FighterLayers::EnemyVolume);
+    if (volume.GetComponent<engine::Rigidbody>()) return;
+    auto* body = volume.AddComponent<engine::Rigidbody>();
+    body->SetIsKinematic(true);
+    body->SetUseGravity(false);
+}
+
+}  // namespace
 
 void EnemyMainGameBehaviour::Awake() {
     engine::Runtime& rt = runtime();
     engine::GameObject& self = gameObject();
     self.SetTag("Enemy");
+    self.SetLayer(FighterLayers::Enemy);
+    UseFighterLayers(rt);
     if (!movementRVO) movementRVO = self.GetComponent<DravimoorRVOMovement>();
     if (!movementRVO) movementRVO = self.AddComponent<DravimoorRVOMovement>();
-    if (!self.FindChild("Detection")) {
-        engine::GameObject* detection = rt.CreateGameObject("Detection", &self);
+    engine::GameObject* detection = self.FindChild("Detection");
+    if (!detection) {
+        detection = rt.CreateGameObject("Detection", &self);
+        detection->transform().SetLocalPosition({0, 1, 0});
+        OwnVolumeBody(*detection);
         auto* sphere = detection->AddComponent<engine::SphereCollider>();
         sphere->SetRadius(detectionRadius);
         sphere->SetIsTrigger(true);
     }
-    auto* relay = self.FindChild("Detection")->GetComponent<TriggerRelay>();
-    if (!relay) relay = self.FindChild("Detection")->AddComponent<TriggerRelay>();
+    OwnVolumeBody(*detection);
+    auto* relay = detection->GetComponent<TriggerRelay>();
+    if (!relay) relay = detection->AddComponent<TriggerRelay>();
     relay->tag = "Player";
     relay->onEnter = [this](engine::GameObject& player) { OnPlayerDetected(player); };
     relay->onExit = [this](engine::GameObject&) { OnPlayerLeft(); };
     if (!attackSphere) attackSphere = self.GetComponentInChildren<EnemyAttackSphere>(true);
     if (!attackSphere) {
-        engine::GameObject* strike = rt.CreateGameObject("AttackSphere", &self);
-        strike->transform().SetLocalPosition({0, 1, 1.2f});
+        engine::GameObject* strike = self.FindChild("AttackSphere");
+        if (!strike) {
+            strike = rt.CreateGameObject("AttackSphere", &self);
+            strike->transform().SetLocalPosition({0, 1, 1.2f});
+        }
+        OwnVolumeBody(*strike);
         attackSphere = strike->AddComponent<EnemyAttackSphere>();
     }
+    OwnVolumeBody(attackSphere->gameObject());
     engine::GameObject* holder = self.FindChild("Particles");
     if (!holder) holder = rt.CreateGameObject("Particles", &self);
     for (std::size_t i = 0; i < particles.size(); ++i) {
@@ -120,20 +155,15 @@ void EnemyMainGameBehaviour::OnDisable() {
 }
 
 void EnemyMainGameBehaviour::Observe(bool on) {
-    auto& bus = DvNotificationCenter::instance();
-    auto observe = [&](const DvHandler& handler, const DvName& name) {
-        if (on)
-            bus.AddObserver(handler, name);
-        else
-            bus.RemoveObserver(handler, name);
-    };
     using E = EnemyMainGameBehaviour;
-    observe(DvHandler::Of<&E::OnCrowdPos>(this), M::HACKNSLASH_AISTATE_CROWD_POS);
-    observe(DvHandler::Of<&E::OnGotHit>(this), M::HACKNSLASH_BATTLE_ENEMY_GOT_HIT);
-    observe(DvHandler::Of<&E::OnGotHitSpecial>(this), M::HACKNSLASH_BATTLE_ENEMY_GOT_HIT_SPC);
-    observe(DvHandler::Of<&E::OnSetPlayerPos>(this), M::HACKNSLASH_ENEMY_SETPLAYERPOS);
-    observe(DvHandler::Of<&E::OnPlayerDead>(this), M::HACKNSLASH_BATTLE_PLAYER_DEAD);
-    observe(DvHandler::Of<&E::OnAttackItem>(this), M::GAMEMANAGER_ITEM_ATK);
+    ObserveAll(on, {
+                       {DvHandler::Of<&E::OnCrowdPos>(this), M::HACKNSLASH_AISTATE_CROWD_POS},
+                       {DvHandler::Of<&E::OnGotHit>(this), M::HACKNSLASH_BATTLE_ENEMY_GOT_HIT},
+                       {DvHandler::Of<&E::OnGotHitSpecial>(this), M::HACKNSLASH_BATTLE_ENEMY_GOT_HIT_SPC},
+                       {DvHandler::Of<&E::OnSetPlayerPos>(this), M::HACKNSLASH_ENEMY_SETPLAYERPOS},
+                       {DvHandler::Of<&E::OnPlayerDead>(this), M::HACKNSLASH_BATTLE_PLAYER_DEAD},
+                       {DvHandler::Of<&E::OnAttackItem>(this), M::GAMEMANAGER_ITEM_ATK},
+                   });
 }
 
 void EnemyMainGameBehaviour::ChangeState(AIState state) {
@@ -286,6 +316,10 @@ engine::Routine EnemyMainGameBehaviour::DeathSequence() {
         runtime().Destroy(&gameObject());
         co_return;
     }
+    ReturnToPool();
+}
+
+void EnemyMainGameBehaviour::ReturnToPool() {
     auto data = std::make_shared<EnemyDespawnData>();
     data->enemyObject = gameObject().shared_from_this();
     data->spawnID = spawnID;
@@ -305,11 +339,7 @@ engine::Routine EnemyMainGameBehaviour::DespawnRoutine() {
     if (playerIsFound || !isAlive) co_return;
     if (movementRVO) movementRVO->Stop();
     const int id = thisEnemyID;
-    auto data = std::make_shared<EnemyDespawnData>();
-    data->enemyObject = gameObject().shared_from_this();
-    data->spawnID = spawnID;
-    data->enemyID = id;
-    PostNotification(this, M::HACKNSLASH_BATTLE_ENEMY_RETURN2POOL, DvPayload::Record(data));
+    ReturnToPool();
     PostNotification(this, M::HACKNSLASH_BATTLE_GUIDEARROW_REMOVE, DvPayload(static_cast<std::int32_t>(id)));
 }
 

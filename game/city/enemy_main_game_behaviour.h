@@ -21,9 +21,10 @@ class ParticleSystem;
 namespace vexor {
 
 class DravimoorRVOMovement;
+class TriggerRelay;
 
-/// The attack volume of an enemy: while a strike arms it, each object tagged "Player" it touches gets
-/// HACKNSLASH_BATTLE_PLAYER_GOT_HIT with `damage`.
+/// The attack volume of an enemy: a strike lands once, on the robot (tagged "Player") inside the volume or on it
+/// entering within `strikeSeconds`, as HACKNSLASH_BATTLE_PLAYER_GOT_HIT with `damage`.
 class EnemyAttackSphere : public engine::Component {
 public:
     int damage = 10;
@@ -35,7 +36,9 @@ protected:
 
 private:
     engine::Routine StrikeRoutine();
-    engine::Collider* volume_ = nullptr;
+    void Land();
+    TriggerRelay* relay_ = nullptr;
+    bool armed_ = false;
 };
 
 /// An enemy or boss of the city: random walk until its detection volume meets the player, then the chase with a
@@ -51,6 +54,9 @@ public:
     static constexpr const char* kAttackPlayer = "AI_AttackPlayer";
     static constexpr const char* kDeathSequence = "AI_DeathSequence";
 
+    /// Enemies walk at a pace the robot can outrun; a template sets its own.
+    EnemyMainGameBehaviour() { moveSpeed = 4; }
+
     // Configured.
     EnemyAttackSphere* attackSphere = nullptr;
     bool isBoss = false;
@@ -58,7 +64,8 @@ public:
     float attackDistance = 2;
     float patrolMaxRadius = 2;
     float patrolMinRadius = 1;
-    float detectionRadius = 6;
+    /// Wider than the waiting ring of chasers without a crowd slot (5 to 6 out on both axes), so they keep the robot.
+    float detectionRadius = 10;
     bool isFinalBattle = false;
     std::array<std::string, 3> soundKeys{"city_enemy_hit", "", "city_enemy_die"};
 
@@ -95,6 +102,8 @@ private:
     void LosePlayer();
     void TakeHit(bool special);
     void PlaySound(int index);
+    /// HACKNSLASH_BATTLE_ENEMY_RETURN2POOL for this enemy: the manager pools it, its hotspot forgets it.
+    void ReturnToPool();
     engine::Routine RandomWalk();
     engine::Routine AttackPlayer();
     engine::Routine AttackCooldown();

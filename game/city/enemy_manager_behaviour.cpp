@@ -13,7 +13,9 @@
 #include "game/city/dravimoor_rvo_movement.h"
 #include "game/city/enemy_hotspot_behaviour.h"
 #include "game/city/enemy_main_game_behaviour.h"
+#include "game/city/fighter_layers.h"
 #include "game/city/fighter_stats.h"
+#include "game/city/observers.h"
 #include "game/city/trigger_relay.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_extensions.h"
@@ -27,6 +29,8 @@ namespace {
 /// A fighter built from a template that left out its body gets the usual one: the enemy animator, a kinematic body
 /// with a capsule, moved by its crowd agent, and the fighter component.
 void CompleteFighter(engine::GameObject& fighter) {
+    UseFighterLayers(fighter.runtime());
+    fighter.SetLayer(FighterLayers::Enemy);
     if (!fighter.GetComponentInChildren<engine::Animator>(true)) {
         const auto* library = fighter.runtime().FindService<engine::AnimationLibrary>();
         if (auto controller = library ? library->FindController("CityEnemyAnimator") : nullptr)
@@ -65,20 +69,15 @@ void EnemyManagerBehaviour::OnDisable() {
 }
 
 void EnemyManagerBehaviour::Observe(bool on) {
-    auto& bus = DvNotificationCenter::instance();
-    auto observe = [&](const DvHandler& handler, const DvName& name) {
-        if (on)
-            bus.AddObserver(handler, name);
-        else
-            bus.RemoveObserver(handler, name);
-    };
     using E = EnemyManagerBehaviour;
-    observe(DvHandler::Of<&E::OnRequest>(this), M::HACKNSLASH_ENEMY_OBJ_REQUEST);
-    observe(DvHandler::Of<&E::OnReturnToPool>(this), M::HACKNSLASH_BATTLE_ENEMY_RETURN2POOL);
-    observe(DvHandler::Of<&E::OnPlayerFound>(this), M::HACKNSLASH_AISTATE_PLAYER_FOUND);
-    observe(DvHandler::Of<&E::OnPlayerLost>(this), M::HACKNSLASH_AISTATE_PLAYER_LOST);
-    observe(DvHandler::Of<&E::OnReleaseCrowd>(this), M::HACKNSLASH_BATTLE_ENEMY_RELEASECC);
-    observe(DvHandler::Of<&E::OnEnemyDied>(this), M::HACKNSLASH_BATTLE_ENEMY_DIED);
+    ObserveAll(on, {
+                       {DvHandler::Of<&E::OnRequest>(this), M::HACKNSLASH_ENEMY_OBJ_REQUEST},
+                       {DvHandler::Of<&E::OnReturnToPool>(this), M::HACKNSLASH_BATTLE_ENEMY_RETURN2POOL},
+                       {DvHandler::Of<&E::OnPlayerFound>(this), M::HACKNSLASH_AISTATE_PLAYER_FOUND},
+                       {DvHandler::Of<&E::OnPlayerLost>(this), M::HACKNSLASH_AISTATE_PLAYER_LOST},
+                       {DvHandler::Of<&E::OnReleaseCrowd>(this), M::HACKNSLASH_BATTLE_ENEMY_RELEASECC},
+                       {DvHandler::Of<&E::OnEnemyDied>(this), M::HACKNSLASH_BATTLE_ENEMY_DIED},
+                   });
 }
 
 void EnemyManagerBehaviour::SetupEnemyData(const engine::ObjectTemplate& enemy, const CharacterData& enemyData,
@@ -105,6 +104,7 @@ EnemyHotspotBehaviour* EnemyManagerBehaviour::AddEnemyHotSpot(engine::Vec3 posit
         hotspot = rt.CreateGameObject(name, hotspotContainer);
         hotspot->transform().SetPosition(position);
     }
+    hotspot->SetActive(false);  // Its sensor joins the physics on its layer when it wakes.
     auto* behaviour = hotspot->GetComponent<EnemyHotspotBehaviour>();
     if (!behaviour) behaviour = hotspot->AddComponent<EnemyHotspotBehaviour>();
     if (!hotspot->GetComponentInChildren<TriggerRelay>(true)) {
@@ -114,11 +114,16 @@ EnemyHotspotBehaviour* EnemyManagerBehaviour::AddEnemyHotSpot(engine::Vec3 posit
         sphere->SetIsTrigger(true);
         sensor->AddComponent<TriggerRelay>();
     }
+    UseFighterLayers(rt);
+    hotspot->SetLayer(FighterLayers::EnemyVolume);
+    for (auto* child : hotspot->children())
+        child->SetLayer(FighterLayers::EnemyVolume);
     auto* relay = hotspot->GetComponentInChildren<TriggerRelay>(true);
     relay->tag = "Player";
     relay->onEnter = [behaviour](engine::GameObject&) { behaviour->OnPlayerEnter(); };
     relay->onExit = [behaviour](engine::GameObject&) { behaviour->OnPlayerExit(); };
     behaviour->Setup(spawnCounter, enemySpawnDelay, enemyMaxPerSpawn);
+    hotspot->SetActive(true);
     enemyHotSpot.push_back(behaviour);
     return behaviour;
 }

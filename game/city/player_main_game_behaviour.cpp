@@ -11,8 +11,10 @@
 #include "engine/ui/ui_slider.h"
 #include "engine/ui/ui_text.h"
 #include "game/city/character_manager.h"
+#include "game/city/fighter_layers.h"
 #include "game/city/fighter_stats.h"
 #include "game/city/movement_controller.h"
+#include "game/city/observers.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_extensions.h"
 #include "game/core/game_master.h"
@@ -42,35 +44,30 @@ void PlayerMainGameBehaviour::OnDisable() {
 }
 
 void PlayerMainGameBehaviour::Observe(bool on) {
-    auto& bus = DvNotificationCenter::instance();
-    auto observe = [&](const DvHandler& handler, const DvName& name) {
-        if (on)
-            bus.AddObserver(handler, name);
-        else
-            bus.RemoveObserver(handler, name);
-    };
     using P = PlayerMainGameBehaviour;
-    observe(DvHandler::Of<&P::OnSetup>(this), M::HACKNSLASH_PLAYER_SETUP);
-    observe(DvHandler::Of<&P::OnHide>(this), M::HACKNSLASH_PLAYER_HIDE);
-    observe(DvHandler::Of<&P::OnCameraBasis>(this), M::HACKNSLASH_BROADCAST_MAINCAMERA_TRANS);
-    observe(DvHandler::Of<&P::OnAxis>(this), M::VB_INPUT_MNGR_RAW_AXIS);
-    observe(DvHandler::Of<&P::OnAttackButton>(this), M::VB_INPUT_MNGR_BUTTON_01);
-    observe(DvHandler::Of<&P::OnTransformButton>(this), M::VB_INPUT_MNGR_BUTTON_02);
-    observe(DvHandler::Of<&P::OnSpecialButton>(this), M::VB_INPUT_MNGR_BUTTON_03);
-    observe(DvHandler::Of<&P::OnChargeFinished>(this), M::UIBUTTON_CHARGE_FINISHED);
-    observe(DvHandler::Of<&P::OnComboReset>(this), M::ANIMATION_EVENT_COMBO_RESET);
-    observe(DvHandler::Of<&P::OnSpecialEnd>(this), M::ANIMATION_EVENT_TRIGGER_PLAYER_SPATKEND);
-    observe(DvHandler::Of<&P::OnTransformFinished>(this), M::HACKNSLASH_PLAYER_TRANSFORM_FINISHED);
-    observe(DvHandler::Of<&P::OnEnemyDetected>(this), M::HACKNSLASH_BATTLE_ENEMY_DETECTED);
-    observe(DvHandler::Of<&P::OnEnemyLost>(this), M::HACKNSLASH_BATTLE_ENEMY_LOST);
-    observe(DvHandler::Of<&P::OnEnemyDied>(this), M::HACKNSLASH_BATTLE_ENEMY_DIED);
-    observe(DvHandler::Of<&P::OnGotHit>(this), M::HACKNSLASH_BATTLE_PLAYER_GOT_HIT);
-    observe(DvHandler::Of<&P::OnHeal>(this), M::GAMEMANAGER_ITEM_HEAL);
-    observe(DvHandler::Of<&P::OnDefense>(this), M::GAMEMANAGER_ITEM_DEF);
-    observe(DvHandler::Of<&P::OnBossStart>(this), M::HACKNSLASH_BATTLE_BOSS_START);
-    observe(DvHandler::Of<&P::OnBossDie>(this), M::HACKNSLASH_BATTLE_BOSS_DIE);
-    observe(DvHandler::Of<&P::OnRequestTransform>(this), M::HACKNSLASH_REQUEST_PLAYERTRANS);
-    observe(DvHandler::Of<&P::OnChangeLevel>(this), M::HACKNSLASH_BROADCAST_CHANGE_LEVEL);
+    ObserveAll(on, {
+                       {DvHandler::Of<&P::OnSetup>(this), M::HACKNSLASH_PLAYER_SETUP},
+                       {DvHandler::Of<&P::OnHide>(this), M::HACKNSLASH_PLAYER_HIDE},
+                       {DvHandler::Of<&P::OnCameraBasis>(this), M::HACKNSLASH_BROADCAST_MAINCAMERA_TRANS},
+                       {DvHandler::Of<&P::OnAxis>(this), M::VB_INPUT_MNGR_RAW_AXIS},
+                       {DvHandler::Of<&P::OnAttackButton>(this), M::VB_INPUT_MNGR_BUTTON_01},
+                       {DvHandler::Of<&P::OnTransformButton>(this), M::VB_INPUT_MNGR_BUTTON_02},
+                       {DvHandler::Of<&P::OnSpecialButton>(this), M::VB_INPUT_MNGR_BUTTON_03},
+                       {DvHandler::Of<&P::OnChargeFinished>(this), M::UIBUTTON_CHARGE_FINISHED},
+                       {DvHandler::Of<&P::OnComboReset>(this), M::ANIMATION_EVENT_COMBO_RESET},
+                       {DvHandler::Of<&P::OnSpecialEnd>(this), M::ANIMATION_EVENT_TRIGGER_PLAYER_SPATKEND},
+                       {DvHandler::Of<&P::OnTransformFinished>(this), M::HACKNSLASH_PLAYER_TRANSFORM_FINISHED},
+                       {DvHandler::Of<&P::OnEnemyDetected>(this), M::HACKNSLASH_BATTLE_ENEMY_DETECTED},
+                       {DvHandler::Of<&P::OnEnemyLost>(this), M::HACKNSLASH_BATTLE_ENEMY_LOST},
+                       {DvHandler::Of<&P::OnEnemyDied>(this), M::HACKNSLASH_BATTLE_ENEMY_DIED},
+                       {DvHandler::Of<&P::OnGotHit>(this), M::HACKNSLASH_BATTLE_PLAYER_GOT_HIT},
+                       {DvHandler::Of<&P::OnHeal>(this), M::GAMEMANAGER_ITEM_HEAL},
+                       {DvHandler::Of<&P::OnDefense>(this), M::GAMEMANAGER_ITEM_DEF},
+                       {DvHandler::Of<&P::OnBossStart>(this), M::HACKNSLASH_BATTLE_BOSS_START},
+                       {DvHandler::Of<&P::OnBossDie>(this), M::HACKNSLASH_BATTLE_BOSS_DIE},
+                       {DvHandler::Of<&P::OnRequestTransform>(this), M::HACKNSLASH_REQUEST_PLAYERTRANS},
+                       {DvHandler::Of<&P::OnChangeLevel>(this), M::HACKNSLASH_BROADCAST_CHANGE_LEVEL},
+                   });
 }
 
 // ---- spawn and set-up
@@ -121,7 +118,11 @@ void PlayerMainGameBehaviour::Spawn(engine::Vec3 position) {
 
 void PlayerMainGameBehaviour::PrepareModel(engine::GameObject& model, bool withCar) {
     engine::Runtime& rt = runtime();
+    // Asleep while it is completed, so its colliders join the physics on their layers when it wakes again.
+    model.SetActive(false);
     model.SetTag("Player");
+    model.SetLayer(FighterLayers::Player);
+    UseFighterLayers(rt);
     auto* library = rt.FindService<engine::AnimationLibrary>();
     auto animate = [&](engine::GameObject& body, const char* key) {
         if (body.GetComponentInChildren<engine::Animator>(true)) return;
@@ -148,6 +149,7 @@ void PlayerMainGameBehaviour::PrepareModel(engine::GameObject& model, bool withC
     if (!movementController) movementController = model.AddComponent<MovementController>();
     characterManager = model.GetComponent<CharacterManager>();
     if (!characterManager) characterManager = model.AddComponent<CharacterManager>();
+    model.SetActive(true);
 }
 
 engine::Routine PlayerMainGameBehaviour::SetupRoutine(const CharacterData* robot) {

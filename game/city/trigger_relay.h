@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/physics/physics_types.h"
@@ -24,8 +26,21 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
 
+    /// The tagged objects inside the volume now, in the order they came (an object once however many of its
+    /// colliders touch). Lets an owner act on what is already inside instead of switching the volume on and off,
+    /// which would make the physics re-register it.
+    std::vector<engine::GameObject*> Inside() const;
+
+protected:
+    void OnDisable() override;
+
 private:
     bool Accepts(engine::Collider& other) const;
+    struct Contact {
+        std::weak_ptr<engine::GameObject> object;
+        int colliders = 0;
+    };
+    std::vector<Contact> inside_;
 };
 
 }  // namespace vexor

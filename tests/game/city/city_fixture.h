@@ -21,10 +21,14 @@
 #include "engine/nav/navigation.h"
 #include "engine/nav/static_collider_geometry.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_components.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/calendar.h"
 #include "engine/platform/data_folders.h"
 #include "engine/platform/prefs.h"
+#include "engine/render/render_components.h"
+#include "engine/templates/component_factories.h"
+#include "engine/templates/model_template.h"
 #include "game/city/enemy_manager_behaviour.h"
 #include "game/city/player_main_game_behaviour.h"
 #include "game/core/dv_message_center.h"
@@ -70,6 +74,11 @@ protected:
             std::string error;
             ASSERT_TRUE(library.LoadController(key, text.str(), &error)) << file << ": " << error;
         }
+        auto& factories = rt.AddService<engine::ComponentFactories>();
+        engine::RegisterAnimationComponents(factories);
+        engine::RegisterRenderComponents(factories);
+        engine::RegisterPhysicsComponents(factories);
+        engine::RegisterModelTemplate(rt);
         rt.RegisterTemplate("CharacterModel", [](engine::Runtime& r) {
             engine::GameObject* root = r.CreateGameObject("CharacterModel");
             r.CreateGameObject("Body", root);
@@ -113,6 +122,14 @@ protected:
         DvNotificationCenter::instance().Reset();
         DvNotificationCenter::instance().SetLog(nullptr);
         std::filesystem::remove_all(folder);
+    }
+
+    /// A city model written by tools/make_city_models.py, as the registry holds it.
+    static engine::ObjectTemplate CityModel(const std::string& cid) {
+        std::ifstream in(std::filesystem::path(VEXOR_CONTENT_DIR) / "models" / "city" / (cid + ".json"));
+        std::stringstream text;
+        text << in.rdbuf();
+        return engine::ObjectTemplate{"Model", text.str()};
     }
 
     void AddCharacter(std::string cid, std::string name, int type, int hp, int atk, int def, std::string func = {},

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/assets/asset.h"
+#include "engine/animation/timeline_player.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -273,10 +274,16 @@ engine::Routine VexorCoreGameBehaviour::IntroSequence() {
     if (Huds) Huds->SetActive(false);
     Post(DvMessageCenter::HACKNSLASH_PLAYER_HIDE, DvPayload(true));
     engine::GameObject* intro = playables.empty() ? nullptr : playables[0];
-    if (intro)
+    const auto* cutScene = intro ? intro->GetComponent<engine::TimelinePlayer>() : nullptr;
+    if (intro && (!cutScene || cutScene->timeline())) {
         intro->SetActive(true);
-    else
-        OnIntroFinished();  // a scene without its cut-scene starts at once
+    } else {
+        // Without its cut-scene the level would wait for ever: it starts at once instead.
+        runtime().log().Error("content error: the city's intro cut-scene has no timeline; the level starts at once");
+        IntroMove();
+        ShowCharacter();
+        OnIntroFinished();
+    }
     Post(DvMessageCenter::ENCLOSURE_STATE_UPDATE, DvPayload(std::int32_t{1}));
     while (!introFinished) co_await engine::NextFrame();
     if (GameMaster* master = GameMaster::instance) master->coreMapStatus.hasVisitCoreMap = true;

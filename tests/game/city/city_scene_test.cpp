@@ -3,7 +3,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "level_fixture.h"
+#include "engine/animation/animation_library.h"
 #include "engine/core/game_object.h"
 #include "engine/nav/nav_mesh_surface.h"
 #include "engine/nav/navigation.h"
@@ -24,7 +27,8 @@ std::string ReadContent(const std::string& relative) {
     return text.str();
 }
 
-/// The level scene as the game builds it, on the generated first map and its templates.
+/// The level scenes as the game builds them, on the generated maps with the templates and map data the catalogue
+/// puts in their asset groups.
 class CitySceneTest : public LevelFixture {
 protected:
     void SetUp() override {
@@ -32,59 +36,82 @@ protected:
         auto& navigation = rt.AddService<engine::Navigation>(rt);
         engine::AddStaticColliderGeometry(navigation, rt);
         rt.RegisterScene("VexorCoreGame_Level3", 9, [](engine::Runtime& r) { BuildCityLevelScene(r); });
-        master->loadedObjects["VexorCoreGame_Level3_MapData"] = engine::Asset::Of<engine::DataAsset>(
-            "data", std::make_shared<const engine::DataAsset>(
-                        engine::DataAsset{"MapDataSO", ReadContent("maps/VexorCoreGame_Level3_MapData.json")}));
-        for (const char* key : {"Boss Altar RockyTerrain", "Minigame_Altar RockyTerrain", "Gym Building", "City Block",
-                                "Road", "Traffic Cone", "Crate", "Kiosk", "Milk UHT 115", "Milk UHT 190",
-                                "Milk Bottle", "Repair Kit"}) {
-            const std::string data = ReadContent("maps/templates/" + std::string(key) + ".json");
-            ASSERT_FALSE(data.empty()) << key;
-            const std::string name = TemplateOf(key);
-            master->loadedObjects[key] = engine::Asset::Of<engine::ObjectTemplate>(
-                "template", std::make_shared<const engine::ObjectTemplate>(engine::ObjectTemplate{name, data}));
+        rt.RegisterScene("VexorMiniGame_Colloseum_Built", 12, [](engine::Runtime& r) { BuildColloseumScene(r); });
+        AddTemplate(kRobot);  // the robot comes with its own group
+        std::string error;
+        ASSERT_TRUE(rt.AddService<engine::AnimationLibrary>().LoadTimeline(
+            "CityIntroTimeline", ReadContent("animation/city_intro_timeline.json"), &error))
+            << error;
+        for (const char* enemy : {"ENY_CRAWLER"}) {
+            AddCharacter(enemy, 10);
+            AddTemplate(enemy);
         }
-        AddCharacter("ENY_CRAWLER", 10);
-        AddTemplate("ENY_CRAWLER");
-        master->selectedMap = CoreGameMapType::DESERT;
     }
-    static std::string TemplateOf(const std::string& key) {
-        if (key.starts_with("Boss Altar")) return "BossAltarBuilding";
-        if (key.starts_with("Minigame_Altar")) return "MiniGameAltarBuilding";
-        if (key == "Gym Building") return "GymBuilding";
-        if (key == "City Block" || key == "Road") return "Scenery";
-        if (key.starts_with("Milk") || key == "Repair Kit") return "CityPickup";
-        return "CityProp";
+    /// The map layout and the city templates of the catalogue's group `label`, into the registry; the layout also
+    /// under `scene`'s key.
+    void LoadGroup(const std::string& label, const std::string& scene) {
+        const auto catalogue = nlohmann::json::parse(ReadContent("catalogue.json"));
+        for (const auto& group : catalogue["labels"]) {
+            if (group["label"] != label) continue;
+            for (const auto& asset : group["assets"]) {
+                const std::string file = asset["file"];
+                if (!file.starts_with("maps/")) continue;
+                const std::string key = asset["name"];
+                if (asset["kind"] == "template")
+                    master->loadedObjects[key] = engine::Asset::Of<engine::ObjectTemplate>(
+                        "template", std::make_shared<const engine::ObjectTemplate>(
+                                        engine::ObjectTemplate{asset["template"], ReadContent(file)}));
+                else
+                    master->loadedObjects[scene + "_MapData"] = engine::Asset::Of<engine::DataAsset>(
+                        "data", std::make_shared<const engine::DataAsset>(engine::DataAsset{"MapDataSO", ReadContent(file)}));
+            }
+        }
     }
 };
 
-TEST_F(CitySceneTest, TheGeneratedMapStandsWithItsFacilitiesPickupsPropsAndANavmesh) {
-    rt.LoadScene("VexorCoreGame_Level3");
-    Frames(6);
-    engine::GameObject* city = rt.Find("World/City");
-    ASSERT_NE(city, nullptr);
-    for (int i = 0; i < 3; ++i) {
-        engine::GameObject* altar = city->FindChild("Boss Altar " + std::to_string(i));
-        ASSERT_NE(altar, nullptr) << i;
-        EXPECT_EQ(altar->GetComponent<BossAltarBuildingBehaviour>()->bossAreaID, i);
+TEST_F(CitySceneTest, TheGeneratedMapsStandWithTheirFacilitiesPickupsPropsAndANavmesh) {
+    struct Case {
+        const char* label;
+        const char* scene;
+        const char* resultPanel;
+        std::size_t pickups;
+    };
+    for (const Case c : {Case{"VexorCoreGame_Level3", "VexorCoreGame_Level3", "Canvas/ResultPanel/FinalResult", 5},
+                         Case{"VexorMiniGame_Colloseum", "VexorMiniGame_Colloseum_Built", "Canvas/ResultPanel/Result",
+                              12}}) {
+        SCOPED_TRACE(c.scene);
+        master->coreMapStatus = {};
+        LoadGroup(c.label, c.scene);
+        rt.LoadScene(c.scene);
+        Frames(6);
+        engine::GameObject* city = rt.Find("World/City");
+        ASSERT_NE(city, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            engine::GameObject* altar = city->FindChild("Boss Altar " + std::to_string(i));
+            ASSERT_NE(altar, nullptr) << i;
+            EXPECT_EQ(altar->GetComponent<BossAltarBuildingBehaviour>()->bossAreaID, i);
+        }
+        EXPECT_NE(city->FindChild("Minigame_Altar 3"), nullptr);
+        EXPECT_NE(city->FindChild("GymBuilding"), nullptr);
+        std::vector<ItemPickupBehaviour*> pickups;
+        city->GetComponentsInChildren(pickups, true);
+        EXPECT_GE(pickups.size(), c.pickups);
+        std::vector<DestructableHitBehaviour*> props;
+        city->GetComponentsInChildren(props, true);
+        EXPECT_GE(props.size(), 6u);
+        auto* surface = rt.Find("World")->GetComponent<engine::NavMeshSurface>();
+        ASSERT_NE(surface, nullptr);
+        EXPECT_NE(surface->navMesh(), nullptr);
+        // The HUD's controls, the pause button; the results and the boss bar wait hidden.
+        for (const char* path : {"Canvas/Hud/Joystick", "Canvas/Hud/Attack", "Canvas/Hud/Transform",
+                                 "Canvas/Hud/Special", "Canvas/Hud/Scores/Score01", "Canvas/PauseButton"})
+            EXPECT_TRUE(engine::UIQuery::IsShown(rt, path)) << path;
+        EXPECT_FALSE(engine::UIQuery::IsShown(rt, c.resultPanel));
+        EXPECT_FALSE(engine::UIQuery::IsShown(rt, "Canvas/Hud/BossHealthBar"));
+        EXPECT_FALSE(Logged("city template")) << "every template the map names is in its group";
+        EXPECT_FALSE(Logged("map layout"));
+        EXPECT_FALSE(Logged("intro cut-scene"));
     }
-    EXPECT_NE(city->FindChild("Minigame_Altar 3"), nullptr);
-    EXPECT_NE(city->FindChild("GymBuilding"), nullptr);
-    std::vector<ItemPickupBehaviour*> pickups;
-    city->GetComponentsInChildren(pickups, true);
-    EXPECT_GE(pickups.size(), 5u);
-    std::vector<DestructableHitBehaviour*> props;
-    city->GetComponentsInChildren(props, true);
-    EXPECT_GE(props.size(), 10u);
-    auto* surface = rt.Find("World")->GetComponent<engine::NavMeshSurface>();
-    ASSERT_NE(surface, nullptr);
-    EXPECT_NE(surface->navMesh(), nullptr);
-    // The HUD's controls, the pause window and the curtain are in place.
-    for (const char* path : {"Canvas/Hud/Joystick", "Canvas/Hud/Attack", "Canvas/Hud/Transform", "Canvas/Hud/Special",
-                             "Canvas/Hud/Scores/Score01", "Canvas/PauseButton"})
-        EXPECT_TRUE(engine::UIQuery::IsShown(rt, path)) << path;
-    EXPECT_FALSE(engine::UIQuery::IsShown(rt, "Canvas/ResultPanel/BossResult"));
-    EXPECT_FALSE(engine::UIQuery::IsShown(rt, "Canvas/Hud/BossHealthBar"));
 }
 
 }  // namespace

@@ -197,6 +197,17 @@ def main():
 
     def race_model(key, file):
         return {"name": key, "kind": "template", "template": "Model", "file": file}
+    # The city fighters' models and animators come from tools/make_city_models.py when it has written them.
+    city_animators = [{"name": key, "kind": "data", "type": "AnimatorController", "file": f"animation/{file}"}
+                      for key, file in [("CityRobotAnimator", "city_robot_animator.json"),
+                                        ("CityCarAnimator", "city_car_animator.json"),
+                                        ("CityEnemyAnimator", "city_enemy_animator.json")]]
+
+    def city_model(cid, form):
+        file = f"models/city/{cid}.json"
+        if os.path.exists(os.path.join(content, file)):
+            return {"name": cid, "kind": "template", "template": "Model", "file": file}
+        return template(cid, "CharacterModel", form, cid)
 
     def audio(name):
         return {"name": name, "kind": "audio", "file": f"audio/{name}.wav"}
@@ -239,47 +250,23 @@ def main():
         "GymBuilding": template("Gym Building", "GymBuilding", "building"),
         "Spawn": template("Spawn Point", "SpawnPoint", "marker"),
     }
-    scenery = [template(name, "Scenery", "prop") for name in ["City Block", "Tree Cluster", "Rock Pile"]]
     arrows = [template(name, "GuideArrow", "arrow") for name in ["Arrow Boss", "Arrow Gym", "Arrow MiniGame"]]
     hotspot = template("Enemy Hotspot", "EnemyHotspot", "marker")
 
-    def layout(scene, altars):
-        """A map layout: the player's start, enemy spawn points, boss altar spots, the mini-game altar, the gym and
-        some scenery, on a grid derived from the scene's name so it is the same on every run."""
-        seed = hashlib.sha256(scene.encode()).digest()
-        items = []
-
-        def add(key, name, x, z, ry=0.0, scale=1.0, boss=-1, oid=0):
-            items.append({
-                "templateKey": key, "objectName": name, "scale": [scale, scale, scale],
-                "position": [float(x), 0.0, float(z)], "rotation": [0.0, float(ry), 0.0],
-                "bosSpawnPos": [float(x), 0.0, float(z + 6)] if name == "BossAltar" else [0.0, 0.0, 0.0],
-                "playerSpawnPos": [float(x), 0.0, float(z - 6)] if name == "BossAltar" else [0.0, 0.0, 0.0],
-                "bossSelection": boss, "objectID": oid,
-            })
-
-        add("Spawn Point", "PlayerSpawn", 0, 0)
-        for i in range(6):
-            add("Spawn Point", "EnemySpawn", (seed[i] % 80) - 40, (seed[i + 6] % 80) - 40, oid=i)
-        for i in range(altars):
-            add("Boss Altar", "BossAltar", [60, -60, 60, -60, 0][i], [60, 60, -60, -60, 90][i], ry=45.0 * i,
-                boss=i % 3, oid=i)
-        add("Mini Game Altar", "MiniGameAltar", 0, -90, oid=3)
-        add("Gym Building", "GymBuilding", 90, 0, ry=270.0, oid=4)
-        for i in range(9):
-            key = ["City Block", "Tree Cluster", "Rock Pile"][i % 3]
-            add(key, key, (seed[12 + i] % 160) - 80, (seed[21 + i] % 160) - 80, ry=float(seed[i] % 4) * 90.0,
-                scale=1.0 + (seed[30 - i] % 3) * 0.5, oid=100 + i)
-        return {"stageMap": items}
-
     per_level_bosses = load_level_bosses(content, fighting_bosses)
-    boss_models = {cid: template(cid, "CharacterModel", "boss", cid) for cid in fighting_bosses}
-    enemy_models = [template(cid, "CharacterModel", "enemy", cid) for cid in ENEMIES]
+    boss_models = {cid: city_model(cid, "boss") for cid in fighting_bosses}
+    enemy_models = [city_model(cid, "enemy") for cid in ENEMIES]
     level_groups = []
+    # The city maps and their templates (tools/make_city_maps.py).
+    import make_city_maps
+    city_map_files, city_templates = make_city_maps.write(content)
+    city_intro = {"name": "CityIntroTimeline", "kind": "data", "type": "Timeline",
+                  "file": "animation/city_intro_timeline.json"}
     for level in LEVELS:
-        map_file = out.write(f"placeholders/data/{level}_MapData.json", json.dumps(layout(level, 5), indent=2) + "\n")
+        map_file = city_map_files[level]
         assets = [{"name": f"{level}_MapData", "kind": "data", "type": "MapDataSO", "file": map_file}]
-        assets += [buildings[k] for k in ["Spawn", "BossAltar", "MiniGameAltar", "GymBuilding"]] + scenery
+        assets += [buildings[k] for k in ["Spawn", "BossAltar", "MiniGameAltar"]] + city_templates + [city_intro]
+        assets += city_animators
         assets += arrows + [hotspot, holo] + enemy_models
         bosses = per_level_bosses[level]
         assets += [boss_models[cid] for cid in bosses if cid in boss_models]
@@ -287,8 +274,7 @@ def main():
         assets.append(audio(LEVEL_MUSIC[level]))
         level_groups.append({"label": level, "assets": assets})
 
-    colosseum_map = out.write("placeholders/data/VexorMiniGame_Colloseum_MapData.json",
-                              json.dumps(layout("VexorMiniGame_Colloseum", 4), indent=2) + "\n")
+    colosseum_map = city_map_files["VexorMiniGame_Colloseum"]
 
     game_data = ({"name": "GameData", "kind": "data", "type": "GameDataSO", "file": "data/game_data.json"}
                  if from_game_data else None)
@@ -320,7 +306,7 @@ def main():
         {"label": "VexorMiniGame_Colloseum", "assets": [
             {"name": "VexorMiniGame_Colloseum_MapData", "kind": "data", "type": "MapDataSO", "file": colosseum_map},
             template("Arena Stage", "ArenaStage", "arena"), buildings["Spawn"], buildings["BossAltar"],
-            buildings["MiniGameAltar"], buildings["GymBuilding"], hotspot, *scenery, *arrows,
+            buildings["MiniGameAltar"], hotspot, *city_templates, *city_animators, *arrows,
             boss_models.get(FINAL_BOSS) or template(FINAL_BOSS, "CharacterModel", "boss", FINAL_BOSS),
             *[f for f in frames if f["name"] == f"FRAME_{FINAL_BOSS}"], audio("arena_theme")]},
         # The hill race: a car per robot, the course (tools/make_hill_race.py) and the pictures it draws.
@@ -382,7 +368,7 @@ def main():
     frames_by_key = {f["name"]: f for f in frames}
     poses_by_key = {p["name"]: p for p in poses}
     for cid, _, _, _ in robots:
-        labels.append({"label": cid, "assets": [template(cid, "CharacterModel", "robot", cid)]})
+        labels.append({"label": cid, "assets": [city_model(cid, "robot")]})
         labels.append({"label": f"{cid}_POSE", "assets": [poses_by_key[f"{cid}_POSE"]]})
         labels.append({"label": selection_frame(cid), "assets": [frames_by_key[selection_frame(cid)]]})
         labels.append({"label": f"DETAIL_{cid}", "assets": [details_by_key[f"DETAIL_{cid}"]]})

@@ -1,6 +1,5 @@
 #include "apps/vexor/demo_journey.h"
 
-#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "game/core/game_master.h"
 #include "game/progress/player_data.h"
 #include "game/scenes/final_journeys.h"
+#include "game/scenes/city_journeys.h"
 #include "game/scenes/gym_journeys.h"
 #include "game/scenes/journey_runner.h"
 #include "game/scenes/poster_scan_journeys.h"
@@ -31,17 +31,6 @@ int SelectedEnergy() {
     if (!master || !master->playerData) return -1;
     const PlayerVexorData* robot = master->playerData->kivetsDatas.Find(master->selectedCID);
     return robot ? robot->energy : -1;
-}
-
-/// Leaves a scene that is not built yet through its way back to the main menu, which reopens the panel it was
-/// left from (the robot panel after a start, whose "Back" then leads to the main panel), then goes back panel by
-/// panel (`backs`: the panels whose "Back" is pressed, in order).
-void BackToMainMenu(JourneyRunner& runner, std::initializer_list<const char*> backs) {
-    runner.PressWhenReady("Canvas/Kembali");
-    runner.WaitForScene("MainMenu_Scene", 120);
-    for (const char* panel : backs)
-        runner.PressWhenReady(std::string("Canvas/") + panel + "/Back");
-    runner.WaitForShown("Canvas/MainPanel/Play");
 }
 
 /// A robot's name as the player reads it, or its id when the game data has no record of it.
@@ -132,13 +121,15 @@ void PlayCity(engine::Runtime& runtime, JourneyRunner& runner, int before, bool 
     runner.Note(GameMaster::instance->selectedCID + " energy " + std::to_string(before) + " -> " +
                 std::to_string(after));
     runner.Expect(after == before - 1, "the start to spend one energy of the robot");
-    if (!kartRace) {
-        BackToMainMenu(runner, {"CharacterPanel"});
-        return;
+    if (kartRace) {
+        // The race returns to the level, whose return visit starts at once without the intro.
+        PlayKartRace(runtime, runner, result);
+        PlayCityLevel(runtime, runner, /*returnVisit=*/true);
+    } else {
+        PlayCityLevel(runtime, runner, /*returnVisit=*/false);
     }
-    PlayKartRace(runtime, runner, result);
-    // The race set the menu to open on its main panel.
-    BackToMainMenu(runner, {});
+    runner.WaitForScene("MainMenu_Scene", 120);
+    runner.WaitForShown("Canvas/MainPanel/Play");
 }
 
 /// The first map's kart race, entered from the city level the way its mini-game altar leads there (the loading

@@ -58,7 +58,7 @@ void SelectMapMasterController::UnlockPass() {
     }
     const auto& maps = master->playerData->mainMapData;
     for (std::size_t i = 0; i < mapButtons.size() && i < maps.size(); ++i) {
-        if (!maps[i].mapUnlocked && !MapMeetsUnlockRule(maps[i])) continue;
+        if (!MapSlotUnlocks(*master->playerData, static_cast<int>(i))) continue;
         if (!mapButtons[i]) continue;
         if (auto* button = mapButtons[i]->GetComponent<UIButtonBehaviour>())
             button->parameter = static_cast<int>(i) + 1;

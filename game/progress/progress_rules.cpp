@@ -58,14 +58,23 @@ bool MapMeetsUnlockRule(const PlayerMainMapData& map) {
     return strong >= 2 && map.vexorMiniGameStar >= 2;
 }
 
+bool MapSlotUnlocks(const PlayerData& player, int slot) {
+    if (slot < 0 || slot >= PlayerData::kMapSlots) return false;
+    const auto& maps = player.mainMapData;
+    if (slot == 0 || maps[static_cast<std::size_t>(slot)].mapUnlocked) return true;
+    if (slot < PlayerData::kMapSlots - 1) return MapMeetsUnlockRule(maps[static_cast<std::size_t>(slot) - 1]);
+    for (int i = 0; i < PlayerData::kMapSlots - 1; ++i)
+        if (!MapMeetsUnlockRule(maps[static_cast<std::size_t>(i)])) return false;
+    return true;
+}
+
 bool UnlockMapsByStars(PlayerData& player) {
     bool changed = false;
-    for (auto& map : player.mainMapData) {
-        if (map.mapUnlocked) continue;
-        if (MapMeetsUnlockRule(map)) {
-            map.mapUnlocked = true;
-            changed = true;
-        }
+    for (int i = 0; i < PlayerData::kMapSlots; ++i) {
+        auto& map = player.mainMapData[static_cast<std::size_t>(i)];
+        if (map.mapUnlocked || !MapSlotUnlocks(player, i)) continue;
+        map.mapUnlocked = true;
+        changed = true;
     }
     return changed;
 }

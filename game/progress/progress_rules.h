@@ -36,7 +36,11 @@ void ApplyDailyGymRefill(PlayerData& player);
 
 /// At least two of the slot's three boss stars at 2 or more and a mini-game star of 2 or more.
 bool MapMeetsUnlockRule(const PlayerMainMapData& map);
-/// Unlocks every locked map slot that meets `MapMeetsUnlockRule`; answers whether any slot changed.
+/// Whether map slot `slot` is open to the player: slot 0 always; slots 1 and 2 once the slot before meets
+/// `MapMeetsUnlockRule` (its stars can only be earned while it is open); the final slot (3) once slots 0 to 2 all
+/// meet it; a slot already unlocked in the save stays open. Out-of-range slots are closed.
+bool MapSlotUnlocks(const PlayerData& player, int slot);
+/// Unlocks every locked map slot that `MapSlotUnlocks` opens; answers whether any slot changed.
 bool UnlockMapsByStars(PlayerData& player);
 
 /// What the level-up leaves as experience: the city and gym games start the new level at 0, the races keep the

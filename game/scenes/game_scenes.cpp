@@ -14,6 +14,7 @@
 #include "game/scenes/final_battle_scene.h"
 #include "game/scenes/city_race_scene.h"
 #include "game/scenes/funzone_scene.h"
+#include "game/scenes/city_scene.h"
 #include "game/scenes/gym_scenes.h"
 #include "game/scenes/loading_scene.h"
 #include "game/scenes/login_scene.h"
@@ -60,6 +61,10 @@ void RegisterGameScenes(engine::Runtime& runtime) {
         {"VexorCoreGame_FinalBattle", BuildFinalBattleScene},
         {"VexorMiniGame_AcrobaticRace", [](engine::Runtime& rt) { BuildHillRaceScene(rt); }},
         {"VexorMiniGame_Glider", [](engine::Runtime& rt) { BuildGliderScene(rt); }},
+        {"VexorCoreGame_Level1", BuildCityLevelScene},
+        {"VexorCoreGame_Level2", BuildCityLevelScene},
+        {"VexorCoreGame_Level3", BuildCityLevelScene},
+        {"VexorMiniGame_Colloseum", BuildColloseumScene},
     };
     for (const SceneEntry& scene : kGameScenes) {
         const auto it = builders.find(scene.name);

@@ -163,6 +163,13 @@ TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
     // The hill race driven to the finish keeps its three stars; the glider's first flight is its best.
     EXPECT_EQ(first.hillRaceStar, 3);
     EXPECT_GT(first.gliderBest, 0);
+    // The city: the bot fights with the joystick and the attack button, picks up milk, lets the robot fall; the
+    // final result shows and the run's scores reach the server before the main menu opens.
+    for (const char* step :
+         {"scene VexorCoreGame_Level1", "enemies come", "picks it up", "shows: GAME OVER", "== final result: score",
+          "request cid 20002 score -> 200", "Score berhasil terkirim", "presses \"MENU UTAMA\""})
+        EXPECT_NE(first.transcript.find(step), std::string::npos) << step << "\n" << first.transcript;
+    EXPECT_EQ(first.transcript.find("== 0 enemies come"), std::string::npos) << first.transcript;
 
     // The hill race and the glider were played once; the returning start leaves them out.
     journey.playArcade = false;

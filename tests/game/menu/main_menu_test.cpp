@@ -108,8 +108,8 @@ TEST_F(MainMenuTest, EnteringMarksTheMenuContentCheckedEndsTheCityRunAndOpensThe
     EXPECT_EQ(curtain.front(), 0);
 }
 
-TEST_F(MainMenuTest, MapsWhoseStarsMeetTheRuleUnlockAndAreSaved) {
-    auto& slot = master->playerData->mainMapData[1];
+TEST_F(MainMenuTest, AMapWhoseStarsMeetTheRuleUnlocksTheNextAndIsSaved) {
+    auto& slot = master->playerData->mainMapData[0];
     slot.bosBattleStar01 = 2;
     slot.bosBattleStar03 = 3;
     slot.vexorMiniGameStar = 2;

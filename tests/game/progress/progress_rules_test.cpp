@@ -86,24 +86,47 @@ TEST(ProgressRules, DailyRefillFillsEverySlotAndCharacter) {
         EXPECT_EQ(data.gymEnergy, 3) << cid;
 }
 
-TEST(ProgressRules, MapsUnlockOnTwoStrongBossStarsAndAMiniGameStar) {
-    struct Case {
+TEST(ProgressRules, AMapSlotUnlocksFromTheStarsOfTheSlotBefore) {
+    struct Stars {
         std::array<int, 3> boss;
         int miniGame;
-        bool unlocks;
     };
-    for (const Case c :
-         {Case{{2, 2, 0}, 2, true}, Case{{3, 0, 3}, 3, true}, Case{{2, 1, 1}, 2, false}, Case{{2, 2, 2}, 1, false}}) {
+    constexpr Stars kMeets{{2, 2, 0}, 2};
+    constexpr Stars kNone{{0, 0, 0}, 0};
+    struct Case {
+        const char* name;
+        std::array<Stars, 3> slots;  ///< Stars of slots 0 to 2.
+        std::array<bool, 4> unlocked;
+    };
+    const Case cases[] = {
+        {"nothing earned: only the first map", {kNone, kNone, kNone}, {true, false, false, false}},
+        {"first map done opens the second", {kMeets, kNone, kNone}, {true, true, false, false}},
+        {"three strong stars, high mini-game", {Stars{{3, 0, 3}, 3}, kNone, kNone}, {true, true, false, false}},
+        {"one strong boss star is not enough", {Stars{{2, 1, 1}, 2}, kNone, kNone}, {true, false, false, false}},
+        {"mini-game star 1 is not enough", {Stars{{2, 2, 2}, 1}, kNone, kNone}, {true, false, false, false}},
+        {"stars on a map never open the map itself", {kNone, kMeets, kNone}, {true, false, true, false}},
+        {"first two done open the third", {kMeets, kMeets, kNone}, {true, true, true, false}},
+        {"all three done open the final", {kMeets, kMeets, kMeets}, {true, true, true, true}},
+        {"the final needs every map", {kMeets, kNone, kMeets}, {true, true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         PlayerData player = FreshPlayer();
-        auto& map = player.mainMapData[1];
-        map.bosBattleStar01 = c.boss[0];
-        map.bosBattleStar02 = c.boss[1];
-        map.bosBattleStar03 = c.boss[2];
-        map.vexorMiniGameStar = c.miniGame;
-        EXPECT_EQ(UnlockMapsByStars(player), c.unlocks);
-        EXPECT_EQ(player.mainMapData[1].mapUnlocked, c.unlocks);
-        EXPECT_TRUE(player.mainMapData[0].mapUnlocked);
+        for (std::size_t i = 1; i < player.mainMapData.size(); ++i) player.mainMapData[i].mapUnlocked = false;
+        for (std::size_t i = 0; i < c.slots.size(); ++i) {
+            auto& map = player.mainMapData[i];
+            map.bosBattleStar01 = c.slots[i].boss[0];
+            map.bosBattleStar02 = c.slots[i].boss[1];
+            map.bosBattleStar03 = c.slots[i].boss[2];
+            map.vexorMiniGameStar = c.slots[i].miniGame;
+        }
+        const bool anyNew = c.unlocked[1] || c.unlocked[2] || c.unlocked[3];
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(MapSlotUnlocks(player, i), c.unlocked[i]) << "slot " << i;
+        EXPECT_EQ(UnlockMapsByStars(player), anyNew);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(player.mainMapData[i].mapUnlocked, c.unlocked[i]) << i;
     }
+    EXPECT_FALSE(MapSlotUnlocks(FreshPlayer(), -1));
+    EXPECT_FALSE(MapSlotUnlocks(FreshPlayer(), 4));
 }
 
 // Thresholds for levels 0 to 10.

@@ -1,0 +1,134 @@
+#include "game/city/city_templates.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "game/city/building_behaviour.h"
+#include "game/city/destructable_hit_behaviour.h"
+#include "game/city/item_pickup_behaviour.h"
+
+#include <nlohmann/json.hpp>
+
+namespace vexor {
+
+namespace {
+/// The sensor reaches past the offer distance, so walking away ends the offer before the player is lost.
+constexpr float kSensorRadius = 30;
+
+void AddSensor(engine::GameObject* building) {
+    auto* sensor = building->AddComponent<engine::SphereCollider>();
+    sensor->SetRadius(kSensorRadius);
+    sensor->SetIsTrigger(true);
+}
+
+/// The template's data as JSON; an empty object for none, and for text that does not parse (logged).
+nlohmann::json ReadData(engine::Runtime& rt, const engine::TemplateData& source) {
+    if (source.data.empty()) return nlohmann::json::object();
+    nlohmann::json data = nlohmann::json::parse(source.data, nullptr, false);
+    if (data.is_discarded() || !data.is_object()) {
+        rt.log().Error("content error: the template data of \"" + std::string(source.assetKey) + "\" is not a JSON object");
+        return nlohmann::json::object();
+    }
+    return data;
+}
+
+engine::Vec3 ReadSize(const nlohmann::json& data, engine::Vec3 fallback) {
+    const auto it = data.find("size");
+    if (it == data.end() || !it->is_array() || it->size() != 3 || !(*it)[0].is_number()) return fallback;
+    return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+}
+
+void AddBase(engine::Runtime& rt, engine::GameObject* building, engine::Vec3 size) {
+    engine::GameObject* base = rt.CreateGameObject("Base", building);
+    base->transform().SetLocalPosition({0, size.y / 2, 0});
+    base->AddComponent<engine::BoxCollider>()->SetSize(size);
+}
+
+engine::GameObject* Plain(engine::Runtime& rt, const char* name, const char* tag, BuildingType type,
+                          engine::Vec3 size) {
+    engine::GameObject* root = rt.CreateGameObject(name);
+    root->SetTag(tag);
+    auto* building = root->AddComponent<BuildingBehaviour>();
+    building->buildingType = type;
+    AddSensor(root);
+    AddBase(rt, root, size);
+    return root;
+}
+}  // namespace
+
+void RegisterCityTemplates(engine::Runtime& runtime) {
+    runtime.RegisterTemplate("BossAltarBuilding", [](engine::Runtime& rt) {
+        engine::GameObject* root = rt.CreateGameObject("BossAltar");
+        root->SetTag("BossAltar");
+        auto* altar = root->AddComponent<BossAltarBuildingBehaviour>();
+        altar->bossSpawnPoint = rt.CreateGameObject("BossSpawnPoint", root);
+        altar->playerStartPoint = rt.CreateGameObject("PlayerStartPoint", root);
+        altar->hologramContainer = rt.CreateGameObject("Hologram", root);
+        altar->hologramContainer->SetActive(false);
+        altar->FightContainer = rt.CreateGameObject("FightArena", root);
+        altar->FightContainer->SetActive(false);
+        AddSensor(root);
+        AddBase(rt, root, {6, 2, 6});
+        return root;
+    });
+    runtime.RegisterTemplate("MiniGameAltarBuilding", [](engine::Runtime& rt) {
+        return Plain(rt, "MiniGameAltar", "MiniGameAltar", BuildingType::MINIGAME_ALTAR, {6, 2, 6});
+    });
+    runtime.RegisterTemplate("GymBuilding", [](engine::Runtime& rt) {
+        return Plain(rt, "GymBuilding", "GymBuilding", BuildingType::BRIVANTA_GYM, {16, 10, 12});
+    });
+    // Scenery: {"size": [x, y, z], "solid": bool}; solid pieces (buildings, walls) carve the navmesh, flat ones
+    // (roads) do not.
+    runtime.RegisterTemplate("Scenery", [](engine::Runtime& rt, const engine::TemplateData& source) {
+        const nlohmann::json data = ReadData(rt, source);
+        engine::GameObject* root = rt.CreateGameObject("Scenery");
+        if (data.value("solid", true)) AddBase(rt, root, ReadSize(data, {8, 6, 8}));
+        return root;
+    });
+    // A pickup: {"itemType": 0..6, "respawnTime": s}; the player takes it by walking into its volume.
+    runtime.RegisterTemplate("CityPickup", [](engine::Runtime& rt, const engine::TemplateData& source) {
+        const nlohmann::json data = ReadData(rt, source);
+        engine::GameObject* root = rt.CreateGameObject("Pickup");
+        root->SetTag("Pickup");
+        auto* volume = root->AddComponent<engine::SphereCollider>();
+        volume->SetRadius(1.2f);
+        volume->SetIsTrigger(true);
+        engine::GameObject* item = rt.CreateGameObject("Item", root);
+        item->transform().SetLocalPosition({0, 1, 0});
+        auto* pickup = root->AddComponent<ItemPickupBehaviour>();
+        const int type = data.value("itemType", 0);
+        pickup->itemType = static_cast<PickupItemType>(type >= 0 && type <= 6 ? type : 0);
+        pickup->respawnTime = data.value("respawnTime", 10.0f);
+        pickup->itemObject = item;
+        pickup->itemCollder = volume;
+        return root;
+    });
+    // A breakable prop: {"type": 0 small, 1 medium, 2 large, "hitCount": n, "size": [x, y, z]}.
+    runtime.RegisterTemplate("CityProp", [](engine::Runtime& rt, const engine::TemplateData& source) {
+        const nlohmann::json data = ReadData(rt, source);
+        const engine::Vec3 size = ReadSize(data, {1, 1, 1});
+        engine::GameObject* root = rt.CreateGameObject("Prop");
+        engine::GameObject* prop = rt.CreateGameObject("Body", root);
+        prop->transform().SetLocalPosition({0, size.y / 2, 0});
+        auto* body = prop->AddComponent<engine::Rigidbody>();
+        body->SetIsKinematic(true);
+        auto* solid = prop->AddComponent<engine::BoxCollider>();
+        solid->SetSize(size);
+        auto* sensor = prop->AddComponent<engine::BoxCollider>();
+        sensor->SetSize(size * 1.2f);
+        sensor->SetIsTrigger(true);
+        auto* hit = prop->AddComponent<DestructableHitBehaviour>();
+        const int type = data.value("type", 0);
+        hit->type = static_cast<DestructableType>(type >= 0 && type <= 2 ? type : 0);
+        hit->hitCount = std::max(1, data.value("hitCount", 1));
+        hit->destructableRB = body;
+        hit->colliders = {solid, sensor};
+        return root;
+    });
+    // A guide arrow: the player's model turns it towards its target (its behaviour is added by the model).
+    runtime.RegisterTemplate("GuideArrow", [](engine::Runtime& rt) { return rt.CreateGameObject("GuideArrow"); });
+    runtime.RegisterTemplate("SpawnPoint", [](engine::Runtime& rt) { return rt.CreateGameObject("SpawnPoint"); });
+}
+
+}  // namespace vexor

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "level_fixture.h"
+#include "engine/animation/animation_library.h"
+#include "engine/core/game_object.h"
+#include "engine/nav/nav_mesh_surface.h"
+#include "engine/nav/navigation.h"
+#include "engine/nav/static_collider_geometry.h"
+#include "engine/ui/ui_query.h"
+#include "game/city/building_behaviour.h"
+#include "game/city/item_pickup_behaviour.h"
+#include "game/city/destructable_hit_behaviour.h"
+#include "game/scenes/city_scene.h"
+
+namespace vexor::testing {
+namespace {
+
+std::string ReadContent(const std::string& relative) {
+    std::ifstream file(std::string(VEXOR_CONTENT_DIR) + "/" + relative);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+/// The level scenes as the game builds them, on the generated maps with the templates and map data the catalogue
+/// puts in their asset groups.
+class CitySceneTest : public LevelFixture {
+protected:
+    void SetUp() override {
+        LevelFixture::SetUp();
+        auto& navigation = rt.AddService<engine::Navigation>(rt);
+        engine::AddStaticColliderGeometry(navigation, rt);
+        rt.RegisterScene("VexorCoreGame_Level3", 9, [](engine::Runtime& r) { BuildCityLevelScene(r); });
+        rt.RegisterScene("VexorMiniGame_Colloseum_Built", 12, [](engine::Runtime& r) { BuildColloseumScene(r); });
+        AddTemplate(kRobot);  // the robot comes with its own group
+        std::string error;
+        ASSERT_TRUE(rt.AddService<engine::AnimationLibrary>().LoadTimeline(
+            "CityIntroTimeline", ReadContent("animation/city_intro_timeline.json"), &error))
+            << error;
+        for (const char* enemy : {"ENY_CRAWLER"}) {
+            AddCharacter(enemy, 10);
+            AddTemplate(enemy);
+        }
+    }
+    /// The map layout and the city templates of the catalogue's group `label`, into the registry; the layout also
+    /// under `scene`'s key.
+    void LoadGroup(const std::string& label, const std::string& scene) {
+        const auto catalogue = nlohmann::json::parse(ReadContent("catalogue.json"));
+        for (const auto& group : catalogue["labels"]) {
+            if (group["label"] != label) continue;
+            for (const auto& asset : group["assets"]) {
+                const std::string file = asset["file"];
+                if (!file.starts_with("maps/")) continue;
+                const std::string key = asset["name"];
+                if (asset["kind"] == "template")
+                    master->loadedObjects[key] = engine::Asset::Of<engine::ObjectTemplate>(
+                        "template", std::make_shared<const engine::ObjectTemplate>(
+                                        engine::ObjectTemplate{asset["template"], ReadContent(file)}));
+                else
+                    master->loadedObjects[scene + "_MapData"] = engine::Asset::Of<engine::DataAsset>(
+                        "data", std::make_shared<const engine::DataAsset>(engine::DataAsset{"MapDataSO", ReadContent(file)}));
+            }
+        }
+    }
+};
+
+TEST_F(CitySceneTest, TheGeneratedMapsStandWithTheirFacilitiesPickupsPropsAndANavmesh) {
+    struct Case {
+        const char* label;
+        const char* scene;
+        const char* resultPanel;
+        std::size_t pickups;
+    };
+    for (const Case c : {Case{"VexorCoreGame_Level3", "VexorCoreGame_Level3", "Canvas/ResultPanel/FinalResult", 5},
+                         Case{"VexorMiniGame_Colloseum", "VexorMiniGame_Colloseum_Built", "Canvas/ResultPanel/Result",
+                              12}}) {
+        SCOPED_TRACE(c.scene);
+        master->coreMapStatus = {};
+        LoadGroup(c.label, c.scene);
+        rt.LoadScene(c.scene);
+        Frames(6);
+        engine::GameObject* city = rt.Find("World/City");
+        ASSERT_NE(city, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            engine::GameObject* altar = city->FindChild("Boss Altar " + std::to_string(i));
+            ASSERT_NE(altar, nullptr) << i;
+            EXPECT_EQ(altar->GetComponent<BossAltarBuildingBehaviour>()->bossAreaID, i);
+        }
+        EXPECT_NE(city->FindChild("Minigame_Altar 3"), nullptr);
+        EXPECT_NE(city->FindChild("GymBuilding"), nullptr);
+        std::vector<ItemPickupBehaviour*> pickups;
+        city->GetComponentsInChildren(pickups, true);
+        EXPECT_GE(pickups.size(), c.pickups);
+        std::vector<DestructableHitBehaviour*> props;
+        city->GetComponentsInChildren(props, true);
+        EXPECT_GE(props.size(), 6u);
+        auto* surface = rt.Find("World")->GetComponent<engine::NavMeshSurface>();
+        ASSERT_NE(surface, nullptr);
+        EXPECT_NE(surface->navMesh(), nullptr);
+        // The HUD's controls, the pause button; the results and the boss bar wait hidden.
+        for (const char* path : {"Canvas/Hud/Joystick", "Canvas/Hud/Attack", "Canvas/Hud/Transform",
+                                 "Canvas/Hud/Special", "Canvas/Hud/Scores/Score01", "Canvas/PauseButton"})
+            EXPECT_TRUE(engine::UIQuery::IsShown(rt, path)) << path;
+        EXPECT_FALSE(engine::UIQuery::IsShown(rt, c.resultPanel));
+        EXPECT_FALSE(engine::UIQuery::IsShown(rt, "Canvas/Hud/BossHealthBar"));
+        EXPECT_FALSE(Logged("city template")) << "every template the map names is in its group";
+        EXPECT_FALSE(Logged("map layout"));
+        EXPECT_FALSE(Logged("intro cut-scene"));
+    }
+}
+
+}  // namespace
+}  // namespace vexor::testing

@@ -462,7 +462,7 @@ void Core::Open() {
     }
     try {
         const auto pooled = std::min<std::size_t>(kMaxDatabaseConnections, settings.workerThreads);
-        store = std::make_unique<PromoterStore>(options.databaseFile, pooled);
+        store = std::make_unique<PromoterStore>(options.databaseFile, pooled, options.writeLockWait, &kivets);
     } catch (const StoreError& e) {
         // Each reason names the database file once.
         const std::string file = options.databaseFile.string();
@@ -543,6 +543,11 @@ Reply Core::Answer(const http::request<http::string_body>& request, std::string_
             return reply;
         }
         return AnswerContent(request, path.substr(std::string_view("/content/").size()));
+    } catch (const StoreBusy& e) {
+        Log(std::string("database busy: ") + e.what());
+        Reply busy = Refusal(503, "the server is busy; try again in a moment");
+        busy.fields.emplace_back(http::field::retry_after, "1");
+        return busy;
     } catch (const StoreError& e) {
         Log(std::string("database failure: ") + e.what());
         return Refusal(500, "server error");

@@ -46,6 +46,9 @@ struct ServerOptions {
     /// With both files the server speaks HTTPS only.
     std::optional<TlsFiles> tls;
     HttpLimits limits;
+    /// How long a write waits for a write lock that another process holds before it is answered 503 with a
+    /// "Retry-After".
+    std::chrono::milliseconds writeLockWait{2000};
 };
 
 /// Receives one line per request ("POST /API cid=20002 200 3ms": method, path, command, status, milliseconds, and

@@ -32,12 +32,12 @@ ByteRangeAnswer ReadByteRange(std::string_view header, std::uint64_t size) {
     if (header.size() < kUnit.size()) return whole;
     for (std::size_t i = 0; i < kUnit.size(); ++i)
         if ((header[i] | 0x20) != kUnit[i] && header[i] != kUnit[i]) return whole;
-    const std::string_view spec = Trim(header.substr(kUnit.size()));
-    if (spec.find(',') != std::string_view::npos) return whole;
-    const auto dash = spec.find('-');
+    const std::string_view wanted = Trim(header.substr(kUnit.size()));
+    if (wanted.find(',') != std::string_view::npos) return whole;
+    const auto dash = wanted.find('-');
     if (dash == std::string_view::npos) return whole;
-    const std::string_view left = Trim(spec.substr(0, dash));
-    const std::string_view right = Trim(spec.substr(dash + 1));
+    const std::string_view left = Trim(wanted.substr(0, dash));
+    const std::string_view right = Trim(wanted.substr(dash + 1));
 
     if (left.empty()) {
         const auto suffix = Number(right);

@@ -66,6 +66,13 @@ void GroupCommitter::Loop() {
     }
 }
 
+namespace {
+
+/// Undoes the open transaction and fails every write of the batch with `failure`: none of them is kept.
+void FailAll(Connection& db, std::deque<GroupCommitter::Job*>& batch, const std::exception_ptr& failure);
+
+}  // namespace
+
 void GroupCommitter::RunBatch(std::deque<Job*>& batch) {
     Connection& db = *connection_;
     try {
@@ -87,27 +94,28 @@ void GroupCommitter::RunBatch(std::deque<Job*>& batch) {
             db.Execute("RELEASE one_write");
         } catch (...) {
             // The savepoint itself failed: the transaction cannot be trusted, so nothing of it is kept.
-            const auto failure = std::current_exception();
-            try {
-                db.Execute("ROLLBACK");
-            } catch (const StoreError&) {
-            }
-            for (Job* each : batch)
-                each->failure = failure;
-            return;
+            return FailAll(db, batch, std::current_exception());
         }
     }
     try {
         db.Execute("COMMIT");
     } catch (...) {
-        const auto failure = std::current_exception();
-        try {
-            db.Execute("ROLLBACK");
-        } catch (const StoreError&) {
-        }
-        for (Job* job : batch)
-            job->failure = failure;
+        FailAll(db, batch, std::current_exception());
     }
 }
+
+namespace {
+
+void FailAll(Connection& db, std::deque<GroupCommitter::Job*>& batch, const std::exception_ptr& failure) {
+    try {
+        db.Execute("ROLLBACK");
+    } catch (const StoreError&) {
+        // A failed COMMIT may have ended the transaction already.
+    }
+    for (GroupCommitter::Job* job : batch)
+        job->failure = failure;
+}
+
+}  // namespace
 
 }  // namespace vexor::server

@@ -52,8 +52,10 @@ public:
     /// Batches committed so far (for the benchmarks' figures).
     std::size_t Commits() const;
 
-private:
+    /// One queued write, on the stack of the caller that waits for it.
     struct Job;
+
+private:
     void Loop();
     void RunBatch(std::deque<Job*>& batch);
 

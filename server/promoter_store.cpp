@@ -324,6 +324,8 @@ std::optional<UserRecord> PromoterStore::UserOfAccessToken(std::string_view acce
 }
 
 bool PromoterStore::AddKivet(std::int64_t userId, std::string_view cid, engine::DateTime now) {
+    const std::string month = MonthPeriod(now);
+    EnsureMonth(month);
     return writer_->Run([&](Connection& db) {
         Query insert =
             db.Prepare("INSERT INTO kivets (user_id, cid, scanned_at) VALUES (?1, ?2, ?3) ON CONFLICT DO NOTHING");
@@ -331,8 +333,6 @@ bool PromoterStore::AddKivet(std::int64_t userId, std::string_view cid, engine::
         if (!Changed(db)) return false;
         if (IsContestant(db, userId)) {
             const std::int64_t value = values_->ValueOf(cid);
-            const std::string month = MonthPeriod(now);
-            SeedMonth(db, month);
             // The month first: a new month row starts from the overall row as it was.
             AddToStanding(db, month, userId, 0, false, 1, value);
             AddToStanding(db, kOverallPeriod, userId, 0, false, 1, value);
@@ -342,14 +342,15 @@ bool PromoterStore::AddKivet(std::int64_t userId, std::string_view cid, engine::
 }
 
 void PromoterStore::AddScore(std::int64_t userId, std::int64_t gameId, std::int64_t score, engine::DateTime now) {
+    const std::string month = MonthPeriod(now);
+    // Seeded once per month and process, in a batch of its own, so that each score skips it.
+    EnsureMonth(month);
     writer_->Run([&](Connection& db) {
         {
             Query log =
                 db.Prepare("INSERT INTO score_posts (user_id, game_id, score, posted_at) VALUES (?1, ?2, ?3, ?4)");
             log.Bind(1, userId).Bind(2, gameId).Bind(3, score).Bind(4, now.ToStoredText()).Run();
         }
-        const std::string month = MonthPeriod(now);
-        SeedMonth(db, month);
         const bool ranked = IsContestant(db, userId);
         for (const std::string_view period : {kOverallPeriod, std::string_view(month)}) {
             std::optional<std::int64_t> before;

@@ -198,6 +198,10 @@ void BM_ServerScorePosts(benchmark::State& state) {
     if (failures > 0) state.SkipWithError("some score posts were not answered 200");
 }
 
-BENCHMARK(BM_ServerScorePosts)->Args({10000, 32})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServerScorePosts)
+    ->Args({10000, 32})
+    ->Args({20000, 256})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -230,7 +230,7 @@ ApiAnswer ApiHandler::ReadBoard(const FormFields& fields, bool monthly) const {
     const auto name = Field(fields, "user_name");
     if (!name || !IsValidUserName(*name)) return Refuse(400, kBadUserName);
     const std::string period = monthly ? MonthPeriod(clock_.LocalNow()) : std::string(kOverallPeriod);
-    const Leaderboard board = RankContestants(store_.Contestants(period), kivets_, *name);
+    const Leaderboard board = store_.Board(period, *name, kLeaderboardRows);
     Json rows = Json::array();
     for (const LeaderboardData& row : board.leaderboard)
         rows.push_back(BoardRow(row));

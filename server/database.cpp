@@ -5,10 +5,10 @@
 namespace vexor::server {
 namespace {
 
-constexpr int kBusyTimeoutMs = 10000;
-
 [[noreturn]] void Throw(sqlite3* db, const char* what) {
-    throw StoreError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+    const std::string message = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    if (db && (sqlite3_errcode(db) & 0xFF) == SQLITE_BUSY) throw StoreBusy(message);
+    throw StoreError(message);
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ bool Query::IsNull(int column) const {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
-Connection::Connection(const std::filesystem::path& file) {
+Connection::Connection(const std::filesystem::path& file, std::chrono::milliseconds busyWait) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -83,7 +83,7 @@ Connection::Connection(const std::filesystem::path& file) {
         throw StoreError("cannot open the database " + file.string() + ": " + message);
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, static_cast<int>(busyWait.count()));
     try {
         Execute("PRAGMA journal_mode=WAL");
         Execute("PRAGMA synchronous=FULL");
@@ -105,6 +105,7 @@ void Connection::Execute(const char* sql) {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
         const std::string text = message ? message : sqlite3_errmsg(db_);
         sqlite3_free(message);
+        if ((sqlite3_errcode(db_) & 0xFF) == SQLITE_BUSY) throw StoreBusy(text);
         throw StoreError(text);
     }
 }
@@ -142,9 +143,10 @@ void WriteTransaction::Commit() {
     open_ = false;
 }
 
-ConnectionPool::ConnectionPool(const std::filesystem::path& file, std::size_t size, const char* schema,
-                               int schemaVersion) {
+ConnectionPool::ConnectionPool(const std::filesystem::path& file, std::size_t size,
+                               std::span<const char* const> migrations) {
     auto first = std::make_unique<Connection>(file);
+    const auto schemaVersion = static_cast<std::int64_t>(migrations.size());
     {
         WriteTransaction transaction(*first);
         std::int64_t found = 0;
@@ -155,10 +157,9 @@ ConnectionPool::ConnectionPool(const std::filesystem::path& file, std::size_t si
         if (found > schemaVersion)
             throw StoreError("the database " + file.string() + " was written by a newer server (schema " +
                              std::to_string(found) + ")");
-        if (found < schemaVersion) {
-            first->Execute(schema);
-            first->Execute(("PRAGMA user_version=" + std::to_string(schemaVersion)).c_str());
-        }
+        for (auto step = found; step < schemaVersion; ++step)
+            first->Execute(migrations[static_cast<std::size_t>(step)]);
+        if (found < schemaVersion) first->Execute(("PRAGMA user_version=" + std::to_string(schemaVersion)).c_str());
         transaction.Commit();
     }
     idle_.push_back(std::move(first));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +23,12 @@ namespace vexor::server {
 class StoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+/// The write lock stayed held by another connection (another process) past the wait: the request may be retried.
+class StoreBusy : public StoreError {
+public:
+    using StoreError::StoreError;
 };
 
 /// One use of a prepared statement: values are bound by position (from 1), rows stepped, and on destruction the
@@ -58,11 +65,12 @@ private:
     sqlite3_stmt* statement_;
 };
 
-/// One SQLite connection in WAL mode with foreign keys on, full sync and a busy timeout, caching its prepared
-/// statements by SQL text. Used by one thread at a time.
+/// One SQLite connection in WAL mode with foreign keys on, full sync and a busy timeout (`busyWait`), caching its
+/// prepared statements by SQL text. Used by one thread at a time.
 class Connection {
 public:
-    explicit Connection(const std::filesystem::path& file);
+    explicit Connection(const std::filesystem::path& file,
+                        std::chrono::milliseconds busyWait = std::chrono::milliseconds(10'000));
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection();
@@ -95,9 +103,9 @@ private:
 /// A fixed set of connections to one database file; each request borrows one for as long as it needs it.
 class ConnectionPool {
 public:
-    /// Opens `size` connections; the first creates or checks the schema with `schema` (run once when the file's
-    /// user_version is below `schemaVersion`; a file from a newer version is refused). Throws StoreError.
-    ConnectionPool(const std::filesystem::path& file, std::size_t size, const char* schema, int schemaVersion);
+    /// Opens `size` connections; the first brings the schema up to date: `migrations[i]` takes a file of
+    /// user_version i to i + 1, each run once, in order (a file from a newer version is refused). Throws StoreError.
+    ConnectionPool(const std::filesystem::path& file, std::size_t size, std::span<const char* const> migrations);
 
     class Lease {
     public:
@@ -115,14 +123,10 @@ public:
 
     /// Waits until a connection is free.
     Lease Borrow();
-    /// Held around every write (taken before borrowing): writers of this process queue here instead of sleeping in
-    /// SQLite's busy handler, and readers go on meanwhile.
-    std::unique_lock<std::mutex> LockWriter() { return std::unique_lock(writer_); }
 
 private:
     void Return(std::unique_ptr<Connection> connection);
 
-    std::mutex writer_;
     std::mutex mutex_;
     std::condition_variable freed_;
     std::vector<std::unique_ptr<Connection>> idle_;

@@ -1,24 +1,31 @@
 #include "server/promoter_server.h"
 
 #include <arpa/inet.h>
-#include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>  // before Asio, whose headers use std::exchange without it
+
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
-#include <unordered_map>
+#include <vector>
 
 #include "server/api_handler.h"
+#include "server/byte_range.h"
 #include "server/content_folder.h"
 #include "server/database.h"
 #include "server/kivet_values.h"
@@ -27,9 +34,22 @@
 namespace vexor::server {
 namespace {
 
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+namespace ssl = net::ssl;
+using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 constexpr char kLoopback[] = "127.0.0.1";
+constexpr std::size_t kMaxDatabaseConnections = 8;
+constexpr std::size_t kContentChunkBytes = 64 * 1024;
+constexpr std::size_t kMaxLoggedPathLength = 160;
+constexpr char kPlainText[] = "text/plain; charset=utf-8";
+/// After an error answer the rest of the request is read and dropped for a while before the connection closes, so
+/// that the client sees the answer instead of a reset.
+constexpr std::size_t kLingerBytes = 256 * 1024;
+constexpr std::chrono::milliseconds kLingerTime{1000};
 
 /// Why the loopback `port` cannot be bound ("address already in use"), found by trying it the way the server does;
 /// empty when that try succeeds (the server's own failure then had another cause).
@@ -48,48 +68,16 @@ std::string BindProblem(int port) {
     if (!problem.empty()) problem[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(problem[0])));
     return problem;
 }
-constexpr std::size_t kMaxDatabaseConnections = 8;
-constexpr std::size_t kContentChunkBytes = 64 * 1024;
-constexpr std::size_t kMaxLoggedPathLength = 160;
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-bool IsFormBody(const httplib::Request& req) {
-    std::string type = req.get_header_value("Content-Type");
+bool IsFormBody(std::string_view declared) {
+    std::string type(declared);
     std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
     const std::string_view expected = "application/x-www-form-urlencoded";
     return StartsWith(type, expected) && (type.size() == expected.size() || type[expected.size()] == ';');
-}
-
-void Answer(httplib::Response& res, int status, std::string_view reason) {
-    res.status = status;
-    res.set_content(std::string(reason), "text/plain; charset=utf-8");
-}
-
-/// For answers given before the body was read: the client must not send another request on this connection.
-void AnswerAndClose(httplib::Response& res, int status, std::string_view reason) {
-    Answer(res, status, reason);
-    res.set_header("Connection", "close");
-}
-
-/// The reason of an error the HTTP layer answers by itself.
-std::string ReasonOf(int status) {
-    switch (status) {
-        case 400:
-            return "bad request";
-        case 404:
-            return "not found";
-        case 413:
-            return "the request is too large";
-        case 414:
-            return "the request line is too long";
-        case 416:
-            return "bad range";
-        default:
-            return "error " + std::to_string(status);
-    }
 }
 
 std::string TooLarge(std::size_t limit) {
@@ -105,15 +93,64 @@ std::string LoggedPath(std::string_view path) {
     return out;
 }
 
-}  // namespace
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
 
-struct PromoterServer::Impl {
-    struct Trace {
-        Clock::time_point start;
-        std::string cid;
-    };
+/// The path of a request target, "%XX" decoded; nothing for a broken escape.
+std::optional<std::string> DecodedPath(std::string_view target) {
+    target = target.substr(0, target.find('?'));
+    std::string out;
+    for (std::size_t i = 0; i < target.size(); ++i) {
+        if (target[i] != '%') {
+            out.push_back(target[i]);
+            continue;
+        }
+        if (i + 2 >= target.size()) return std::nullopt;
+        const int high = HexValue(target[i + 1]);
+        const int low = HexValue(target[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+    }
+    return out;
+}
 
-    Impl(ServerOptions opts, const ServerClock& serverClock, ServerLogSink sink)
+/// What a request is answered with, before it becomes an HTTP message.
+struct Reply {
+    int status = 200;
+    std::string contentType = kPlainText;
+    std::string body;
+    std::vector<std::pair<http::field, std::string>> fields;
+    /// The connection ends after this answer (the rest of the request was not read, or cannot be trusted).
+    bool close = false;
+    /// A part of a content file, streamed instead of `body`.
+    std::optional<OpenContentFile> file;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    /// HEAD: the length of what GET would send, without the bytes.
+    bool headOnly = false;
+    std::string cid;
+};
+
+Reply Refusal(int status, std::string reason, bool close = false) {
+    Reply reply;
+    reply.status = status;
+    reply.body = std::move(reason);
+    reply.close = close;
+    return reply;
+}
+
+std::string_view View(beast::string_view text) {
+    return {text.data(), text.size()};
+}
+
+/// Everything a connection reaches of its server.
+struct Core {
+    Core(ServerOptions opts, const ServerClock& serverClock, ServerLogSink sink)
         : options(std::move(opts)), clock(serverClock), log(std::move(sink)) {}
 
     void Log(std::string_view line) {
@@ -123,12 +160,16 @@ struct PromoterServer::Impl {
     }
 
     void Open();
-    void Route();
-    httplib::Server::HandlerResponse PreRoute(const httplib::Request& req, httplib::Response& res);
-    void HandleApi(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
-    void HandleContent(const httplib::Request& req, httplib::Response& res);
-    void LogRequest(const httplib::Request& req, const httplib::Response& res);
-    void SetCid(const httplib::Request& req, std::string cid);
+    void Accept();
+    template <class Stream>
+    void Serve(Stream stream);
+
+    /// What to do with a request whose header has been read: nothing (read its body and answer), or an answer
+    /// given without reading the body.
+    std::optional<Reply> Route(const http::request_header<>& header, std::string_view path) const;
+    Reply Answer(const http::request<http::string_body>& request, std::string_view path);
+    Reply AnswerApi(const http::request<http::string_body>& request);
+    Reply AnswerContent(const http::request<http::string_body>& request, std::string_view relative) const;
 
     ServerOptions options;
     const ServerClock& clock;
@@ -139,18 +180,279 @@ struct PromoterServer::Impl {
     std::unique_ptr<PromoterStore> store;
     std::unique_ptr<ApiHandler> api;
     std::unique_ptr<ContentFolder> content;
-    std::unique_ptr<httplib::Server> http;
+    std::optional<ssl::context> tls;
 
     std::mutex lifecycle;
-    std::thread listener;
+    std::vector<std::thread> workers;
     bool started = false;
     std::atomic<int> port{0};
+    std::atomic<std::size_t> connections{0};
 
-    std::mutex traceMutex;
-    std::unordered_map<const httplib::Request*, Trace> traces;
+    /// Declared last, so it goes first: the connections still queued in it are dropped while everything they use
+    /// is alive.
+    std::unique_ptr<net::io_context> io;
+    std::optional<tcp::acceptor> acceptor;
 };
 
-void PromoterServer::Impl::Open() {
+/// One client connection: reads a request, answers it, and reads the next, so pipelined requests are answered in
+/// the order they came. Every read and write has a deadline.
+template <class Stream>
+class Session : public std::enable_shared_from_this<Session<Stream>> {
+public:
+    Session(Core& server, Stream stream) : server_(server), stream_(std::move(stream)) {
+        ++server_.connections;
+    }
+    ~Session() { --server_.connections; }
+
+    void Start() {
+        if constexpr (kTls) {
+            Lowest().expires_after(Limits().headerTimeout);
+            stream_.async_handshake(ssl::stream_base::server,
+                                    [self = this->shared_from_this()](beast::error_code ec) {
+                                        if (ec) return self->Close();
+                                        self->ReadNext();
+                                    });
+        } else {
+            ReadNext();
+        }
+    }
+
+private:
+    static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+
+    const HttpLimits& Limits() const { return server_.options.limits; }
+    beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream_); }
+
+    /// Waits for the first byte of the next request under the idle deadline; the header deadline starts with it.
+    void ReadNext() {
+        if (buffer_.size() > 0) return ReadHeader();
+        Lowest().expires_after(served_ == 0 ? Limits().headerTimeout : Limits().idleTimeout);
+        stream_.async_read_some(buffer_.prepare(4096),
+                                [self = this->shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    if (ec) return self->Close();
+                                    self->buffer_.commit(n);
+                                    self->ReadHeader();
+                                });
+    }
+
+    void ReadHeader() {
+        parser_.emplace();
+        parser_->header_limit(static_cast<std::uint32_t>(Limits().maxHeaderBytes));
+        parser_->body_limit(server_.options.settings.maxRequestBytes);
+        method_ = "-";
+        path_.clear();
+        Lowest().expires_after(Limits().headerTimeout);
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                                    self->OnHeader(ec);
+                                });
+    }
+
+    /// A broken request is answered when the HTTP layer saw the fault; a broken connection just ends.
+    bool AnswerReadError(beast::error_code ec) {
+        if (ec == http::error::header_limit)
+            return Respond(Refusal(431, "the request header is too large", true)), true;
+        if (ec == http::error::body_limit)
+            return Respond(Refusal(413, TooLarge(server_.options.settings.maxRequestBytes), true)), true;
+        // A client that went away mid-request, or a timeout, gets no answer.
+        if (ec.category() != http::make_error_code(http::error::bad_target).category() ||
+            ec == http::error::end_of_stream || ec == http::error::partial_message)
+            return false;
+        return Respond(Refusal(400, "bad request: " + ec.message(), true)), true;
+    }
+
+    void OnHeader(beast::error_code ec) {
+        start_ = Clock::now();
+        if (ec) {
+            if (!AnswerReadError(ec)) Close();
+            return;
+        }
+        const auto& header = parser_->get();
+        method_ = std::string(header.method_string());
+        const auto path = DecodedPath(View(header.target()));
+        path_ = path ? *path : std::string(View(header.target()));
+        if (static_cast<std::size_t>(std::distance(header.begin(), header.end())) > Limits().maxHeaderFields)
+            return Respond(Refusal(431, "too many request header fields", true));
+        if (!path) return Respond(Refusal(400, "bad request: a broken escape in the path", true));
+        // One length, given once: a repeated one (even equal) is how requests are smuggled past proxies.
+        if (header.count(http::field::content_length) > 1 ||
+            View(header[http::field::content_length]).find(',') != std::string_view::npos)
+            return Respond(Refusal(400, "bad request: Content-Length given more than once", true));
+        if (auto early = server_.Route(header, path_)) return Respond(std::move(*early));
+        if (header[http::field::expect].size() > 0) {
+            if (!beast::iequals(header[http::field::expect], "100-continue"))
+                return Respond(Refusal(417, "only 100-continue is expected", true));
+            if (!parser_->is_done()) {
+                auto interim = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
+                Lowest().expires_after(Limits().writeTimeout);
+                http::async_write(stream_, *interim,
+                                  [self = this->shared_from_this(), interim](beast::error_code ec, std::size_t) {
+                                      if (ec) return self->Close();
+                                      self->ReadBody();
+                                  });
+                return;
+            }
+        }
+        ReadBody();
+    }
+
+    void ReadBody() {
+        Lowest().expires_after(Limits().headerTimeout);
+        http::async_read(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) {
+                if (!self->AnswerReadError(ec)) self->Close();
+                return;
+            }
+            self->Respond(self->server_.Answer(self->parser_->get(), self->path_));
+        });
+    }
+
+    void Respond(Reply reply) {
+        reply_ = std::move(reply);
+        const bool keepAlive = !reply_.close && parser_ && parser_->is_header_done() && parser_->get().keep_alive();
+        reply_.close = !keepAlive;
+        const unsigned version = parser_ && parser_->is_header_done() ? parser_->get().version() : 11;
+        if (reply_.file) return WriteFileHeader(version);
+
+        auto message = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(reply_.status),
+                                                                            version);
+        message->set(http::field::content_type, reply_.contentType);
+        for (const auto& [field, value] : reply_.fields)
+            message->set(field, value);
+        message->keep_alive(keepAlive);
+        if (reply_.headOnly) {
+            message->content_length(reply_.length);
+        } else {
+            message->body() = std::move(reply_.body);
+            message->prepare_payload();
+        }
+        if (reply_.headOnly) {
+            // HEAD: the header alone, with the length GET would have.
+            auto serializer = std::make_shared<http::response_serializer<http::string_body>>(*message);
+            Lowest().expires_after(Limits().writeTimeout);
+            http::async_write_header(
+                stream_, *serializer,
+                [self = this->shared_from_this(), message, serializer](beast::error_code ec, std::size_t) {
+                    self->Written(ec);
+                });
+            return;
+        }
+        Lowest().expires_after(Limits().writeTimeout);
+        http::async_write(stream_, *message,
+                          [self = this->shared_from_this(), message](beast::error_code ec, std::size_t) {
+                              self->Written(ec);
+                          });
+    }
+
+    void WriteFileHeader(unsigned version) {
+        fileMessage_.emplace(static_cast<http::status>(reply_.status), version);
+        fileMessage_->set(http::field::content_type, reply_.contentType);
+        for (const auto& [field, value] : reply_.fields)
+            fileMessage_->set(field, value);
+        fileMessage_->keep_alive(!reply_.close);
+        fileMessage_->content_length(reply_.length);
+        fileMessage_->body().data = nullptr;
+        fileMessage_->body().more = true;
+        fileSerializer_.emplace(*fileMessage_);
+        Lowest().expires_after(Limits().writeTimeout);
+        http::async_write_header(stream_, *fileSerializer_,
+                                 [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                                     if (ec) return self->Close();
+                                     if (self->reply_.length == 0) return self->FileDone();
+                                     self->WriteFileChunk();
+                                 });
+    }
+
+    void WriteFileChunk() {
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(reply_.length, kContentChunkBytes));
+        const auto n = ::pread(reply_.file->Fd(), chunk_.data(), wanted, static_cast<off_t>(reply_.offset));
+        // A file that shrank or failed mid-way ends the connection rather than padding the body.
+        if (n <= 0) return Close();
+        reply_.offset += static_cast<std::uint64_t>(n);
+        reply_.length -= static_cast<std::uint64_t>(n);
+        fileMessage_->body().data = chunk_.data();
+        fileMessage_->body().size = static_cast<std::size_t>(n);
+        fileMessage_->body().more = reply_.length > 0;
+        Lowest().expires_after(Limits().writeTimeout);
+        http::async_write(stream_, *fileSerializer_,
+                          [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec == http::error::need_buffer) ec = {};
+                              if (ec) return self->Close();
+                              if (self->reply_.length == 0) return self->FileDone();
+                              self->WriteFileChunk();
+                          });
+    }
+
+    void FileDone() {
+        fileSerializer_.reset();
+        fileMessage_.reset();
+        reply_.file.reset();
+        Written({});
+    }
+
+    void Written(beast::error_code ec) {
+        LogAnswer();
+        if (ec) return Close();
+        ++served_;
+        if (reply_.close) return Linger();
+        parser_.reset();
+        ReadNext();
+    }
+
+    void LogAnswer() {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
+        server_.Log(LoggedPath(method_) + " " + LoggedPath(path_.empty() ? "-" : path_) + " cid=" +
+                    (reply_.cid.empty() ? "-" : reply_.cid) + " " + std::to_string(reply_.status) + " " +
+                    std::to_string(ms) + "ms");
+    }
+
+    /// Ends the sending side, then reads and drops what the client still sends (bounded in bytes and time), so
+    /// that the answer is not lost to a reset of unread data.
+    void Linger() {
+        if constexpr (kTls) {
+            Lowest().expires_after(kLingerTime);
+            stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) { self->Close(); });
+        } else {
+            beast::error_code ignored;
+            Lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+            Lowest().expires_after(kLingerTime);
+            Drain();
+        }
+    }
+
+    void Drain() {
+        Lowest().async_read_some(net::buffer(chunk_), [self = this->shared_from_this()](beast::error_code ec,
+                                                                                        std::size_t n) {
+            self->drained_ += n;
+            if (ec || self->drained_ >= kLingerBytes) return self->Close();
+            self->Drain();
+        });
+    }
+
+    void Close() {
+        beast::error_code ignored;
+        Lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
+        Lowest().close();
+    }
+
+    Core& server_;
+    Stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    Reply reply_;
+    std::optional<http::response<http::buffer_body>> fileMessage_;
+    std::optional<http::response_serializer<http::buffer_body>> fileSerializer_;
+    std::array<char, kContentChunkBytes> chunk_{};
+    std::string method_ = "-";
+    std::string path_;
+    Clock::time_point start_ = Clock::now();
+    std::size_t served_ = 0;
+    std::size_t drained_ = 0;
+};
+
+
+void Core::Open() {
     const ServerSettings& settings = options.settings;
     if (!settings.gameDataFile.empty()) {
         std::string error;
@@ -159,8 +461,8 @@ void PromoterServer::Impl::Open() {
         kivets = std::move(*loaded);
     }
     try {
-        const auto connections = std::min<std::size_t>(kMaxDatabaseConnections, settings.workerThreads);
-        store = std::make_unique<PromoterStore>(options.databaseFile, connections);
+        const auto pooled = std::min<std::size_t>(kMaxDatabaseConnections, settings.workerThreads);
+        store = std::make_unique<PromoterStore>(options.databaseFile, pooled, options.writeLockWait, &kivets);
     } catch (const StoreError& e) {
         // Each reason names the database file once.
         const std::string file = options.databaseFile.string();
@@ -171,155 +473,143 @@ void PromoterServer::Impl::Open() {
     if (options.contentFolder) content = std::make_unique<ContentFolder>(*options.contentFolder);
 
     if (options.tls) {
-        auto secure =
-            std::make_unique<httplib::SSLServer>(options.tls->certificate.c_str(), options.tls->privateKey.c_str());
-        if (!secure->is_valid())
-            throw std::runtime_error("cannot use the TLS certificate " + options.tls->certificate.string() +
-                                     " with the key " + options.tls->privateKey.string());
-        http = std::move(secure);
-    } else {
-        http = std::make_unique<httplib::Server>();
+        const std::string refused = "cannot use the TLS certificate " + options.tls->certificate.string() +
+                                    " with the key " + options.tls->privateKey.string();
+        tls.emplace(ssl::context::tls_server);
+        beast::error_code ec;
+        tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                         ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+        tls->use_certificate_chain_file(options.tls->certificate.string(), ec);
+        if (!ec) tls->use_private_key_file(options.tls->privateKey.string(), ssl::context::pem, ec);
+        if (ec || SSL_CTX_check_private_key(tls->native_handle()) != 1) throw std::runtime_error(refused);
     }
-    Route();
+    io = std::make_unique<net::io_context>(std::max(1, settings.workerThreads));
 }
 
-void PromoterServer::Impl::Route() {
-    const auto threads = static_cast<std::size_t>(options.settings.workerThreads);
-    http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    http->set_payload_max_length(options.settings.maxRequestBytes);
-    http->set_keep_alive_max_count(100);
-    // Headers and body go out in separate writes: without this each answer waits for the delayed ACK.
-    http->set_tcp_nodelay(true);
-    http->set_read_timeout(5);
-    http->set_write_timeout(5);
-
-    http->set_pre_routing_handler(
-        [this](const httplib::Request& req, httplib::Response& res) { return PreRoute(req, res); });
-    http->Post("/API", [this](const httplib::Request& req, httplib::Response& res,
-                              const httplib::ContentReader& reader) { HandleApi(req, res, reader); });
-    http->Get("/version.txt", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_content(std::to_string(options.settings.appVersion), "text/plain; charset=utf-8");
-    });
-    http->Get(R"(/content/(.+))",
-              [this](const httplib::Request& req, httplib::Response& res) { HandleContent(req, res); });
-
-    http->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty()) res.set_content(ReasonOf(res.status), "text/plain; charset=utf-8");
-    });
-    http->set_exception_handler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-        std::string what = "unknown exception";
-        try {
-            std::rethrow_exception(ep);
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
+void Core::Accept() {
+    acceptor->async_accept(net::make_strand(*io), [this](beast::error_code ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted || !acceptor->is_open()) return;
+        if (!ec) {
+            if (connections.load() >= options.limits.maxConnections) {
+                beast::error_code ignored;
+                socket.close(ignored);
+            } else {
+                socket.set_option(tcp::no_delay(true), ec);
+                if (tls) {
+                    Serve(beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls));
+                } else {
+                    Serve(beast::tcp_stream(std::move(socket)));
+                }
+            }
         }
-        Log("request failed: " + what);
-        Answer(res, 500, "server error");
+        Accept();
     });
-    http->set_logger([this](const httplib::Request& req, const httplib::Response& res) { LogRequest(req, res); });
 }
 
-httplib::Server::HandlerResponse PromoterServer::Impl::PreRoute(const httplib::Request& req, httplib::Response& res) {
-    {
-        std::lock_guard lock(traceMutex);
-        traces.insert_or_assign(&req, Trace{Clock::now(), {}});
-    }
-    using Result = httplib::Server::HandlerResponse;
-    const bool read = req.method == "GET" || req.method == "HEAD";
-    if (req.path == "/API") {
-        if (req.method == "POST") {
-            // A declared length past the limit is refused before a byte of the body is read.
-            const std::string declared = req.get_header_value("Content-Length");
-            const auto length = std::strtoull(declared.c_str(), nullptr, 10);
-            if (declared.empty() || length <= options.settings.maxRequestBytes) return Result::Unhandled;
-            AnswerAndClose(res, 413, TooLarge(options.settings.maxRequestBytes));
-            return Result::Handled;
-        }
-        res.set_header("Allow", "POST");
-        AnswerAndClose(res, 405, "use POST for /API");
-        return Result::Handled;
-    }
-    if (req.path == "/version.txt" || StartsWith(req.path, "/content/")) {
-        if (read) return Result::Unhandled;
-        res.set_header("Allow", "GET, HEAD");
-        AnswerAndClose(res, 405, "use GET or HEAD here");
-        return Result::Handled;
-    }
-    AnswerAndClose(res, 404, "not found");
-    return Result::Handled;
+template <class Stream>
+void Core::Serve(Stream stream) {
+    std::make_shared<Session<Stream>>(*this, std::move(stream))->Start();
 }
 
-void PromoterServer::Impl::HandleApi(const httplib::Request& req, httplib::Response& res,
-                                     const httplib::ContentReader& reader) {
-    const std::size_t limit = options.settings.maxRequestBytes;
-    std::string body;
-    bool tooLarge = false;
-    const bool complete = reader([&](const char* data, std::size_t length) {
-        if (body.size() + length > limit) {
-            tooLarge = true;
-            return false;
-        }
-        body.append(data, length);
-        return true;
-    });
-    if (tooLarge || res.status == 413) return AnswerAndClose(res, 413, TooLarge(limit));
-    if (!complete) return AnswerAndClose(res, 400, "the request body could not be read");
-    if (!IsFormBody(req)) return Answer(res, 415, "the body must be application/x-www-form-urlencoded");
+std::optional<Reply> Core::Route(const http::request_header<>& header, std::string_view path) const {
+    const auto method = header.method();
+    const bool read = method == http::verb::get || method == http::verb::head;
+    if (path == "/API") {
+        if (method == http::verb::post) return std::nullopt;
+        Reply reply = Refusal(405, "use POST for /API", true);
+        reply.fields.emplace_back(http::field::allow, "POST");
+        return reply;
+    }
+    if (path == "/version.txt" || StartsWith(path, "/content/")) {
+        if (read) return std::nullopt;
+        Reply reply = Refusal(405, "use GET or HEAD here", true);
+        reply.fields.emplace_back(http::field::allow, "GET, HEAD");
+        return reply;
+    }
+    return Refusal(404, "not found", true);
+}
 
-    const FormParse form = ParseFormBody(body);
-    if (!form.fields) return Answer(res, 400, form.error);
-    ApiAnswer answer;
+Reply Core::Answer(const http::request<http::string_body>& request, std::string_view path) {
     try {
-        answer = api->Handle(*form.fields);
+        if (path == "/API") return AnswerApi(request);
+        if (path == "/version.txt") {
+            Reply reply;
+            reply.body = std::to_string(options.settings.appVersion);
+            if (request.method() == http::verb::head) {
+                reply.headOnly = true;
+                reply.length = reply.body.size();
+                reply.body.clear();
+            }
+            return reply;
+        }
+        return AnswerContent(request, path.substr(std::string_view("/content/").size()));
+    } catch (const StoreBusy& e) {
+        Log(std::string("database busy: ") + e.what());
+        Reply busy = Refusal(503, "the server is busy; try again in a moment");
+        busy.fields.emplace_back(http::field::retry_after, "1");
+        return busy;
     } catch (const StoreError& e) {
         Log(std::string("database failure: ") + e.what());
-        return Answer(res, 500, "server error");
+        return Refusal(500, "server error");
+    } catch (const std::exception& e) {
+        Log(std::string("request failed: ") + e.what());
+        return Refusal(500, "server error");
     }
-    SetCid(req, answer.cid);
-    res.status = answer.status;
-    res.set_content(answer.body, answer.contentType);
 }
 
-void PromoterServer::Impl::HandleContent(const httplib::Request& req, httplib::Response& res) {
-    if (!content) return Answer(res, 404, "not found");
-    const std::string relative = req.matches[1];
-    const auto file = content->Open(relative);
-    if (!file) return Answer(res, 404, "not found");
-    const std::string type = ContentFolder::ContentTypeOf(relative);
-    if (file->Size() == 0) return res.set_content(std::string(), type);
-    res.set_content_provider(static_cast<std::size_t>(file->Size()), type,
-                             [file = *file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                 char buffer[kContentChunkBytes];
-                                 const auto n = ::pread(file.Fd(), buffer, std::min(length, sizeof buffer),
-                                                        static_cast<off_t>(offset));
-                                 // A file that shrank or failed mid-way ends the connection rather than padding the
-                                 // body.
-                                 if (n <= 0) return false;
-                                 return sink.write(buffer, static_cast<std::size_t>(n));
-                             });
+Reply Core::AnswerApi(const http::request<http::string_body>& request) {
+    if (!IsFormBody(View(request[http::field::content_type])))
+        return Refusal(415, "the body must be application/x-www-form-urlencoded");
+    const FormParse form = ParseFormBody(request.body());
+    if (!form.fields) return Refusal(400, form.error);
+    const ApiAnswer answer = api->Handle(*form.fields);
+    Reply reply;
+    reply.status = answer.status;
+    reply.body = answer.body;
+    reply.contentType = answer.contentType;
+    reply.cid = answer.cid;
+    return reply;
 }
 
-void PromoterServer::Impl::SetCid(const httplib::Request& req, std::string cid) {
-    std::lock_guard lock(traceMutex);
-    if (const auto it = traces.find(&req); it != traces.end()) it->second.cid = std::move(cid);
-}
-
-void PromoterServer::Impl::LogRequest(const httplib::Request& req, const httplib::Response& res) {
-    std::optional<Trace> trace;
-    {
-        std::lock_guard lock(traceMutex);
-        if (const auto it = traces.find(&req); it != traces.end()) {
-            trace = std::move(it->second);
-            traces.erase(it);
+Reply Core::AnswerContent(const http::request<http::string_body>& request,
+                                          std::string_view relative) const {
+    if (!content || relative.empty()) return Refusal(404, "not found");
+    auto file = content->Open(relative);
+    if (!file) return Refusal(404, "not found");
+    const std::uint64_t size = file->Size();
+    Reply reply;
+    reply.contentType = ContentFolder::ContentTypeOf(relative);
+    reply.fields.emplace_back(http::field::accept_ranges, "bytes");
+    reply.length = size;
+    if (const auto range = request.find(http::field::range); range != request.end()) {
+        const ByteRangeAnswer part = ReadByteRange(View(range->value()), size);
+        if (part.kind == ByteRangeAnswer::Kind::Unsatisfiable) {
+            Reply refused = Refusal(416, "the range starts past the end of the file");
+            refused.fields.emplace_back(http::field::content_range, "bytes */" + std::to_string(size));
+            return refused;
+        }
+        if (part.kind == ByteRangeAnswer::Kind::Partial) {
+            reply.status = 206;
+            reply.offset = part.first;
+            reply.length = part.last - part.first + 1;
+            reply.fields.emplace_back(http::field::content_range, "bytes " + std::to_string(part.first) + "-" +
+                                                                      std::to_string(part.last) + "/" +
+                                                                      std::to_string(size));
         }
     }
-    const auto ms =
-        trace ? std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - trace->start).count() : 0;
-    const std::string cid = trace && !trace->cid.empty() ? trace->cid : "-";
-    Log(LoggedPath(req.method) + " " + LoggedPath(req.path) + " cid=" + cid + " " + std::to_string(res.status) + " " +
-        std::to_string(ms) + "ms");
+    if (request.method() == http::verb::head) {
+        reply.headOnly = true;
+        return reply;
+    }
+    reply.file = std::move(file);
+    return reply;
 }
+
+}  // namespace
+
+struct PromoterServer::Impl : Core {
+    using Core::Core;
+};
 
 PromoterServer::PromoterServer(ServerOptions options, const ServerClock& clock, ServerLogSink log)
     : impl_(std::make_unique<Impl>(std::move(options), clock, std::move(log))) {
@@ -338,31 +628,38 @@ bool PromoterServer::Start(int port, std::string* error) {
     };
     if (impl_->started) return fail("the server was started before");
     if (port < 0 || port > 65535) return fail("the port must be 0 to 65535");
-    httplib::Server& http = *impl_->http;
-    const int bound = port == 0 ? http.bind_to_any_port(kLoopback) : (http.bind_to_port(kLoopback, port) ? port : -1);
-    if (bound <= 0) {
+    auto& acceptor = impl_->acceptor.emplace(*impl_->io);
+    beast::error_code ec;
+    const tcp::endpoint endpoint(net::ip::make_address(kLoopback), static_cast<unsigned short>(port));
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor.bind(endpoint, ec);
+    if (!ec) acceptor.listen(impl_->options.limits.listenBacklog, ec);
+    if (ec) {
+        impl_->acceptor.reset();
         const std::string problem = port == 0 ? std::string() : BindProblem(port);
         return fail("cannot listen on " + std::string(kLoopback) + ":" + std::to_string(port) +
                     (problem.empty() ? std::string() : ": " + problem));
     }
-    impl_->port = bound;
+    impl_->port = acceptor.local_endpoint().port();
     impl_->started = true;
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    impl_->listener = std::thread([&http, ended] {
-        http.listen_after_bind();
-        *ended = true;
-    });
-    // Stop() only works on a running loop: wait until the listener has entered it (or given up).
-    while (!http.is_running() && !*ended)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    impl_->Accept();
+    const int threads = std::max(1, impl_->options.settings.workerThreads);
+    for (int i = 0; i < threads; ++i)
+        impl_->workers.emplace_back([io = impl_->io.get()] { io->run(); });
     return true;
 }
 
 void PromoterServer::Stop() {
     std::lock_guard lock(impl_->lifecycle);
-    if (!impl_->listener.joinable()) return;
-    impl_->http->stop();
-    impl_->listener.join();
+    if (impl_->workers.empty()) return;
+    // The answers being worked on finish; connections still waiting are dropped with the context.
+    impl_->io->stop();
+    for (std::thread& worker : impl_->workers)
+        worker.join();
+    impl_->workers.clear();
+    beast::error_code ignored;
+    impl_->acceptor->close(ignored);
 }
 
 int PromoterServer::Port() const {

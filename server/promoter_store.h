@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +15,11 @@
 
 namespace vexor::server {
 
+class Connection;
 class ConnectionPool;
+class GroupCommitter;
+class KivetValues;
+struct Leaderboard;
 
 /// A registered user name and, once it entered the competition, the game-services account that holds it.
 struct UserRecord {
@@ -56,12 +63,17 @@ inline constexpr std::string_view kOverallPeriod = "all";
 std::string MonthPeriod(engine::DateTime localNow);
 
 /// The promoter's records in one SQLite file: users, log-ins, Kivets, scores and progress reports. Safe to call from
-/// any number of threads; every change is one transaction, kept once the call returns. Only digests of user keys and
-/// access tokens are stored. Throws StoreError when the database fails.
+/// any number of threads; every change is all or nothing and on disk once the call returns (changes of concurrent
+/// callers share one commit). Only digests of user keys and access tokens are stored. Throws StoreError when the
+/// database fails, StoreBusy when another process held the write lock for longer than `lockWait`.
 class PromoterStore {
 public:
-    /// Opens (creating when new) the database with `connections` connections.
-    PromoterStore(const std::filesystem::path& file, std::size_t connections);
+    /// Opens (creating when new) the database with `connections` reading connections and one writer.
+    /// The board standings are rebuilt from the scores and Kivets at opening, so they follow `values` (nothing:
+    /// every Kivet is worth 0), which must outlive the store.
+    PromoterStore(const std::filesystem::path& file, std::size_t connections,
+                  std::chrono::milliseconds lockWait = std::chrono::milliseconds(2000),
+                  const KivetValues* values = nullptr);
     ~PromoterStore();
 
     /// Nothing when the name is already registered (exactly one of any number of concurrent callers wins).
@@ -88,11 +100,26 @@ public:
     /// Keeps the newest progress summary of a user; false for an unknown name.
     bool SaveProgress(std::string_view userName, std::string_view summary, engine::DateTime now);
 
-    /// Every contestant with its totals for `period`.
+    /// The board of `period` as RankContestants ranks it, read from standings kept up to date by every score and
+    /// Kivet: the first `rows` rows walk an index, and the asking player's place is counted on it, so a read never
+    /// visits the players who have nothing on the board.
+    Leaderboard Board(std::string_view period, std::string_view askingName, std::size_t rows);
+
+    /// Every contestant with its totals for `period`, read in full: the reference the standings are checked
+    /// against, not a way to serve boards.
     std::vector<ContestantTotals> Contestants(std::string_view period);
 
 private:
+    static void SeedMonth(Connection& db, const std::string& month);
+    void EnsureMonth(const std::string& month);
+    void RebuildStandings();
+
     std::unique_ptr<ConnectionPool> pool_;
+    std::unique_ptr<GroupCommitter> writer_;
+    std::unique_ptr<KivetValues> ownValues_;
+    const KivetValues* values_;
+    std::mutex seededMutex_;
+    std::set<std::string> seeded_;
 };
 
 }  // namespace vexor::server

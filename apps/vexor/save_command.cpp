@@ -80,6 +80,9 @@ int RunSaveDump(const std::string& path, std::ostream& out, std::ostream& err) {
         err << "vexor save dump: cannot read the save file " << path << ": " << decoded.error << "\n";
         return 1;
     }
+    if (decoded.trailingBytes > 0)
+        err << "vexor save dump: warning: " << decoded.trailingBytes << " bytes after the end record of " << path
+            << " are ignored\n";
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     for (const std::string& name : StreamOrder(*bytes))
         for (const auto& [member, value] : Members())

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <cstring>
 #include <system_error>
 
@@ -102,11 +103,17 @@ std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& p
         }
         return std::nullopt;
     };
-    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) return fail(errno == ENOENT || errno == ENOTDIR ? "no file at" : "cannot open", errno);
     struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return fail(errno == ENOENT || errno == ENOTDIR ? "no file at" : "cannot inspect", errno);
+    if (!S_ISREG(info.st_mode)) return fail("not a regular file:", 0);
+    // Non-blocking, so that a FIFO put in the file's place after the check does not hang the open; fstat below
+    // checks again what was opened.
+    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0) return fail(errno == ENOENT || errno == ENOTDIR ? "no file at" : "cannot open", errno);
     if (::fstat(file.get(), &info) != 0) return fail("cannot inspect", errno);
     if (!S_ISREG(info.st_mode)) return fail("not a regular file:", 0);
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     if (static_cast<std::uintmax_t>(info.st_size) > maxBytes)
         return fail("larger than " + std::to_string(maxBytes) + " bytes:", 0);
 
@@ -126,6 +133,22 @@ std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& p
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
     return bytes;
+}
+
+std::size_t RemoveStaleTemporaries(const std::filesystem::path& path) {
+    // The names WriteFileAtomic gives its temporaries: "." + file name + ".tmp-" + six characters of mkstemp.
+    const std::string prefix = "." + path.filename().string() + ".tmp-";
+    std::size_t removed = 0;
+    std::error_code ec;
+    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::error_code kind;
+        if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
+        if (std::filesystem::remove(it->path(), kind)) ++removed;
+    }
+    return removed;
 }
 
 bool EnsureFolder(const std::filesystem::path& folder, std::string* error) {

@@ -21,6 +21,11 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uin
                      std::string* error = nullptr);
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view text, std::string* error = nullptr);
 
+/// Removes the temporary files that interrupted `WriteFileAtomic` calls for `path` left in its folder (the process
+/// was killed between writing and renaming); call it after a write of `path` has succeeded, when no other write of
+/// it is under way. Answers how many were removed.
+std::size_t RemoveStaleTemporaries(const std::filesystem::path& path);
+
 /// Why `ReadFile` answered nothing.
 struct ReadFileError {
     /// The path names no file at all (as opposed to one that exists but cannot be read).
@@ -32,7 +37,8 @@ struct ReadFileError {
 };
 
 /// The whole content of the regular file at `path`, at most `maxBytes` long. Nothing when the file is missing,
-/// is not a regular file, cannot be read, or is longer than `maxBytes`; `error` then says which.
+/// is not a regular file, cannot be read, or is longer than `maxBytes`; `error` then says which. Anything but a
+/// regular file (a FIFO, a device) is refused without waiting on it or reading a byte of it.
 std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& path, std::size_t maxBytes,
                                                   ReadFileError* error = nullptr);
 

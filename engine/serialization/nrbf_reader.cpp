@@ -38,7 +38,11 @@ class DocumentReader {
 public:
     /// Copies `bytes` into the document, whose views then point into that copy.
     DocumentReader(Document& document, std::span<const std::uint8_t> bytes, const ReadLimits& limits)
-        : doc_(document), size_(bytes.size()), limits_(limits), impliedNullsLeft_(limits.maxImpliedNulls) {
+        : doc_(document),
+          size_(bytes.size()),
+          limits_(limits),
+          impliedNullsLeft_(limits.maxImpliedNulls),
+          builtBytesLeft_(limits.baseBuiltBytes + bytes.size() * limits.builtBytesPerStreamByte) {
         document.bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(bytes.size());
         if (!bytes.empty()) std::memcpy(document.bytes_.get(), bytes.data(), bytes.size());
         data_ = document.bytes_.get();
@@ -253,6 +257,7 @@ private:
                 }
                 case RecordType::MemberReference: {
                     const std::int32_t id = I32("reference id");
+                    Charge(1, sizeof(PendingReference), at);
                     references_.push_back(PendingReference{id, at});
                     return Reference{id};
                 }
@@ -272,7 +277,20 @@ private:
         }
     }
 
+    /// Counts `count` values of `each` bytes against the memory bound before they are built.
+    void Charge(std::size_t count, std::size_t each, std::size_t at) {
+        const std::size_t bytes = count > builtBytesLeft_ / (each == 0 ? 1 : each) ? builtBytesLeft_ + 1 : count * each;
+        if (bytes > builtBytesLeft_) {
+            Fail("the stream would take more than " +
+                     std::to_string(limits_.baseBuiltBytes + size_ * limits_.builtBytesPerStreamByte) +
+                     " bytes of memory to read",
+                 at);
+        }
+        builtBytesLeft_ -= bytes;
+    }
+
     std::int32_t AddEntry(std::int32_t id, std::size_t at, Object&& object) {
+        Charge(1, sizeof(Entry), at);
         doc_.entries_.push_back(Entry{id, at, std::move(object)});
         return id;
     }
@@ -309,6 +327,7 @@ private:
             object.libraryId = metadata.libraryId;
             object.system = metadata.system;
             object.hasMemberTypes = metadata.hasMemberTypes;
+            Charge(metadata.members.size(), sizeof(Member), at);
             object.members.reserve(metadata.members.size());
             for (const Member& m : metadata.members)
                 object.members.push_back(Member{m.name, m.type, Null{}});
@@ -321,6 +340,7 @@ private:
                 Fail("member count " + std::to_string(count) + " exceeds the " + std::to_string(Left()) + " bytes left",
                      countAt);
             }
+            Charge(count, sizeof(Member), countAt);
             object.members.resize(count);
             for (Member& member : object.members)
                 member.name = String("member name");
@@ -434,12 +454,13 @@ private:
                          " bytes left",
                      pos_);
             }
+            Charge(count, sizeof(Value), pos_);
             elements.reserve(count);
             for (std::size_t i = 0; i < count; ++i)
                 elements.emplace_back(ReadPrimitive(type, "array element"));
             return;
         }
-        elements.reserve(std::min(count, Left()));
+        elements.reserve(std::min({count, Left(), builtBytesLeft_ / sizeof(Value)}));
         while (elements.size() < count) {
             const std::size_t at = pos_;
             std::size_t run = 1;
@@ -450,6 +471,7 @@ private:
                          " elements left",
                      at);
             }
+            Charge(run, sizeof(Value), at);
             if (run == 1) {
                 elements.push_back(std::move(value));
             } else {
@@ -558,6 +580,7 @@ private:
     std::size_t pos_ = 0;
     ReadLimits limits_;
     std::size_t impliedNullsLeft_;
+    std::size_t builtBytesLeft_;
     std::size_t depth_ = 0;
     std::string_view contextClass_;
     std::string_view contextMember_;

@@ -18,6 +18,11 @@ struct ReadLimits {
     /// Elements and members that ObjectNullMultiple and ObjectNullMultiple256 records stand for, over the stream: the
     /// one way a few bytes make many values.
     std::size_t maxImpliedNulls = std::size_t{1} << 20;
+    /// Memory the document's objects, members, elements and references may take, as a multiple of the stream's
+    /// length (plus `baseBuiltBytes`): a stream that would cost more is refused as soon as it passes the bound, so a
+    /// small crafted stream can never make the reader take much more than a small multiple of its size.
+    std::size_t builtBytesPerStreamByte = 16;
+    std::size_t baseBuiltBytes = std::size_t{1} << 20;
 };
 
 struct ReadError {

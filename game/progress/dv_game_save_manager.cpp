@@ -31,6 +31,7 @@ bool DvGameSaveManager::Save(const engine::DataFolders& folders, engine::Log& lo
         log.Error("failed to write save data " + std::string(saveName) + ": " + error);
         return false;
     }
+    engine::RemoveStaleTemporaries(*path);
     return true;
 }
 
@@ -46,6 +47,9 @@ std::optional<vexor::SaveData> DvGameSaveManager::Load(engine::Log& log, const s
         log.Error("failed to load save data at " + path + ": " + decoded.error);
         return std::nullopt;
     }
+    if (decoded.trailingBytes > 0)
+        log.Warning("save data at " + path + " has " + std::to_string(decoded.trailingBytes) +
+                    " bytes after its end record; they are ignored");
     return std::move(*decoded.record);
 }
 

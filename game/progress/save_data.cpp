@@ -285,7 +285,7 @@ std::vector<std::uint8_t> EncodeSaveData(const SaveData& data, std::string_view 
 
 SaveDataResult DecodeSaveData(std::span<const std::uint8_t> bytes) {
     if (const std::optional<SaveDataView> view = DecodeSaveDataDirect(bytes)) {
-        return SaveDataResult{view->ToSaveData(), {}};
+        return SaveDataResult{view->ToSaveData(), {}, bytes.size() - view->streamLength};
     }
     return DecodeSaveDataByDocument(bytes);
 }
@@ -322,7 +322,7 @@ SaveDataResult DecodeSaveDataByDocument(std::span<const std::uint8_t> bytes) {
                           " elements, expected " + std::to_string(SaveData::kMapSlots));
         }
     }
-    return SaveDataResult{std::move(data), {}};
+    return SaveDataResult{std::move(data), {}, bytes.size() - doc.StreamLength()};
 }
 
 }  // namespace vexor

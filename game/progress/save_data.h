@@ -129,12 +129,16 @@ struct SaveDataView {
 
     /// Storage of the string arrays' texts; the spans above view it.
     std::vector<std::string_view> texts;
+    /// Bytes of the stream up to and including its end record.
+    std::size_t streamLength = 0;
 };
 
 struct SaveDataResult {
     std::optional<SaveData> record;
     /// Why the bytes are not a save record, when `record` is empty.
     std::string error;
+    /// Bytes after the stream's end record: not part of the record, and a sign of a damaged or tampered file.
+    std::size_t trailingBytes = 0;
 
     explicit operator bool() const { return record.has_value(); }
 };

@@ -75,6 +75,7 @@ public:
         if (!Header(rootId) || !Class(rootId) || !Members(view) || !Arrays(view)) return false;
         std::uint8_t end = 0;
         if (!U8(end) || end != Record(nrbf::RecordType::MessageEnd)) return false;
+        view.streamLength = static_cast<std::size_t>(p_ - base_);
         // The texts are all in now, so their storage no longer moves.
         view._kivetsID = std::span(view.texts).subspan(textRuns_[0].first, textRuns_[0].second);
         view._lastScanned = std::span(view.texts).subspan(textRuns_[1].first, textRuns_[1].second);

@@ -53,7 +53,10 @@ bool SaveDataManager::WriteLocal(const std::vector<std::uint8_t>& bytes, const s
         if (error) *error = why;
         return false;
     }
-    return engine::WriteFileAtomic(path, bytes, error);
+    if (!engine::WriteFileAtomic(path, bytes, error)) return false;
+    if (const std::size_t stale = engine::RemoveStaleTemporaries(path); stale > 0)
+        runtime().log().Info("removed " + std::to_string(stale) + " unfinished save file(s) of an earlier run");
+    return true;
 }
 
 vexor::SaveData SaveDataManager::CreateNew(const std::string& path) {
@@ -87,6 +90,9 @@ std::optional<vexor::SaveData> SaveDataManager::LoadOrCreateData() {
     std::string why;
     if (bytes) {
         SaveDataResult decoded = DecodeSaveData(*bytes);
+        if (decoded && decoded.trailingBytes > 0)
+            log.Warning("save file " + path + " has " + std::to_string(decoded.trailingBytes) +
+                        " bytes after its end record; they are ignored");
         if (decoded) return std::move(*decoded.record);
         why = decoded.error;
     } else {

@@ -43,4 +43,18 @@ fails "a garbage file" "$dir/garbage.dv"
 fails "a truncated file" "$dir/truncated.dv"
 fails "an empty file" "$dir/empty.dv"
 fails "a missing file" "$dir/missing.dv"
+mkfifo "$dir/pipe.dv"
+# A FIFO with no writer would block a reader for ever: it is refused before it is opened for reading.
+if timeout 30 "$vexor" save dump "$dir/pipe.dv" >"$dir/out" 2>"$dir/err"; then
+    echo "dump of a FIFO succeeded" >&2; exit 1
+fi
+grep -q "not a regular file" "$dir/err" || { echo "dump of a FIFO did not say why" >&2; cat "$dir/err" >&2; exit 1; }
+
+# Bytes after the end record: the record is dumped, with a warning that counts them.
+cat "$dir/gdt.dv" >"$dir/tail.dv"
+printf 'extra' >>"$dir/tail.dv"
+"$vexor" save dump "$dir/tail.dv" >"$dir/tail.json" 2>"$dir/err"
+cmp -s "$dir/tail.json" "$dir/dump.json" || { echo "a trailing tail changed the dump" >&2; exit 1; }
+grep -q "warning: 5 bytes after the end record of $dir/tail.dv are ignored" "$dir/err" ||
+    { echo "no warning for trailing bytes" >&2; cat "$dir/err" >&2; exit 1; }
 echo "save commands: ok"

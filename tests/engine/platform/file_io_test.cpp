@@ -1,6 +1,7 @@
 #include "engine/platform/file_io.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -121,6 +122,31 @@ TEST(FileIoTest, ReadFileTellsMissingFromUnreadable) {
             EXPECT_NE(error.message.find(c.name), std::string::npos) << error.message;
         }
     }
+}
+
+TEST(FileIoTest, ReadFileRefusesAFifoWithoutWaitingOnIt) {
+    TempFolder folder;
+    const auto fifo = folder / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ReadFileError error;
+    EXPECT_FALSE(ReadFile(fifo, 100, &error));  // with no writer, opening it for reading would block for ever
+    EXPECT_FALSE(error.missing);
+    EXPECT_NE(error.message.find("not a regular file"), std::string::npos) << error.message;
+}
+
+TEST(FileIoTest, RemoveStaleTemporariesTakesOnlyThoseOfTheFile) {
+    TempFolder folder;
+    const auto file = folder / "gdt.dv";
+    ASSERT_TRUE(WriteFileAtomic(file, std::string_view("saved")));
+    for (const char* name : {".gdt.dv.tmp-a1B2c3", ".gdt.dv.tmp-zzzzzz", ".gdt.dv.tmp-short", ".gdt.dvx.tmp-a1B2c3",
+                             "gdt.dv.tmp-a1B2c3", ".other.tmp-a1B2c3"})
+        WriteText(folder / name, "left over");
+    EXPECT_EQ(RemoveStaleTemporaries(file), 2u);
+    for (const char* gone : {".gdt.dv.tmp-a1B2c3", ".gdt.dv.tmp-zzzzzz"})
+        EXPECT_FALSE(std::filesystem::exists(folder / gone)) << gone;
+    for (const char* kept : {".gdt.dv.tmp-short", ".gdt.dvx.tmp-a1B2c3", "gdt.dv.tmp-a1B2c3", ".other.tmp-a1B2c3"})
+        EXPECT_TRUE(std::filesystem::exists(folder / kept)) << kept;
+    EXPECT_EQ(*ReadFile(file, 100), Bytes("saved"));
 }
 
 TEST(FileIoTest, EnsureFolderCreatesParentsOrSaysWhy) {

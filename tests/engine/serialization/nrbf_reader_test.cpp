@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -483,6 +484,54 @@ TEST(Reader, ClassWithIdReusesAnEarlierClassMetadata) {
     EXPECT_EQ(second->members[0].name, "x");
     EXPECT_EQ(second->members[0].value, Value{Primitive{20}});
     EXPECT_EQ(second->members[1].value, Value{Null{}});
+}
+
+/// A root array of `copies` + 1 objects: one class of 1,000 object members, then `copies` ClassWithId records of it,
+/// each costing a few bytes (its members all null, 255 to a record) and 1,000 members to build.
+std::vector<std::uint8_t> ClassCopies(std::int32_t copies) {
+    ByteWriter w;
+    Header(w);
+    Library(w);
+    w.Record(RecordType::ArraySingleObject);
+    w.I32(1);
+    w.I32(copies + 1);
+    std::vector<std::string> names;
+    for (int i = 0; i < 1000; ++i)
+        names.push_back("m" + std::to_string(i));
+    std::vector<MemberSpec> members;
+    for (const std::string& name : names)
+        members.push_back({name, BinaryType::Object});
+    auto nulls = [&w] {
+        for (int left = 1000; left > 0; left -= 255) {
+            w.Record(RecordType::ObjectNullMultiple256);
+            w.U8(static_cast<std::uint8_t>(std::min(left, 255)));
+        }
+    };
+    ClassHeader(w, 2, "Big", members);
+    nulls();
+    for (std::int32_t i = 0; i < copies; ++i) {
+        w.Record(RecordType::ClassWithId);
+        w.I32(3 + i);
+        w.I32(2);
+        nulls();
+    }
+    End(w);
+    return w.Bytes();
+}
+
+TEST(Reader, MemoryIsBoundedByASmallMultipleOfTheStream) {
+    ReadLimits unlimitedNulls;
+    unlimitedNulls.maxImpliedNulls = std::size_t{1} << 40;
+    const auto few = ClassCopies(5);
+    EXPECT_TRUE(ReadDocument(few, unlimitedNulls)) << "a stream within its bound reads";
+
+    // About 20 bytes a copy for 1,000 members each: thousands of times its size if nothing bounded it.
+    const auto many = ClassCopies(20'000);
+    const ReadResult refused = ReadDocument(many, unlimitedNulls);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error.what.find("bytes of memory to read"), std::string::npos) << refused.error.Text();
+    const std::size_t bound = unlimitedNulls.baseBuiltBytes + many.size() * unlimitedNulls.builtBytesPerStreamByte;
+    EXPECT_NE(refused.error.what.find(std::to_string(bound)), std::string::npos) << refused.error.Text();
 }
 
 TEST(Reader, ClassesWhoseMemberTypesAreImplied) {

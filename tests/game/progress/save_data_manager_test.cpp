@@ -71,6 +71,31 @@ TEST_F(SaveFixture, UnreadableFileIsKeptAsideNotLost) {
     EXPECT_EQ(errors[0].find(path), errors[0].rfind(path)) << errors[0];
 }
 
+TEST_F(SaveFixture, BytesAfterTheEndRecordAreReadPastWithAWarning) {
+    auto bytes = EncodeSaveData(manager->NewRecord());
+    const auto record = DecodeSaveData(bytes);
+    bytes.insert(bytes.end(), {'t', 'a', 'i', 'l'});
+    std::filesystem::create_directories(folder / "private");
+    std::ofstream(SavePath(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto loaded = manager->LoadOrCreateData();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, *record.record);
+    EXPECT_TRUE(rt.log().Contains("has 4 bytes after its end record", engine::LogLevel::Warning));
+}
+
+TEST_F(SaveFixture, ASuccessfulSaveRemovesTemporariesThatAKillLeftBehind) {
+    std::filesystem::create_directories(folder / "private");
+    const auto stale = folder / "private" / ".gdt.dv.tmp-Ab12Cd";
+    const auto unrelated = folder / "private" / ".other.dv.tmp-Ab12Cd";
+    WriteText(stale.string(), "half a save");
+    WriteText(unrelated.string(), "somebody else's");
+    SaveData record = manager->NewRecord();
+    manager->SaveData(record);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(unrelated));
+    EXPECT_TRUE(DecodeSaveData(ReadAll(SavePath())));
+}
+
 TEST_F(SaveFixture, SaveStampsTheManagersVersionAndProgressSurvives) {
     manager->saveDataVersion = 5;
     PlayerData player = PlayerDataFromSave(*manager->LoadOrCreateData(), &rt.log());

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "server/board_queries.h"
+#include "server/kivet_values.h"
+#include "server/leaderboard.h"
+#include "server/promoter_store.h"
+#include "tests/server/server_test_support.h"
+
+namespace vexor::server::testing {
+namespace {
+
+const char kValues[] = R"({"characterDatas": [{"charCID": "VXR_ASTRA", "charScanVal": 100},
+    {"charCID": "VXR_BOLT", "charScanVal": 250}, {"charCID": "ENY_DRONE"}]})";
+
+std::vector<std::string> PlanOf(sqlite3* db, const std::string& sql) {
+    std::vector<std::string> details;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &statement, nullptr) != SQLITE_OK)
+        return {std::string("cannot plan: ") + sqlite3_errmsg(db)};
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        details.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 3)));
+    sqlite3_finalize(statement);
+    return details;
+}
+
+TEST(BoardStandings, BoardReadsSearchAnIndexAndNeverScan) {
+    TempFolder folder;
+    const auto file = folder.Path() / "promoter.db";
+    { PromoterStore store(file, 1); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    for (const char* sql : {board_sql::kTop, board_sql::kOwnRow, board_sql::kAhead}) {
+        const auto plan = PlanOf(db, sql);
+        ASSERT_FALSE(plan.empty()) << sql;
+        for (const std::string& step : plan) {
+            // "SCAN" walks a whole table or index; "SEARCH" only a range of one.
+            if (step == "SCAN CONSTANT ROW") continue;  // the SELECT without a table around the counts
+            EXPECT_EQ(step.rfind("SCAN", 0), std::string::npos) << sql << "\n  " << step;
+            EXPECT_EQ(step.find("TEMP B-TREE"), std::string::npos) << sql << "\n  " << step;
+        }
+    }
+    EXPECT_NE(PlanOf(db, board_sql::kTop).front().find("standings_by_rank"), std::string::npos);
+    sqlite3_close(db);
+}
+
+/// Contestants with scores over two months, Kivets (one worth nothing), ties, a late entrant whose Kivets came
+/// before it entered, and a non-contestant: the kept standings must rank exactly as a full ranking of everyone.
+TEST(BoardStandings, KeptStandingsRankAsAFullRankingDoes) {
+    TempFolder folder;
+    std::string error;
+    const auto values = KivetValues::Parse(kValues, &error);
+    ASSERT_TRUE(values) << error;
+    const auto file = folder.Path() / "promoter.db";
+    const engine::DateTime october(2024, 10, 15, 12, 0);
+    const engine::DateTime november(2024, 11, 2, 12, 0);
+    const char* kivets[] = {"VXR_ASTRA", "VXR_BOLT", "ENY_DRONE"};
+
+    std::vector<std::string> names;
+    {
+        PromoterStore store(file, 2, std::chrono::milliseconds(2000), &*values);
+        std::uint32_t seed = 12345;
+        auto next = [&seed](std::uint32_t bound) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % bound;
+        };
+        for (int i = 0; i < 60; ++i) {
+            const std::string name = "p" + std::to_string(i);
+            names.push_back(name);
+            const auto user = store.RegisterUserName(name, 7, october);
+            ASSERT_TRUE(user);
+            const bool lateEntrant = i % 10 == 3;
+            const bool contestant = i % 17 != 5;
+            if (lateEntrant) store.AddKivet(user->id, kivets[i % 3], october);
+            if (contestant && !lateEntrant) {
+                ASSERT_EQ(store.EnterCompetition(name, "g-" + name, "", "2013-05-01", 7, october).outcome,
+                          EntryOutcome::Entered);
+            }
+            for (int post = 0; post < 4 && contestant && !lateEntrant; ++post) {
+                // Few distinct scores, so totals tie often.
+                store.AddScore(user->id, 1 + static_cast<int>(next(3)), 10 * next(6), post % 2 ? november : october);
+            }
+            if (contestant && next(3) == 0) store.AddKivet(user->id, kivets[next(3)], november);
+            if (lateEntrant) {
+                ASSERT_EQ(store.EnterCompetition(name, "g-" + name, "", "2013-05-01", 7, november).outcome,
+                          EntryOutcome::Entered);
+            }
+        }
+        auto check = [&](PromoterStore& s, const std::string& when) {
+            // The monthly board is read for the month in progress (the last one written to) and overall.
+            for (const char* period : {"2024-11", "all"}) {
+                for (const std::string& asking : {names[0], names[22], names[57], names[5], std::string("nobody")}) {
+                    const Leaderboard kept = s.Board(period, asking, 25);
+                    const Leaderboard full = RankContestants(s.Contestants(period), *values, asking, 25);
+                    ASSERT_EQ(kept.leaderboard.size(), full.leaderboard.size()) << when << " " << period;
+                    for (std::size_t r = 0; r < full.leaderboard.size(); ++r) {
+                        const auto& a = kept.leaderboard[r];
+                        const auto& b = full.leaderboard[r];
+                        EXPECT_EQ(std::tie(a.user_name, a.game_score, a.kivets_score, a.total_score, a.ranks),
+                                  std::tie(b.user_name, b.game_score, b.kivets_score, b.total_score, b.ranks))
+                            << when << " " << period << " row " << r;
+                    }
+                    const auto& a = kept.user_rank;
+                    const auto& b = full.user_rank;
+                    EXPECT_EQ(std::tie(a.user_name, a.ranks, a.total_score, a.status),
+                              std::tie(b.user_name, b.ranks, b.total_score, b.status))
+                        << when << " " << period << " asking " << asking;
+                }
+            }
+        };
+        check(store, "kept");
+        // Rebuilt from the records at the next opening, the standings are the same.
+        PromoterStore reopened(file, 1, std::chrono::milliseconds(2000), &*values);
+        check(reopened, "rebuilt");
+    }
+}
+
+}  // namespace
+}  // namespace vexor::server::testing

@@ -178,6 +178,10 @@ void PlayCityLevel(engine::Runtime& runtime, JourneyRunner& runner, bool returnV
     }
     if (!runner.WaitForShown("Canvas/Hud/Attack", true, 60)) return;
     const CityView view{runtime};
+    // On a return visit the HUD stays up while the level drops the robot back in.
+    if (!runner.WaitUntil([&] { return view.Robot() != nullptr && runtime.Find("World/PlayerFreeLookCamera"); },
+                          "the robot in the city", 30))
+        return;
     {
         Thumb thumb(runtime, runner);
         runner.Tell("walks with the joystick to the nearest enemy spot");

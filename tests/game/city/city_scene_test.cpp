@@ -102,10 +102,12 @@ TEST_F(CitySceneTest, TheGeneratedMapsStandWithTheirFacilitiesPickupsPropsAndANa
         auto* surface = rt.Find("World")->GetComponent<engine::NavMeshSurface>();
         ASSERT_NE(surface, nullptr);
         EXPECT_NE(surface->navMesh(), nullptr);
-        // The HUD's controls, the pause button; the results and the boss bar wait hidden.
-        for (const char* path : {"Canvas/Hud/Joystick", "Canvas/Hud/Attack", "Canvas/Hud/Transform",
-                                 "Canvas/Hud/Special", "Canvas/Hud/Scores/Score01", "Canvas/PauseButton"})
+        // The HUD's controls and the pause button, once the intro (on a first visit) has handed over; the results
+        // and the boss bar wait hidden.
+        for (int second = 0; second < 60 && !engine::UIQuery::IsShown(rt, "Canvas/Hud/Attack"); ++second) Frames(60);
+        for (const char* path : {"Canvas/Hud/Joystick", "Canvas/Hud/Attack", "Canvas/Hud/Special", "Canvas/Hud/Scores/Score01", "Canvas/PauseButton"})
             EXPECT_TRUE(engine::UIQuery::IsShown(rt, path)) << path;
+        EXPECT_FALSE(engine::UIQuery::IsShown(rt, "Canvas/Hud/Transform")) << "this robot has no car form";
         EXPECT_FALSE(engine::UIQuery::IsShown(rt, c.resultPanel));
         EXPECT_FALSE(engine::UIQuery::IsShown(rt, "Canvas/Hud/BossHealthBar"));
         EXPECT_FALSE(Logged("city template")) << "every template the map names is in its group";

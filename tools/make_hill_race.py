@@ -6,7 +6,8 @@ end, closed by a wall. Each rock waits on a crest at most 12 units before a vall
 spawner, 60 units before the crest, wakes it as the car passes, it rolls down into the notch, deeper than the rock
 and narrower than the car's wheel base, where a car that keeps driving passes over it, while a car that catches it
 on the way loses. Milk packs float over the ground every 30 units (ids 1, 2, 3 in turn: 80, 120
-and 140 calories). The finish line is at x 800. Output is deterministic.
+and 140 calories). The finish line is at x 800. Clouds drift high over the course and balloons bob over some
+crests. Output is deterministic.
 
 Usage: tools/make_hill_race.py [--content DIR]
 """
@@ -87,7 +88,16 @@ def build():
             items.append({"at": [x, round(height(x) + ITEM_HEIGHT, 3)], "id": 1 + n % 3})
             n += 1
         x += ITEM_EVERY
-    return {"ground": ground, "start": list(START), "finish": FINISH, "items": items, "rocks": rocks}
+    # Clouds high over the course every 45 units, a balloon over every fourth crest.
+    decorations = []
+    for i, x in enumerate(range(int(LEFT) + 10, int(RIGHT), 45)):
+        decorations.append({"kind": "cloud", "at": [float(x), round(7.5 + 1.5 * math.sin(i * 1.7), 3)],
+                            "size": round(1.2 + 0.4 * (i % 3), 3)})
+    for c in maxima[2::4]:
+        if START[0] + 20 < c < FINISH:
+            decorations.append({"kind": "balloon", "at": [c, round(height(c) + 5, 3)], "size": 0.8})
+    return {"ground": ground, "start": list(START), "finish": FINISH, "items": items, "rocks": rocks,
+            "decorations": decorations}
 
 
 def main():

@@ -314,7 +314,7 @@ def main():
                                                             for c in cars] + [
             {"name": "HillRaceTrack", "kind": "data", "type": "HillTrackData", "file": "data/hill_race_track.json"},
             *[texture(key, 32, 32) for key in ("HILL_GROUND", "HILL_CAR_BODY", "HILL_WHEEL", "HILL_ROCK", "HILL_MILK",
-                                               "HILL_FINISH", "HILL_BACKDROP")],
+                                               "HILL_FINISH", "HILL_BACKDROP", "HILL_CLOUD", "HILL_BALLOON")],
             audio("race_theme")]},
         # The final battle's arena, boss and normal enemies, with the arena data and animations written by
         # tools/make_final_battle.py.

@@ -9,6 +9,7 @@
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/render/sprite_renderer.h"
+#include "game/hillrace/hill_decoration.h"
 #include "game/hillrace/pick_item.h"
 #include "game/hillrace/rolling_rock.h"
 
@@ -64,6 +65,23 @@ bool Parse(const json& j, HillTrack& track, std::string* error) {
         if (!std::isfinite(rock.spawnerX) || !(rock.radius > 0) || !std::isfinite(rock.radius))
             return Fail(error, "a rock's spawner must be finite and its radius positive");
         track.rocks.push_back(rock);
+    }
+    for (const json& d : j.value("decorations", json::array())) {
+        HillTrack::Decoration decoration;
+        const std::string kind = d.is_object() ? d.value("kind", "") : "";
+        if (kind == "cloud")
+            decoration.kind = HillTrack::Decoration::Kind::Cloud;
+        else if (kind == "balloon")
+            decoration.kind = HillTrack::Decoration::Kind::Balloon;
+        else
+            return Fail(error, "a decoration's \"kind\" is neither \"cloud\" nor \"balloon\"");
+        if (!d.contains("at") || !ReadVec2(d["at"], decoration.position))
+            return Fail(error, "a decoration needs \"at\"");
+        const json size = d.value("size", json(1.0));
+        if (!size.is_number() || !(size.get<float>() > 0) || !std::isfinite(size.get<float>()))
+            return Fail(error, "a decoration's size must be a positive number");
+        decoration.size = size.get<float>();
+        track.decorations.push_back(decoration);
     }
     return true;
 }
@@ -167,6 +185,26 @@ engine::GameObject* BuildHillTrack(engine::Runtime& rt, const HillTrack& track) 
         trigger->SetSize({0.5f, 8});
         trigger->SetIsTrigger(true);
         spawner->AddComponent<RockSpawner>()->rock = rock;
+    }
+
+    // Clouds drift slowly sideways and turn a little; balloons bob in place. Both stay behind the course.
+    engine::GameObject* scenery = rt.CreateGameObject("Decoration", root);
+    for (std::size_t i = 0; i < track.decorations.size(); ++i) {
+        const HillTrack::Decoration& d = track.decorations[i];
+        const bool cloud = d.kind == HillTrack::Decoration::Kind::Cloud;
+        engine::GameObject* object =
+            Sprite(rt, scenery, (cloud ? "Cloud" : "Balloon") + std::to_string(i), cloud ? "HILL_CLOUD" : "HILL_BALLOON",
+                   engine::Color::White(), cloud ? -15 : -5);
+        object->transform().SetLocalPosition({d.position.x, d.position.y, 1});
+        object->transform().SetLocalScale({d.size * (cloud ? 2.0f : 1.0f), d.size, 1});
+        if (cloud) {
+            auto* drift = object->AddComponent<DriftingDecoration>();
+            drift->minDirection = {-0.6f, -0.05f, 0};
+            drift->maxDirection = {-0.1f, 0.05f, 0};
+            drift->spinSpeed = 4;
+        } else {
+            object->AddComponent<BouncingItem>();
+        }
     }
     return root;
 }

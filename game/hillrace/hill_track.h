@@ -22,6 +22,13 @@ struct HillTrack {
         engine::Vec2 position;
         int id = 1;
     };
+    /// A picture of the scenery: clouds drift and spin, balloons bounce.
+    struct Decoration {
+        enum class Kind { Cloud, Balloon };
+        Kind kind = Kind::Cloud;
+        engine::Vec2 position;
+        float size = 1;
+    };
     struct Rock {
         float spawnerX = 0;
         engine::Vec2 position;
@@ -32,16 +39,18 @@ struct HillTrack {
     float finishX = 0;
     std::vector<Item> items;
     std::vector<Rock> rocks;
+    std::vector<Decoration> decorations;
 
     /// Reads and checks a course: at least two ground points with x increasing, finite numbers, the start and the
-    /// finish over the ground, rocks with a positive radius. Answers nothing, with `error` set, for a bad course.
+    /// finish over the ground, rocks with a positive radius, decorations of a known kind with a positive size. Answers nothing, with `error` set, for a bad course.
     static std::optional<HillTrack> FromJson(std::string_view json, std::string* error);
     /// The ground's height at `x` (the first or last point's beyond the ends).
     float GroundY(float x) const;
 };
 
 /// Builds the course under a new "Track" object: the ground (an edge chain tagged "Ground" and its drawn strips),
-/// the finish trigger tagged "Finish", the milk items, and each rock (tagged "Rock", inactive) with its spawner.
+/// the finish trigger tagged "Finish", the milk items, each rock (tagged "Rock", inactive) with its spawner, and the
+/// decoration behind the course.
 engine::GameObject* BuildHillTrack(engine::Runtime& runtime, const HillTrack& track);
 
 /// Registers the data template "HillCarModel": the hill car of a robot (`cid` and `colour` in the template data),

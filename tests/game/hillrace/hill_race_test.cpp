@@ -8,6 +8,7 @@
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "game/hillrace/car_controller_2d.h"
+#include "game/hillrace/hill_decoration.h"
 #include "game/hillrace/hill_race_rules.h"
 #include "game/hillrace/hill_track.h"
 #include "game/hillrace/parallax_layer.h"
@@ -250,6 +251,9 @@ TEST(HillTrackContent, RefusesBadCoursesAndReadsTheGround) {
         R"({"ground":[[0,0],[10,0]],"start":[5,0],"finish":2})",
         R"({"ground":[[0,0],[10,0]],"start":[0,0],"finish":8,"rocks":[{"at":[4,1],"spawner":2,"radius":0}]})",
         R"({"ground":[[0,0],[10,0]],"start":[0,0],"finish":8,"items":[{"at":[4,1]}]})",
+        R"({"ground":[[0,0],[10,0]],"start":[0,0],"finish":8,"decorations":[{"kind":"kite","at":[4,6]}]})",
+        R"({"ground":[[0,0],[10,0]],"start":[0,0],"finish":8,"decorations":[{"kind":"cloud"}]})",
+        R"({"ground":[[0,0],[10,0]],"start":[0,0],"finish":8,"decorations":[{"kind":"cloud","at":[4,6],"size":-1}]})",
     };
     for (const char* json : bad) {
         std::string error;
@@ -312,6 +316,38 @@ TEST_F(TwoDFixture, AParallaxLayerFollowsTheCameraByItsFactorAndWrapsByWholeWidt
         EXPECT_FLOAT_EQ(at.y, s.layerY) << "camera at " << s.cameraX;
         EXPECT_FLOAT_EQ(at.z, 5);
     }
+}
+}  // namespace
+}  // namespace vexor::testing
+namespace vexor::testing {
+namespace {
+TEST_F(TwoDFixture, CloudsDriftWithinTheirLimitsOnGameTimeAndBalloonsBounceTwoUnits) {
+    GameObject* cloud = rt.CreateGameObject("Cloud");
+    cloud->transform().SetPosition({0, 8, 1});
+    auto* drift = cloud->AddComponent<DriftingDecoration>();
+    drift->minDirection = {-1, 0, 0};
+    drift->maxDirection = {-0.5f, 0, 0};
+    drift->spinSpeed = 90;
+    GameObject* balloon = rt.CreateGameObject("Balloon");
+    balloon->transform().SetPosition({5, 3, 1});
+    balloon->AddComponent<BouncingItem>();
+    Frames(1);
+    EXPECT_GE(drift->direction.x, -1);
+    EXPECT_LE(drift->direction.x, -0.5f);
+    EXPECT_EQ(drift->direction.y, 0);
+
+    const engine::Vec3 from = cloud->transform().position();
+    Frames(60);
+    EXPECT_NEAR(cloud->transform().position().x - from.x, drift->direction.x, 0.05f) << "a second's drift";
+    EXPECT_NEAR(cloud->transform().eulerAngles().z, 90, 2) << "a second's spin";
+    EXPECT_NEAR(balloon->transform().position().y, 1, 0.05f) << "down 2 units in a second";
+    Frames(60);
+    EXPECT_NEAR(balloon->transform().position().y, 3, 0.05f) << "and back";
+
+    rt.time().timeScale = 0;
+    const engine::Vec3 paused = cloud->transform().position();
+    Frames(30);
+    EXPECT_EQ(cloud->transform().position().x, paused.x) << "the clock stopped";
 }
 }  // namespace
 }  // namespace vexor::testing

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the game's own music loops and click sound into content/audio/, and content/audio/clips.json.
+"""Writes the game's own music loops, click and city sound effects into content/audio/, and content/audio/clips.json.
 
 Every tune is synthesised here from a few notes, so the files are ours and the same on every run:
 mono, 22050 Hz, 16-bit PCM, each loop about two seconds (well under 100 KB). Each note fades in and out,
@@ -131,6 +131,63 @@ def click():
     return out
 
 
+def noise_source(seed):
+    """Deterministic white noise in -1..1."""
+    while True:
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        yield seed / 0x3FFFFFFF - 1
+
+
+def effect(seconds, start_hz, end_hz, shape, tone, noise, decay, seed=1, wobble=0.0):
+    """A sound effect: a tone sweeping from `start_hz` to `end_hz` (`tone` its share) over noise (`noise` its share,
+    smoothed so it reads as a thud rather than a hiss), fading by `decay` per second (0: a flat loop whose ends
+    meet, with `wobble` Hz of pitch shake)."""
+    n = int(seconds * RATE)
+    hiss = noise_source(seed)
+    out, phase, smooth = [], 0.0, 0.0
+    for i in range(n):
+        t = i / RATE
+        freq = start_hz + (end_hz - start_hz) * (t / seconds)
+        if wobble:
+            freq *= 1 + 0.04 * math.sin(2 * math.pi * wobble * t)
+        phase += freq / RATE
+        smooth += 0.25 * (next(hiss) - smooth)
+        level = math.exp(-t * decay) if decay else 1.0
+        # A few milliseconds of fade at each end keep every effect free of clicks.
+        edge = min(1.0, t / 0.004, (seconds - t) / 0.004)
+        out.append(edge * level * (tone * wave_at(shape, phase) + noise * smooth))
+    return out
+
+
+def chime(notes, step):
+    """Short bell notes one after another."""
+    out = []
+    for hz in notes:
+        n = int(step * RATE)
+        out += [math.exp(-i / RATE * 14) * math.sin(2 * math.pi * hz * i / RATE) *
+                min(1.0, i / (0.003 * RATE)) * min(1.0, (n - i) / (0.003 * RATE)) for i in range(n)]
+    return out
+
+
+# The city's sound effects: the robot's hit, swing, footstep, car engine loop and transformation, an enemy's hit
+# and death, a pickup, a prop hit and break, and the boss altar's alert, opening and hologram hum.
+EFFECTS = {
+    "city_hit": lambda: effect(0.18, 180, 60, "square", 0.5, 0.8, 22, seed=3),
+    "city_swing": lambda: effect(0.16, 900, 300, "sine", 0.15, 1.0, 12, seed=5),
+    "city_step": lambda: effect(0.06, 110, 70, "sine", 0.7, 0.5, 60, seed=7),
+    "city_engine": lambda: effect(1.0, 55, 55, "saw", 0.8, 0.25, 0, seed=9, wobble=6),
+    "city_transform": lambda: effect(0.7, 200, 1400, "square", 0.6, 0.2, 2, seed=11),
+    "city_enemy_hit": lambda: effect(0.12, 420, 160, "square", 0.5, 0.7, 28, seed=13),
+    "city_enemy_die": lambda: effect(0.5, 500, 80, "saw", 0.7, 0.4, 5, seed=15),
+    "city_pickup": lambda: chime([880.0, 1318.5], 0.11),
+    "city_prop_hit": lambda: effect(0.1, 300, 200, "triangle", 0.3, 0.9, 35, seed=17),
+    "city_prop_break": lambda: effect(0.45, 240, 50, "saw", 0.3, 1.0, 7, seed=19),
+    "city_altar_alert": lambda: chime([987.8, 740.0, 987.8, 740.0], 0.14),
+    "city_altar_open": lambda: effect(0.6, 120, 480, "triangle", 0.7, 0.3, 3, seed=21),
+    "city_altar_hum": lambda: effect(1.0, 110, 110, "sine", 0.9, 0.1, 0, seed=23, wobble=2),
+}
+
+
 def write_wav(path, samples):
     peak = max(1e-9, max(abs(s) for s in samples))
     scale = PEAK / peak
@@ -150,6 +207,8 @@ def main():
     for name, melody in TUNES.items():
         write_wav(out / f"{name}.wav", tune(*melody))
     write_wav(out / "click.wav", click())
+    for name, make in EFFECTS.items():
+        write_wav(out / f"{name}.wav", make())
     table = {
         "defaultVolume": DEFAULT_VOLUME,
         "click": "click.wav",

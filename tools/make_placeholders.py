@@ -55,6 +55,10 @@ ENEMIES = ["ENY_SCRAPPER", "ENY_HUSK", "ENY_CRAWLER"]
 RIVAL_CARS = ["ENY_UNIT_A_CAR", "ENY_UNIT_B_CAR"]
 FACES = ["VXR_UNIT_A", "VXR_UNIT_B", "VXR_BLAZE", "BOS_KRAGG", "CHR_SARI"]
 FINAL_BOSS = "BOS_APEX"
+# The city's sound effects (tools/make_music.py): the fighters', the pickups', the props' and the altars'.
+CITY_SOUNDS = ["city_hit", "city_swing", "city_step", "city_engine", "city_transform", "city_enemy_hit",
+               "city_enemy_die", "city_pickup", "city_prop_hit", "city_prop_break", "city_altar_alert",
+               "city_altar_open", "city_altar_hum"]
 
 
 def colour_of(key):
@@ -272,6 +276,7 @@ def main():
         assets += [boss_models[cid] for cid in bosses if cid in boss_models]
         assets += [f for f in frames if f["name"] in {f"FRAME_{cid}" for cid in bosses}]
         assets.append(audio(LEVEL_MUSIC[level]))
+        assets += [audio(name) for name in CITY_SOUNDS]
         level_groups.append({"label": level, "assets": assets})
 
     colosseum_map = city_map_files["VexorMiniGame_Colloseum"]
@@ -308,7 +313,8 @@ def main():
             template("Arena Stage", "ArenaStage", "arena"), buildings["Spawn"], buildings["BossAltar"],
             buildings["MiniGameAltar"], hotspot, *city_templates, *city_animators, *arrows,
             boss_models.get(FINAL_BOSS) or template(FINAL_BOSS, "CharacterModel", "boss", FINAL_BOSS),
-            *[f for f in frames if f["name"] == f"FRAME_{FINAL_BOSS}"], audio("arena_theme")]},
+            *[f for f in frames if f["name"] == f"FRAME_{FINAL_BOSS}"], audio("arena_theme"),
+            *[audio(name) for name in CITY_SOUNDS]]},
         # The hill race: a car per robot, the course (tools/make_hill_race.py) and the pictures it draws.
         {"label": "VexorMiniGame_AcrobaticRace", "assets": [template(f"{c[0]}_HILL", "HillCarModel", "hill", c[0])
                                                             for c in cars] + [

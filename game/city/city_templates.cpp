@@ -1,5 +1,6 @@
 #include "game/city/city_templates.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
@@ -7,6 +8,7 @@
 #include "game/city/building_behaviour.h"
 #include "game/city/destructable_hit_behaviour.h"
 #include "game/city/item_pickup_behaviour.h"
+#include "game/core/game_master.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +33,14 @@ nlohmann::json ReadData(engine::Runtime& rt, const engine::TemplateData& source)
         return nlohmann::json::object();
     }
     return data;
+}
+
+/// A sound effect the level's group loaded, or nothing (a missing sound stays silent).
+std::shared_ptr<const engine::AudioClip> LoadedClip(const char* key) {
+    if (!GameMaster::instance) return nullptr;
+    const auto& loaded = GameMaster::instance->loadedObjects;
+    const auto found = loaded.find(key);
+    return found != loaded.end() ? found->second.Share<engine::AudioClip>() : nullptr;
 }
 
 engine::Vec3 ReadSize(const nlohmann::json& data, engine::Vec3 fallback) {
@@ -68,6 +78,9 @@ void RegisterCityTemplates(engine::Runtime& runtime) {
         altar->hologramContainer->SetActive(false);
         altar->FightContainer = rt.CreateGameObject("FightArena", root);
         altar->FightContainer->SetActive(false);
+        altar->audioSource = root->AddComponent<engine::AudioSource>();
+        altar->secondSource = root->AddComponent<engine::AudioSource>();
+        altar->altarClips = {LoadedClip("city_altar_alert"), LoadedClip("city_altar_open"), LoadedClip("city_altar_hum")};
         AddSensor(root);
         AddBase(rt, root, {6, 2, 6});
         return root;
@@ -102,6 +115,10 @@ void RegisterCityTemplates(engine::Runtime& runtime) {
         pickup->respawnTime = data.value("respawnTime", 10.0f);
         pickup->itemObject = item;
         pickup->itemCollder = volume;
+        if (auto clip = LoadedClip("city_pickup")) {
+            pickup->pickupAudio = root->AddComponent<engine::AudioSource>();
+            pickup->pickupAudio->SetClip(std::move(clip));
+        }
         return root;
     });
     // A breakable prop: {"type": 0 small, 1 medium, 2 large, "hitCount": n, "size": [x, y, z]}.
@@ -124,6 +141,8 @@ void RegisterCityTemplates(engine::Runtime& runtime) {
         hit->hitCount = std::max(1, data.value("hitCount", 1));
         hit->destructableRB = body;
         hit->colliders = {solid, sensor};
+        hit->audioSource = prop->AddComponent<engine::AudioSource>();
+        hit->effectClip = {LoadedClip("city_prop_break"), LoadedClip("city_prop_hit")};
         return root;
     });
     // A guide arrow: the player's model turns it towards its target (its behaviour is added by the model).

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "level_fixture.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "game/city/building_behaviour.h"
 #include "engine/animation/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
@@ -121,6 +124,35 @@ TEST_F(PropsTest, ALargePropBreaksOnItsLastHitAndAMediumOneIsRemovedLater) {
     EXPECT_NE(rt.FindObjectOfType<DestructableHitBehaviour>(), nullptr);
     Wait(0.2);
     EXPECT_EQ(rt.FindObjectOfType<DestructableHitBehaviour>(), nullptr);
+}
+
+TEST_F(PropsTest, TheCityTemplatesSoundWithTheEffectsTheLevelLoaded) {
+    for (const char* key : {"city_pickup", "city_prop_break", "city_prop_hit", "city_altar_alert", "city_altar_open",
+                            "city_altar_hum"})
+        master->loadedObjects[key] =
+            engine::Asset::Of<engine::AudioClip>("audio", engine::AudioClip::Silent(key, 0.5));
+    rt.LoadScene("MainMenu_Scene");
+    Frames(1);
+    auto* pickup = rt.Instantiate(engine::TemplateData{"CityPickup", "Milk Bottle", R"({"itemType":2})"})
+                       ->GetComponent<ItemPickupBehaviour>();
+    ASSERT_NE(pickup->pickupAudio, nullptr);
+    auto* prop = rt.Instantiate(engine::TemplateData{"CityProp", "Crate", R"({"type":2,"hitCount":2})"})
+                     ->GetComponentInChildren<DestructableHitBehaviour>();
+    ASSERT_NE(prop->audioSource, nullptr);
+    auto* altar = rt.Instantiate("BossAltarBuilding")->GetComponent<BossAltarBuildingBehaviour>();
+    Frames(2);
+
+    pickup->OnTriggerEnter(*Hitter("Player"));
+    EXPECT_TRUE(pickup->pickupAudio->isPlaying()) << "the pickup's chime";
+    engine::GameObject* robot = rt.CreateGameObject("Robot");
+    prop->OnTriggerEnter(*Hitter("PlayerAttack", rt.CreateGameObject("Arm", robot)));
+    EXPECT_TRUE(prop->audioSource->isPlaying()) << "a hit that does not break it yet";
+    ASSERT_EQ(altar->altarClips.size(), 3u);
+    EXPECT_TRUE(altar->OnNamedEvent(engine::NamedEvent("PlayHologramSound", {}, "open", 1)));
+    EXPECT_EQ(altar->audioSource->clip(), altar->altarClips[2]);
+    EXPECT_TRUE(altar->audioSource->isPlaying() && altar->audioSource->loop()) << "the hologram hums on";
+    EXPECT_TRUE(altar->OnNamedEvent(engine::NamedEvent("PlayCloseSound", {}, "close", 1)));
+    EXPECT_FALSE(altar->audioSource->isPlaying());
 }
 
 TEST_F(PropsTest, TheMinimapSlidesOpenAndClosed) {

@@ -20,6 +20,7 @@ class GameObject;
 
 namespace vexor {
 
+class FinalEnemyManager;
 class FinalUIManager;
 class Final_PlayerMovement;
 class Final_Enemy;
@@ -49,6 +50,8 @@ public:
     std::string hommingObject;     ///< Template of the boss's missile.
     std::vector<std::string> normalEnemys;  ///< Registry keys of the normal enemies.
     std::vector<engine::GameObject*> centerNormalEnemys;
+    /// Hands out the normal enemies' crowd slots; made on the manager's object when the scene brings none.
+    FinalEnemyManager* enemyManager = nullptr;
     std::uint32_t ignoreMask = 0xFFFFFFFFu;
     engine::GameObject* arrowSelection = nullptr;
     engine::GameObject* centerPlayer = nullptr;
@@ -78,6 +81,8 @@ public:
     engine::GameObject* boss = nullptr;
     std::vector<engine::GameObject*> normalEnemies;
     engine::GameObject* selectedEnemy = nullptr;
+    /// The three-enemy mode's bar holds the enemies' health together; it empties when the last one falls.
+    float NormalEnemiesHealth() const;
 
     /// The arena button for melee: one attack press.
     void StartAttackPlayer();
@@ -99,13 +104,18 @@ protected:
     void OnDisable() override;
     void OnDestroy() override;
     void Start() override;
+    void Update() override;
 
 private:
     void ComputePlayerStats();
     void BossModeSetup();
     void EnemyModeSetup();
     /// Instantiates the registry model `cid`, stripped of its city behaviour, under the arena at `position`.
-    engine::GameObject* SpawnModel(std::string_view cid, engine::Vec3 position);
+    engine::GameObject* SpawnModel(std::string_view cid, engine::Vec3 position, bool strip = true,
+                                   std::string name = {});
+    /// The city's enemy `k` of `normalEnemys` with its fighter, crowd agent and the arena's numbers.
+    engine::GameObject* SpawnNormalEnemy(std::size_t k, engine::Vec3 position);
+    void ClearSelection();
     void ApplyController(engine::GameObject* model, std::string_view cid);
     void AddPlayerComponents(engine::GameObject* model);
     engine::Routine Leave();
@@ -117,6 +127,8 @@ private:
     void OnReduceShield(DvSender sender, const DvPayload& e);
     void OnResetShield(DvSender sender, const DvPayload& e);
     void OnHealthBarZero(DvSender sender, const DvPayload& e);
+    void OnPlayerGotHit(DvSender sender, const DvPayload& e);
+    void OnNormalEnemyDied(DvSender sender, const DvPayload& e);
 
     bool leaving_ = false;
 };

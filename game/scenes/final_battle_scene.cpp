@@ -15,6 +15,7 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_slider.h"
 #include "engine/ui/ui_text.h"
+#include "game/city/fighter_layers.h"
 #include "game/core/game_master.h"
 #include "game/core/information_window_behaviour.h"
 #include "game/final/final_animation_events.h"
@@ -247,7 +248,10 @@ void BuildFinalBattleScene(engine::Runtime& runtime) {
         for (int k = 0; k < 3; ++k)
             manager->centerNormalEnemys.push_back(runtime.CreateGameObject("CenterNormalEnemy" + std::to_string(k)));
         manager->arrowSelection = runtime.CreateGameObject("ArrowSelection");
-        manager->ignoreMask = engine::kDefaultRaycastLayers & ~engine::LayerBit(FinalManager::kPlayerLayer);
+        // A tap aims past the robot and the fighters' sensors, at the bodies.
+        manager->ignoreMask = engine::kDefaultRaycastLayers & ~engine::LayerBit(FinalManager::kPlayerLayer) &
+                              ~engine::LayerBit(FighterLayers::PlayerVolume) &
+                              ~engine::LayerBit(FighterLayers::EnemyVolume);
         BuildIntro(runtime);
         return canvas;
     });

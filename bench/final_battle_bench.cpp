@@ -77,15 +77,20 @@ struct Arena {
     ~Arena() { vexor::DvNotificationCenter::instance().Reset(); }
 };
 
+/// The stick turns the robot round a circle, a little further each frame.
+void SteerRound(long frame) {
+    const float angle = static_cast<float>(frame) * 0.02f;
+    vexor::DvNotificationCenter::instance().PostNotification(
+        vexor::DvMessageCenter::VB_JOYSTICK_RAW, nullptr, engine::Vec2{std::cos(angle) * 2, std::sin(angle) * 2});
+}
+
 void BM_FinalBattleFrame(benchmark::State& state) {
     Arena arena;
     auto& bus = vexor::DvNotificationCenter::instance();
     long frame = 0;
     for (auto _ : state) {
-        // The stick turns the robot round a circle; a volley appears each second and launches half a second later.
-        const float angle = static_cast<float>(frame) * 0.02f;
-        bus.PostNotification(vexor::DvMessageCenter::VB_JOYSTICK_RAW, nullptr,
-                             engine::Vec2{std::cos(angle) * 2, std::sin(angle) * 2});
+        // A volley appears each second and launches half a second later.
+        SteerRound(frame);
         if (frame % 60 == 0)
             bus.PostNotification(vexor::DvMessageCenter::START_ANIM_SPECIFIC, nullptr, std::int32_t{3});
         if (frame % 60 == 30)
@@ -151,14 +156,10 @@ struct EnemyArena {
 
 void BM_FinalBattleEnemyModeFrame(benchmark::State& state) {
     EnemyArena arena;
-    auto& bus = vexor::DvNotificationCenter::instance();
     long frame = 0;
     for (auto _ : state) {
-        const float angle = static_cast<float>(frame) * 0.02f;
-        bus.PostNotification(vexor::DvMessageCenter::VB_JOYSTICK_RAW, nullptr,
-                             engine::Vec2{std::cos(angle) * 2, std::sin(angle) * 2});
+        SteerRound(frame++);
         arena.rt.Step(1.0 / 60);
-        ++frame;
     }
     state.counters["distance"] = static_cast<double>(engine::Distance(
         arena.robot->transform().position(), arena.rt.Find("Enemy_2")->transform().position()));

@@ -32,6 +32,12 @@ class Final_Enemy;
 /// The models come from the game master's registry and lose their city behaviour: only the transform, character
 /// controller, audio sources and colliders stay, then the arena's components are added. The player's robot and
 /// the boss are built from the same templates as in the city.
+///
+/// In the three-enemy mode the enemies are the city's own fighters (their models, animator, crowd agents on the
+/// arena's navmesh and `EnemyMainGameBehaviour` marked for the final battle): the player's position starts their
+/// chase, `enemyManager` hands out their crowd slots, their strikes reach the player's bar through its defence,
+/// the player's swings and shots land the city's hits on them, and the enemy bar holds their health together, so
+/// the fight is won when the last one falls. A tap selects the enemy the ranged attack aims at.
 class FinalManager : public engine::Component {
 public:
     static FinalManager* instance;

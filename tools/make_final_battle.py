@@ -4,11 +4,12 @@
 Outputs, under the content folder:
   data/final_battle_data.json          the data asset "FinalBattleData": one entry per model the arena shows (every
                                        robot, the final boss and the normal enemies) with its animation and
-                                       portrait, and the arena's settings (shield, missile and shot numbers, mode)
+                                       portrait, and the arena's settings (shield, missile and shot numbers, the
+                                       normal enemies' walk and reach, mode); the normal enemies keep the city's
+                                       enemy animator
   animation/final_player_animator.json the robot's arena moves: walking, a four-hit combo, the charged shot and
                                        the knock-back, with the events that drive the fight
   animation/final_boss_animator.json   the boss: intro, shield, missiles, lying down and standing up
-  animation/final_enemy_animator.json  the normal enemies of the three-enemy mode
   animation/final_intro_animator.json  the intro that holds the fight for its three seconds
 
 The character list comes from content/data/game_data.json. Output is deterministic: running it twice writes the
@@ -35,6 +36,9 @@ SETTINGS = {
     "missileTurn": 2.5,
     "missileAlwaysHoming": False,
     "playerSpeed": 14.0,
+    # The city's enemies walk faster in the arena, and swing from further off at the robot's wider arena body.
+    "enemySpeed": 10.0,
+    "enemyAttackDistance": 4.5,
     "mode": "BossState",
     "enemyModeRobot": "VXR_UNIT_A",
     "normalEnemies": NORMAL_ENEMIES,
@@ -110,12 +114,6 @@ def boss_animator():
             "clips": clips, "defaultState": "Idle", "states": states, "transitions": transitions}
 
 
-def enemy_animator():
-    return {"parameters": [{"name": "CharaMovement", "type": "float", "default": 0}],
-            "clips": [{"name": "Idle", "length": 2.0, "loop": True}],
-            "defaultState": "Idle", "states": [{"name": "Idle", "clip": "Idle"}], "transitions": []}
-
-
 def intro_animator():
     return {"parameters": [],
             "clips": [{"name": "Intro", "length": 3.0, "events": [event(0.0, "IntroDetail", 1),
@@ -147,13 +145,12 @@ def main():
     robots = [cid for cid in ids if cid.startswith("VXR_")]
     players = [{"ObjectName": cid, "controller": "FinalPlayerAnimator", "picImage": f"FRAME_{cid}"} for cid in robots]
     players.append({"ObjectName": FINAL_BOSS, "controller": "FinalBossAnimator", "picImage": f"FRAME_{FINAL_BOSS}"})
-    players += [{"ObjectName": cid, "controller": "FinalEnemyAnimator", "picImage": f"FRAME_{cid}"}
+    players += [{"ObjectName": cid, "controller": "CityEnemyAnimator", "picImage": f"FRAME_{cid}"}
                 for cid in NORMAL_ENEMIES if cid in ids]
     outputs = {
         "data/final_battle_data.json": {"playersData": players, "settings": SETTINGS},
         "animation/final_player_animator.json": player_animator(),
         "animation/final_boss_animator.json": boss_animator(),
-        "animation/final_enemy_animator.json": enemy_animator(),
         "animation/final_intro_animator.json": intro_animator(),
     }
     written = sum(write(content, relative, value) for relative, value in outputs.items())

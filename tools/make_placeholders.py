@@ -280,6 +280,9 @@ def main():
         level_groups.append({"label": level, "assets": assets})
 
     colosseum_map = city_map_files["VexorMiniGame_Colloseum"]
+    # The robot of the final battle's three-enemy mode, as the arena data names it.
+    import make_final_battle
+    final_enemy_mode_robot = make_final_battle.SETTINGS["enemyModeRobot"]
 
     game_data = ({"name": "GameData", "kind": "data", "type": "GameDataSO", "file": "data/game_data.json"}
                  if from_game_data else None)
@@ -323,18 +326,20 @@ def main():
                                                "HILL_FINISH", "HILL_BACKDROP", "HILL_CLOUD", "HILL_BALLOON")],
             audio("race_theme")]},
         # The final battle's arena, boss and normal enemies, with the arena data and animations written by
-        # tools/make_final_battle.py.
+        # tools/make_final_battle.py. The three-enemy mode fights the city's enemies with their animator, with
+        # its own robot whichever robot is selected.
         {"label": "VexorCoreGame_FinalBattle", "assets": [
             template("Arena Stage", "ArenaStage", "arena"),
             boss_models.get(FINAL_BOSS) or template(FINAL_BOSS, "CharacterModel", "boss", FINAL_BOSS),
-            *[template(cid, "CharacterModel", "enemy", cid) for cid in ENEMIES],
-            *[f for f in frames if f["name"] == f"FRAME_{FINAL_BOSS}"], audio("arena_theme"),
+            *enemy_models, *[a for a in city_animators if a["name"] == "CityEnemyAnimator"],
+            city_model(final_enemy_mode_robot, "robot"),
+            *[f for f in frames if f["name"] in {f"FRAME_{cid}" for cid in [FINAL_BOSS, *ENEMIES]}],
+            audio("arena_theme"),
             {"name": "FinalBattleData", "kind": "data", "type": "FinalBattleData",
              "file": "data/final_battle_data.json"},
             *[{"name": name, "kind": "data", "type": "AnimatorController", "file": f"animation/{file}.json"}
               for name, file in (("FinalPlayerAnimator", "final_player_animator"),
                                  ("FinalBossAnimator", "final_boss_animator"),
-                                 ("FinalEnemyAnimator", "final_enemy_animator"),
                                  ("FinalIntroAnimator", "final_intro_animator"))]]},
         # The glider: its course (tools/make_glider_course.py), pictures, and the jet and crash sounds.
         {"label": "VexorMiniGame_Glider", "assets": [

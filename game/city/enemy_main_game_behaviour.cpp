@@ -240,7 +240,7 @@ void EnemyMainGameBehaviour::OnPlayerLeft() {
 }
 
 void EnemyMainGameBehaviour::LosePlayer() {
-    if (isBoss && playerAlive) return;
+    if ((isBoss || isFinalBattle) && playerAlive) return;
     PostNotification(this, M::HACKNSLASH_AISTATE_PLAYER_LOST, DvPayload(gameObject().name()));
     PostNotification(this, M::HACKNSLASH_BATTLE_ENEMY_RELEASECC, DvPayload(static_cast<std::int32_t>(crowdID)));
     crowdID = -1;
@@ -260,7 +260,7 @@ void EnemyMainGameBehaviour::OnCrowdPos(DvSender, const DvPayload& e) {
 }
 
 void EnemyMainGameBehaviour::OnSetPlayerPos(DvSender, const DvPayload& e) {
-    if (!isBoss || !isAlive || !playerAlive) return;
+    if (!(isBoss || isFinalBattle) || !isAlive || !playerAlive) return;
     if (auto player = e.GetRef<engine::GameObject>()) FindPlayer(player);
 }
 

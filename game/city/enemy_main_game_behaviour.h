@@ -66,6 +66,8 @@ public:
     float patrolMinRadius = 1;
     /// Wider than the waiting ring of chasers without a crowd slot (5 to 6 out on both axes), so they keep the robot.
     float detectionRadius = 10;
+    /// An enemy of the final battle's arena: like a boss it starts the chase on HACKNSLASH_ENEMY_SETPLAYERPOS and
+    /// keeps it while the player lives; its id is set by the arena, not read from its name.
     bool isFinalBattle = false;
     std::array<std::string, 3> soundKeys{"city_enemy_hit", "", "city_enemy_die"};
 

@@ -24,10 +24,6 @@ namespace vexor {
 
 using M = DvMessageCenter;
 
-namespace {
-
-/// A fighter built from a template that left out its body gets the usual one: the enemy animator, a kinematic body
-/// with a capsule, moved by its crowd agent, and the fighter component.
 void CompleteFighter(engine::GameObject& fighter) {
     UseFighterLayers(fighter.runtime());
     fighter.SetLayer(FighterLayers::Enemy);
@@ -47,8 +43,6 @@ void CompleteFighter(engine::GameObject& fighter) {
     if (!fighter.GetComponent<DravimoorRVOMovement>()) fighter.AddComponent<DravimoorRVOMovement>();
     if (!fighter.GetComponent<EnemyMainGameBehaviour>()) fighter.AddComponent<EnemyMainGameBehaviour>();
 }
-
-}  // namespace
 
 void EnemyManagerBehaviour::Awake() {
     random_ = runtime().FindService<engine::Random>();

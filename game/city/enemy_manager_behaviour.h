@@ -23,6 +23,11 @@ namespace vexor {
 
 class EnemyHotspotBehaviour;
 
+/// A fighter built from a template that left out its body gets the usual one: the enemy animator
+/// ("CityEnemyAnimator"), a kinematic body with a capsule on the enemy layer, moved by its crowd agent, and the
+/// fighter component. Call it on an inactive object, so the fighter first wakes with the values it is then given.
+void CompleteFighter(engine::GameObject& fighter);
+
 /// The level's enemies: statistics for the level, the hotspots, a pool of enemy objects handed to the hotspots
 /// on request, the bosses, and the crowd slots around the player.
 ///

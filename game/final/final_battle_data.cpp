@@ -39,7 +39,9 @@ bool ReadSettings(const json& object, FinalArenaSettings& s, std::string* error)
         !ReadNumber(object, "shotDamage", s.shotDamage, error) ||
         !ReadNumber(object, "shotSpeed", s.shotSpeed, error) ||
         !ReadNumber(object, "shotTimeOff", s.shotTimeOff, error) ||
-        !ReadNumber(object, "playerSpeed", s.playerSpeed, error))
+        !ReadNumber(object, "playerSpeed", s.playerSpeed, error) ||
+        !ReadNumber(object, "enemySpeed", s.enemySpeed, error) ||
+        !ReadNumber(object, "enemyAttackDistance", s.enemyAttackDistance, error))
         return false;
     if (object.contains("missileAlwaysHoming")) {
         if (!object.at("missileAlwaysHoming").is_boolean())

@@ -29,6 +29,9 @@ struct FinalArenaSettings {
     float shotSpeed = 2;  ///< Units per physics step.
     float shotTimeOff = 3;
     float playerSpeed = 14;
+    float enemySpeed = 10;  ///< The normal enemies' walk in the three-enemy mode.
+    /// How close a normal enemy comes before it swings: the robot's arena body is wider than in the city.
+    float enemyAttackDistance = 4.5f;
     FinalBattleState mode = FinalBattleState::BossState;
     std::string enemyModeRobot = "VXR_UNIT_A";  ///< `temp_playerName`.
     std::vector<std::string> normalEnemies;     ///< Registry keys of the normal enemies' models.
@@ -36,8 +39,8 @@ struct FinalArenaSettings {
 
 /// The data asset "FinalBattleData": {"playersData": [{"ObjectName", "controller", "picImage"}], "settings":
 /// {"shieldHealth", "missileDamage", "missileSpeed", "missileTurn", "missileAlwaysHoming", "shotDamage",
-/// "shotSpeed", "shotTimeOff", "playerSpeed", "mode": "BossState"|"EnemyState", "enemyModeRobot",
-/// "normalEnemies"}}.
+/// "shotSpeed", "shotTimeOff", "playerSpeed", "enemySpeed", "enemyAttackDistance",
+/// "mode": "BossState"|"EnemyState", "enemyModeRobot", "normalEnemies"}}.
 struct FinalBattleContent {
     std::vector<FinalBattleData> playersData;
     FinalArenaSettings settings;

@@ -15,12 +15,18 @@
 #include "engine/render/camera.h"
 #include "engine/render/camera_target_group.h"
 #include "engine/render/follow_camera_rig.h"
+#include "game/city/enemy_main_game_behaviour.h"
+#include "game/city/enemy_manager_behaviour.h"
+#include "game/city/fighter_layers.h"
+#include "game/city/fighter_stats.h"
+#include "game/city/trigger_relay.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_extensions.h"
 #include "game/core/game_master.h"
 #include "game/final/additional_script_for_final.h"
 #include "game/final/final_animation_events.h"
 #include "game/final/final_enemy.h"
+#include "game/final/final_enemy_manager.h"
 #include "game/final/final_player_movement.h"
 #include "game/final/final_ui_manager.h"
 
@@ -34,7 +40,7 @@ constexpr float kRayLength = 5000;
 /// The fighters' bodies when their models bring none: the robot's capsule, the boss's and a normal enemy's.
 constexpr float kPlayerRadius = 2, kPlayerHeight = 8;
 constexpr float kBossRadius = 4, kBossHeight = 16;
-constexpr float kEnemyRadius = 2.5f, kEnemyHeight = 9;
+constexpr float kEnemyHeight = 2.5f;
 /// Map slot of the final battle; its first boss star keeps the arena's best result.
 constexpr int kFinalMapSlot = 3;
 
@@ -79,6 +85,10 @@ void FinalManager::OnEnable() {
     AddObserver(this, DvHandler::Of<&FinalManager::OnReduceShield>(this), DvMessageCenter::REDUCE_SHIELD_ENEMY);
     AddObserver(this, DvHandler::Of<&FinalManager::OnResetShield>(this), DvMessageCenter::RESET_SHIELD);
     AddObserver(this, DvHandler::Of<&FinalManager::OnHealthBarZero>(this), DvMessageCenter::HEALTHBAR_ZERO);
+    AddObserver(this, DvHandler::Of<&FinalManager::OnPlayerGotHit>(this),
+                DvMessageCenter::HACKNSLASH_BATTLE_PLAYER_GOT_HIT);
+    AddObserver(this, DvHandler::Of<&FinalManager::OnNormalEnemyDied>(this),
+                DvMessageCenter::HACKNSLASH_BATTLE_ENEMY_DIED);
 }
 
 void FinalManager::OnDisable() {
@@ -91,6 +101,10 @@ void FinalManager::OnDisable() {
     RemoveObserver(this, DvHandler::Of<&FinalManager::OnReduceShield>(this), DvMessageCenter::REDUCE_SHIELD_ENEMY);
     RemoveObserver(this, DvHandler::Of<&FinalManager::OnResetShield>(this), DvMessageCenter::RESET_SHIELD);
     RemoveObserver(this, DvHandler::Of<&FinalManager::OnHealthBarZero>(this), DvMessageCenter::HEALTHBAR_ZERO);
+    RemoveObserver(this, DvHandler::Of<&FinalManager::OnPlayerGotHit>(this),
+                   DvMessageCenter::HACKNSLASH_BATTLE_PLAYER_GOT_HIT);
+    RemoveObserver(this, DvHandler::Of<&FinalManager::OnNormalEnemyDied>(this),
+                   DvMessageCenter::HACKNSLASH_BATTLE_ENEMY_DIED);
 }
 
 const FinalBattleData* FinalManager::GetObjectKarakter(std::string_view name) const {
@@ -102,10 +116,12 @@ const FinalBattleData* FinalManager::GetObjectKarakter(std::string_view name) co
 void FinalManager::Start() {
     s_HealthPoint = settings.shieldHealth;
     ComputePlayerStats();
-    if (currentState == FinalBattleState::BossState)
+    if (currentState == FinalBattleState::BossState) {
         BossModeSetup();
-    else
+    } else {
         EnemyModeSetup();
+        e_HealthPoint = NormalEnemiesHealth();
+    }
     if (arrowSelection) arrowSelection->SetActive(false);
     if (uiManager) uiManager->SetUp(p_ImageUi, e_ImageUi, p_HealthPoint, e_HealthPoint);
 }
@@ -131,13 +147,15 @@ void FinalManager::ComputePlayerStats() {
     p_Damage = Scaled(static_cast<float>(data->charATK), 0.25f, m, playerLevel);
     p_HealthPoint = Scaled(static_cast<float>(data->charHP), 0.25f, m, playerLevel);
     p_DefendPoint = Scaled(static_cast<float>(data->charDEF), 0.05f, m, playerLevel) / 400 * 0.25f;
+    if (currentState != FinalBattleState::BossState) return;
     if (const CharacterData* bossData = master->GetCharData("BOS_APEX"))
         e_HealthPoint = Scaled(static_cast<float>(bossData->charHP), 0.25f, m, playerLevel);
     else
         runtime().log().Error("final battle: no character data for \"BOS_APEX\"");
 }
 
-engine::GameObject* FinalManager::SpawnModel(std::string_view cid, engine::Vec3 position) {
+engine::GameObject* FinalManager::SpawnModel(std::string_view cid, engine::Vec3 position, bool strip,
+                                             std::string name) {
     const GameMaster* master = GameMaster::instance;
     const engine::Asset* asset = master ? master->GetLoadedObject(cid) : nullptr;
     const engine::ObjectTemplate* model = asset ? asset->As<engine::ObjectTemplate>() : nullptr;
@@ -146,10 +164,11 @@ engine::GameObject* FinalManager::SpawnModel(std::string_view cid, engine::Vec3 
         return nullptr;
     }
     engine::GameObject* object = runtime().Instantiate(
-        engine::TemplateData{model->templateName, cid, model->data}, {}, {}, arena, std::string(cid));
+        engine::TemplateData{model->templateName, cid, model->data}, {}, {}, arena,
+        name.empty() ? std::string(cid) : std::move(name));
     if (!object) return nullptr;
     object->transform().SetLocalPosition(position);
-    StripCityBehaviour(*object);
+    if (strip) StripCityBehaviour(*object);
     return object;
 }
 
@@ -195,6 +214,16 @@ void FinalManager::AddPlayerComponents(engine::GameObject* model) {
     box->SetSize({8, kPlayerHeight, 8});
     box->SetIsTrigger(true);
     box->SetEnabled(false);  // the swings' animation events open and close it
+    if (currentState == FinalBattleState::EnemyState) {
+        // The city's enemies: each swing that reaches one hurts it, through the hit the city's robot posts.
+        volume->SetLayer(FighterLayers::PlayerVolume);
+        auto* relay = volume->AddComponent<TriggerRelay>();
+        relay->tag = "Minibos_Final";
+        relay->onEnter = [this](engine::GameObject& enemy) {
+            if (!GameEnd)
+                PostNotification(this, DvMessageCenter::HACKNSLASH_BATTLE_ENEMY_GOT_HIT, DvPayload(enemy.name()));
+        };
+    }
 
     auto* movement = model->AddComponent<Final_PlayerMovement>();
     movement->speedMovement = settings.playerSpeed;
@@ -204,6 +233,7 @@ void FinalManager::AddPlayerComponents(engine::GameObject* model) {
     movement->shotDamage = settings.shotDamage;
     movement->shotSpeed = settings.shotSpeed;
     movement->shotTimeOff = settings.shotTimeOff;
+    if (currentState == FinalBattleState::EnemyState) movement->shotLayer = FighterLayers::PlayerVolume;
     if (!chargeProjectile.empty())
         movement->ChargeEffect = runtime().Instantiate(chargeProjectile, {}, {}, model, "ChargeEffect");
     if (movement->ChargeEffect) {
@@ -280,23 +310,78 @@ void FinalManager::EnemyModeSetup() {
     if (const FinalBattleData* data = GetObjectKarakter(temp_playerName)) p_ImageUi = data->picImage;
     if (engine::GameObject* sensor = model->FindChild("EnemySensor")) sensor->SetLayer(engine::kIgnoreRaycastLayer);
     AddPlayerComponents(model);
+    if (!enemyManager) enemyManager = gameObject().AddComponent<FinalEnemyManager>();
     for (std::size_t k = 0; k < normalEnemys.size(); ++k) {
         const float x = k == 0 ? -43.0f : k == 1 ? 0.0f : 43.0f;
-        engine::GameObject* enemy = SpawnModel(normalEnemys[k], {x, 0, 60});
+        engine::GameObject* enemy = SpawnNormalEnemy(k, {x, 0, 60});
         if (!enemy) continue;
-        enemy->SetTag("Minibos_Final");
-        if (!enemy->GetComponent<engine::Collider>()) AddCapsule(*enemy, kEnemyRadius, kEnemyHeight, false);
-        ApplyController(enemy, normalEnemys[k]);
         if (k < centerNormalEnemys.size() && centerNormalEnemys[k]) {
             centerNormalEnemys[k]->SetParent(enemy, false);
             centerNormalEnemys[k]->transform().SetLocalPosition({0, kEnemyHeight / 2, 0});
         }
+        if (e_ImageUi.empty())
+            if (const FinalBattleData* data = GetObjectKarakter(normalEnemys[k])) e_ImageUi = data->picImage;
         if (threeTargetGroup) threeTargetGroup->AddMember(enemy, 1, kEnemyHeight);
         normalEnemies.push_back(enemy);
     }
     if (arenaCamera)
         for (engine::CameraOrbit& orbit : arenaCamera->orbits) orbit.trackedObjectOffset = {0, 4.5f, 0};
     PostNotification(this, DvMessageCenter::HACKNSLASH_ENEMY_SETPLAYERPOS, DvPayload::Ref(model->shared_from_this()));
+}
+
+engine::GameObject* FinalManager::SpawnNormalEnemy(std::size_t k, engine::Vec3 position) {
+    const std::string& cid = normalEnemys[k];
+    // Each enemy's own name: the crowd slots and the hits find an enemy by it.
+    engine::GameObject* enemy = SpawnModel(cid, position, false, cid + "_" + std::to_string(k + 1));
+    if (!enemy) return nullptr;
+    enemy->SetActive(false);
+    if (!enemy->GetComponentInChildren<engine::Animator>(true))
+        if (const FinalBattleData* data = GetObjectKarakter(cid)) {
+            const GameMaster* master = GameMaster::instance;
+            const engine::Asset* asset = master ? master->GetLoadedObject(data->controller) : nullptr;
+            if (auto controller = asset ? asset->Share<engine::AnimatorController>() : nullptr)
+                enemy->AddComponent<engine::Animator>(std::move(controller));
+        }
+    CompleteFighter(*enemy);
+    auto* fighter = enemy->GetComponent<EnemyMainGameBehaviour>();
+    fighter->isFinalBattle = true;
+    fighter->thisEnemyID = static_cast<int>(k) + 1;
+    fighter->moveSpeed = settings.enemySpeed;
+    fighter->attackDistance = settings.enemyAttackDistance;
+    fighter->otherAttackPower = static_cast<int>(p_Damage);
+    const GameMaster* master = GameMaster::instance;
+    if (const CharacterData* data = master ? master->GetCharData(cid) : nullptr) {
+        int m = 0;
+        if (playerLevel >= 0 && static_cast<std::size_t>(playerLevel) < master->enemyStatMultiplier.size())
+            m = master->enemyStatMultiplier[static_cast<std::size_t>(playerLevel)];
+        const EnemyStats stats = EnemyStatsFor(*data, playerLevel, m);
+        fighter->health = static_cast<float>(stats.health);
+        fighter->attackPower = stats.attack;
+        fighter->defense = stats.defense;
+    } else {
+        runtime().log().Error("final battle: no character data for \"" + cid +
+                              "\"; the enemy fights with the city's default numbers");
+    }
+    enemy->SetActive(true);
+    // The tap ray looks for this tag; the fighter tags itself "Enemy" when it wakes.
+    enemy->SetTag("Minibos_Final");
+    return enemy;
+}
+
+float FinalManager::NormalEnemiesHealth() const {
+    float total = 0;
+    for (const engine::GameObject* enemy : normalEnemies)
+        if (const auto* fighter = enemy->GetComponent<EnemyMainGameBehaviour>())
+            total += fighter->isAlive ? std::max(0.0f, fighter->currentHealth) : 0.0f;
+    return total;
+}
+
+void FinalManager::Update() {
+    if (currentState != FinalBattleState::EnemyState || GameEnd || normalEnemies.empty()) return;
+    const float total = NormalEnemiesHealth();
+    if (total == e_HealthPoint) return;
+    e_HealthPoint = total;
+    if (uiManager) uiManager->MoveEnemyBar(e_HealthPoint);
 }
 
 void FinalManager::StartAttackPlayer() {
@@ -318,21 +403,56 @@ void FinalManager::TapAt(engine::Vec2 screenPoint) {
     engine::GameObject* object = &hit->gameObject();
     while (object && !object->CompareTag("Minibos_Final")) object = object->parent();
     if (!object) return;
+    if (const auto* fighter = object->GetComponent<EnemyMainGameBehaviour>(); fighter && !fighter->isAlive) return;
     selectedEnemy = object;
     PostNotification(this, DvMessageCenter::SELECTED_ENEMY_BOSS, DvPayload::Ref(object->shared_from_this()));
     arenaCamera->lookAt = object->Ref();
     if (arrowSelection) {
+        arrowSelection->SetParent(object, true);
         arrowSelection->transform().SetPosition(object->transform().position() + engine::Vec3{0, kEnemyHeight, 0});
         arrowSelection->SetActive(true);
     }
+    // The ranged shots fly at the selected enemy.
+    if (auto* movement = player ? player->GetComponent<Final_PlayerMovement>() : nullptr) {
+        movement->EnemyTarget = object;
+        for (engine::GameObject* center : centerNormalEnemys)
+            if (center && center->parent() == object) movement->EnemyTarget = center;
+    }
+}
+
+void FinalManager::ClearSelection() {
+    selectedEnemy = nullptr;
+    if (arrowSelection) {
+        arrowSelection->SetActive(false);
+        arrowSelection->SetParent(nullptr, true);
+    }
+    if (arenaCamera && threeTargetGroup) arenaCamera->lookAt = threeTargetGroup->gameObject().Ref();
+    if (auto* movement = player ? player->GetComponent<Final_PlayerMovement>() : nullptr)
+        movement->EnemyTarget = nullptr;
+}
+
+void FinalManager::OnNormalEnemyDied(DvSender, const DvPayload& e) {
+    const auto* id = e.TryGet<std::int32_t>();
+    if (currentState != FinalBattleState::EnemyState || !id || !selectedEnemy) return;
+    if (const auto* fighter = selectedEnemy->GetComponent<EnemyMainGameBehaviour>();
+        fighter && fighter->thisEnemyID == *id)
+        ClearSelection();
+}
+
+void FinalManager::OnPlayerGotHit(DvSender, const DvPayload& e) {
+    // An enemy's strike counts like a missile: the player's defence takes its share.
+    if (const auto* damage = e.TryGet<std::int32_t>(); damage && !GameEnd)
+        PostNotification(this, DvMessageCenter::REDUCE_HEALTH_PLAYER, *damage);
 }
 
 void FinalManager::OnEnemyGotHit(DvSender, const DvPayload&) {
+    // The city's enemies take their own hits; the bar follows their health.
+    if (currentState == FinalBattleState::EnemyState) return;
     PostNotification(this, DvMessageCenter::REDUCE_HEALTH_ENEMY, static_cast<std::int32_t>(p_Damage));
 }
 
 void FinalManager::OnReduceHealthEnemy(DvSender, const DvPayload&) {
-    if (GameEnd) return;
+    if (GameEnd || currentState == FinalBattleState::EnemyState) return;
     e_HealthPoint = std::max(0.0f, e_HealthPoint - p_Damage);
     if (uiManager) uiManager->MoveEnemyBar(e_HealthPoint);
 }
@@ -363,6 +483,9 @@ void FinalManager::OnHealthBarZero(DvSender, const DvPayload& e) {
         userStars = std::min(3, userStars + 2);
     } else {
         runtime().log().Info("Player Lose");
+        // The enemies stop the chase (the boss stops on its own at the end).
+        if (!GameEnd && currentState == FinalBattleState::EnemyState)
+            PostNotification(this, DvMessageCenter::HACKNSLASH_BATTLE_PLAYER_DEAD);
     }
     if (firstEmptyBar < 0) firstEmptyBar = bar == 1 ? 1 : 0;
     GameEnd = true;

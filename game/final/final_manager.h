@@ -20,6 +20,7 @@ class GameObject;
 
 namespace vexor {
 
+class FinalEnemyManager;
 class FinalUIManager;
 class Final_PlayerMovement;
 class Final_Enemy;
@@ -31,6 +32,12 @@ class Final_Enemy;
 /// The models come from the game master's registry and lose their city behaviour: only the transform, character
 /// controller, audio sources and colliders stay, then the arena's components are added. The player's robot and
 /// the boss are built from the same templates as in the city.
+///
+/// In the three-enemy mode the enemies are the city's own fighters (their models, animator, crowd agents on the
+/// arena's navmesh and `EnemyMainGameBehaviour` marked for the final battle): the player's position starts their
+/// chase, `enemyManager` hands out their crowd slots, their strikes reach the player's bar through its defence,
+/// the player's swings and shots land the city's hits on them, and the enemy bar holds their health together, so
+/// the fight is won when the last one falls. A tap selects the enemy the ranged attack aims at.
 class FinalManager : public engine::Component {
 public:
     static FinalManager* instance;
@@ -49,6 +56,8 @@ public:
     std::string hommingObject;     ///< Template of the boss's missile.
     std::vector<std::string> normalEnemys;  ///< Registry keys of the normal enemies.
     std::vector<engine::GameObject*> centerNormalEnemys;
+    /// Hands out the normal enemies' crowd slots; made on the manager's object when the scene brings none.
+    FinalEnemyManager* enemyManager = nullptr;
     std::uint32_t ignoreMask = 0xFFFFFFFFu;
     engine::GameObject* arrowSelection = nullptr;
     engine::GameObject* centerPlayer = nullptr;
@@ -78,6 +87,8 @@ public:
     engine::GameObject* boss = nullptr;
     std::vector<engine::GameObject*> normalEnemies;
     engine::GameObject* selectedEnemy = nullptr;
+    /// The three-enemy mode's bar holds the enemies' health together; it empties when the last one falls.
+    float NormalEnemiesHealth() const;
 
     /// The arena button for melee: one attack press.
     void StartAttackPlayer();
@@ -99,13 +110,18 @@ protected:
     void OnDisable() override;
     void OnDestroy() override;
     void Start() override;
+    void Update() override;
 
 private:
     void ComputePlayerStats();
     void BossModeSetup();
     void EnemyModeSetup();
     /// Instantiates the registry model `cid`, stripped of its city behaviour, under the arena at `position`.
-    engine::GameObject* SpawnModel(std::string_view cid, engine::Vec3 position);
+    engine::GameObject* SpawnModel(std::string_view cid, engine::Vec3 position, bool strip = true,
+                                   std::string name = {});
+    /// The city's enemy `k` of `normalEnemys` with its fighter, crowd agent and the arena's numbers.
+    engine::GameObject* SpawnNormalEnemy(std::size_t k, engine::Vec3 position);
+    void ClearSelection();
     void ApplyController(engine::GameObject* model, std::string_view cid);
     void AddPlayerComponents(engine::GameObject* model);
     engine::Routine Leave();
@@ -117,6 +133,8 @@ private:
     void OnReduceShield(DvSender sender, const DvPayload& e);
     void OnResetShield(DvSender sender, const DvPayload& e);
     void OnHealthBarZero(DvSender sender, const DvPayload& e);
+    void OnPlayerGotHit(DvSender sender, const DvPayload& e);
+    void OnNormalEnemyDied(DvSender sender, const DvPayload& e);
 
     bool leaving_ = false;
 };

@@ -157,7 +157,10 @@ void Final_PlayerMovement::FireShot() {
     else
         from = transform().position() + engine::Vec3::Up() * kShotHeight +
                (model ? model->transform().forward() : transform().forward()) * kShotAhead;
-    const engine::Vec3 aim = EnemyTarget ? EnemyTarget->transform().position() - from : transform().forward();
+    // Without a target the shot flies the way the robot faces.
+    const engine::Vec3 aim = EnemyTarget ? EnemyTarget->transform().position() - from
+                             : model      ? model->transform().forward()
+                                          : transform().forward();
     const engine::Quat facing = aim.SqrLength() > 1e-6f ? engine::Quat::LookRotation(aim) : transform().rotation();
     engine::GameObject* shot = runtime().Instantiate(projectileTemplate, from, facing);
     auto* script = shot ? shot->GetComponent<ProjectileScript>() : nullptr;
@@ -166,6 +169,7 @@ void Final_PlayerMovement::FireShot() {
         if (shot) runtime().Destroy(shot);
         return;
     }
+    if (shotLayer >= 0) shot->SetLayer(shotLayer);
     script->damage = shotDamage;
     script->movementSpeed = shotSpeed;
     script->timeOff = shotTimeOff;

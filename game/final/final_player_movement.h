@@ -32,6 +32,8 @@ public:
     int shotDamage = 100;
     float shotSpeed = 2;
     float shotTimeOff = 3;
+    /// The physics layer of the shots; negative: the template's own.
+    int shotLayer = -1;
 
     // State.
     float horizontal = 0;

@@ -27,6 +27,8 @@ void ProjectileScript::OnTriggerEnter(engine::Collider& other) {
         PostNotification(this, DvMessageCenter::REDUCE_SHIELD_ENEMY, static_cast<std::int32_t>(damage));
     else if (other.CompareTag("Enemy"))
         PostNotification(this, DvMessageCenter::REDUCE_HEALTH_ENEMY, static_cast<std::int32_t>(damage / 4));
+    else if (other.CompareTag("Minibos_Final"))
+        PostNotification(this, DvMessageCenter::HACKNSLASH_BATTLE_ENEMY_GOT_HIT, DvPayload(other.gameObject().name()));
     else
         return;
     hit_ = true;

@@ -9,7 +9,8 @@ namespace vexor {
 
 /// The player's ranged shot: moves `movementSpeed` along its facing each physics step and switches off `timeOff`
 /// seconds after it starts moving. On the shield it lowers the shield by `damage`; on the boss it hurts the boss;
-/// either way it leaves a hit effect and switches off at the end of the frame.
+/// on a normal enemy of the three-enemy mode (tagged "Minibos_Final") it lands the hit that enemy takes from a
+/// swing; each time it leaves a hit effect and switches off at the end of the frame.
 class ProjectileScript : public engine::Component, public engine::ITriggerListener {
 public:
     float timeOff = 3;

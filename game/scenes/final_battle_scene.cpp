@@ -4,6 +4,7 @@
 #include "engine/assets/asset.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
+#include "engine/nav/nav_mesh_surface.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
@@ -14,9 +15,11 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_slider.h"
 #include "engine/ui/ui_text.h"
+#include "game/city/fighter_layers.h"
 #include "game/core/game_master.h"
 #include "game/core/information_window_behaviour.h"
 #include "game/final/final_animation_events.h"
+#include "game/final/final_enemy_manager.h"
 #include "game/final/final_manager.h"
 #include "game/final/final_ui_manager.h"
 #include "game/final/homing_missile.h"
@@ -137,7 +140,7 @@ GameObject* ArenaButton(engine::Runtime& rt, GameObject* canvas, const std::stri
     return button;
 }
 
-FinalUIManager* BuildHud(engine::Runtime& rt, GameObject* canvas) {
+FinalUIManager* BuildHud(engine::Runtime& rt, GameObject* canvas, FinalBattleState mode) {
     // Taps that no control takes land on the arena (enemy selection).
     GameObject* floor = Node(rt, canvas, "ArenaTouch", {}, style::kScreen);
     floor->AddComponent<engine::UIImage>()->SetColor({0, 0, 0, 0});
@@ -146,7 +149,8 @@ FinalUIManager* BuildHud(engine::Runtime& rt, GameObject* canvas) {
     GameObject* hud = Node(rt, canvas, "Hud", {}, style::kScreen);
     auto* ui = hud->AddComponent<FinalUIManager>();
     Bar(rt, hud, "PlayerBar", {-340, 290}, false, ui->playerBar, ui->playerPortrait, "VEXOR");
-    Bar(rt, hud, "BossBar", {340, 290}, true, ui->enemyBar, ui->enemyPortrait, "APEX");
+    Bar(rt, hud, "BossBar", {340, 290}, true, ui->enemyBar, ui->enemyPortrait,
+        mode == FinalBattleState::EnemyState ? "MUSUH" : "APEX");
 
     GameObject* stick = Node(rt, hud, "Joystick", {-460, -200}, {240, 240});
     style::Paint(stick, {1, 1, 1, 0.25f});
@@ -200,6 +204,11 @@ void BuildFinalBattleScene(engine::Runtime& runtime) {
     const FinalBattleContent content = ArenaContent(runtime);
     runtime.Build([&] {
         GameObject* arena = BuildArena(runtime);
+        if (content.settings.mode == FinalBattleState::EnemyState) {
+            // The normal enemies walk on crowd agents over the arena floor; the boss needs no navmesh.
+            auto* surface = arena->AddComponent<engine::NavMeshSurface>();
+            surface->settings.cellSize = 1;
+        }
 
         GameObject* cameraObject = runtime.CreateGameObject("ArenaCamera");
         auto* camera = cameraObject->AddComponent<engine::Camera>();
@@ -214,12 +223,13 @@ void BuildFinalBattleScene(engine::Runtime& runtime) {
 
         GameObject* canvas = runtime.CreateGameObject("Canvas");
         style::FitScreen(canvas);
-        FinalUIManager* ui = BuildHud(runtime, canvas);
+        FinalUIManager* ui = BuildHud(runtime, canvas, content.settings.mode);
         ChangeSceneClosureBehaviour::Build(runtime, canvas);
         InformationWindowBehaviour::Build(runtime, canvas);
 
         GameObject* managerObject = runtime.CreateGameObject("FinalManager");
         auto* manager = managerObject->AddComponent<FinalManager>();
+        manager->enemyManager = managerObject->AddComponent<FinalEnemyManager>();
         manager->settings = content.settings;
         manager->playersData = content.playersData;
         manager->currentState = content.settings.mode;
@@ -238,7 +248,10 @@ void BuildFinalBattleScene(engine::Runtime& runtime) {
         for (int k = 0; k < 3; ++k)
             manager->centerNormalEnemys.push_back(runtime.CreateGameObject("CenterNormalEnemy" + std::to_string(k)));
         manager->arrowSelection = runtime.CreateGameObject("ArrowSelection");
-        manager->ignoreMask = engine::kDefaultRaycastLayers & ~engine::LayerBit(FinalManager::kPlayerLayer);
+        // A tap aims past the robot and the fighters' sensors, at the bodies.
+        manager->ignoreMask = engine::kDefaultRaycastLayers & ~engine::LayerBit(FinalManager::kPlayerLayer) &
+                              ~engine::LayerBit(FighterLayers::PlayerVolume) &
+                              ~engine::LayerBit(FighterLayers::EnemyVolume);
         BuildIntro(runtime);
         return canvas;
     });

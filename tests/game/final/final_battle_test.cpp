@@ -141,12 +141,7 @@ TEST_F(FinalBattleTest, TheBossBarAtZeroGivesTwoStarsCappedAtThreeKeptAsTheBestO
     Post(DvMessageCenter::HACKNSLASH_BATTLE_ENEMY_GOT_HIT);
     EXPECT_EQ(manager->e_HealthPoint, 0);
     Wait(0.8);
-    EXPECT_TRUE(manager->GameEnd);
-    EXPECT_TRUE(Logged("Enemy Lose"));
-    EXPECT_EQ(manager->userStars, 2);
-    EXPECT_EQ(Text("Canvas/ResultPanel/Panel/Result"), "MENANG");
-    EXPECT_EQ(Text("Canvas/ResultPanel/Panel/StarCount"), "2");
-    EXPECT_EQ(Saved().MapGetBossStar(3, 0), 2);
+    ExpectWonWithTwoStars();
     Post(DvMessageCenter::HEALTHBAR_ZERO, std::int32_t{1});
     EXPECT_EQ(manager->userStars, 3);
     Post(DvMessageCenter::HEALTHBAR_ZERO, std::int32_t{1});
@@ -250,7 +245,8 @@ TEST_F(FinalBattleTest, EnemyModeSetsThreeEnemiesInARowAndATapSelectsOne) {
                       "picImage": "FRAME_VXR_UNIT_A"}],
                       "settings": {"mode": "EnemyState", "enemyModeRobot": "VXR_UNIT_A",
                                    "normalEnemies": ["ENY_SCRAPPER", "ENY_HUSK", "ENY_CRAWLER"]}})");
-    EnterArena();
+    rt.LoadScene("VexorCoreGame_FinalBattle");
+    Frames(1);
     ASSERT_EQ(manager->normalEnemies.size(), 3u);
     const float xs[] = {-43, 0, 43};
     for (int k = 0; k < 3; ++k) {
@@ -259,9 +255,10 @@ TEST_F(FinalBattleTest, EnemyModeSetsThreeEnemiesInARowAndATapSelectsOne) {
         EXPECT_EQ(manager->normalEnemies[k]->tag(), "Minibos_Final");
     }
     EXPECT_EQ(manager->boss, nullptr);
+    Wait(3.5);
     const auto* camera = manager->arenaCamera->gameObject().GetComponent<engine::Camera>();
     engine::GameObject* middle = manager->normalEnemies[1];
-    const engine::Vec3 screen = camera->WorldToScreenPoint(middle->transform().position() + engine::Vec3{0, 4, 0});
+    const engine::Vec3 screen = camera->WorldToScreenPoint(middle->transform().position() + engine::Vec3{0, 1, 0});
     manager->TapAt({screen.x, screen.y});
     EXPECT_EQ(manager->selectedEnemy, middle);
     EXPECT_TRUE(manager->arrowSelection->activeSelf());

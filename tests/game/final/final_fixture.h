@@ -10,20 +10,28 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "engine/animation/animation_library.h"
 #include "engine/animation/animator_controller.h"
 #include "engine/assets/asset.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/input/event_system.h"
 #include "engine/input/virtual_axes.h"
+#include "engine/nav/navigation.h"
+#include "engine/nav/static_collider_geometry.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/calendar.h"
 #include "engine/platform/data_folders.h"
 #include "engine/platform/prefs.h"
 #include "engine/platform/screen.h"
+#include "engine/physics/physics_components.h"
+#include "engine/render/render_components.h"
+#include "engine/templates/component_factories.h"
+#include "engine/templates/model_template.h"
 #include "engine/ui/ui_query.h"
 #include "engine/ui/ui_slider.h"
 #include "game/core/dv_message_center.h"
@@ -47,8 +55,8 @@ inline std::string ReadContent(const std::string& relative) {
 }
 
 /// A game master with its save, the game's character table for the fighters, and the arena's content (models,
-/// "FinalBattleData" and the arena animations from the content folder) in its registry, as the loading scene
-/// leaves them; the arena scene registered under its own name and build index, and a stand-in loading scene.
+/// the normal enemies' city models and animator, "FinalBattleData" and the arena animations from the content
+/// folder) in its registry, as the loading scene leaves them, with the navigation the enemies walk by; the arena scene registered under its own name and build index, and a stand-in loading scene.
 /// Records the posts that end or mark the fight.
 class FinalFixture : public ::testing::Test {
 protected:
@@ -72,6 +80,18 @@ protected:
         rt.AddService<engine::VirtualAxes>();
         events = &rt.AddService<engine::EventSystem>(rt);
         rt.AddService<engine::PhysicsWorld>(rt);
+        auto& navigation = rt.AddService<engine::Navigation>(rt);
+        engine::AddStaticColliderGeometry(navigation, rt);
+        auto& library = rt.AddService<engine::AnimationLibrary>();
+        library.SetControllerSource([](std::string_view key) -> std::shared_ptr<const engine::AnimatorController> {
+            const engine::Asset* asset = GameMaster::instance ? GameMaster::instance->GetLoadedObject(key) : nullptr;
+            return asset ? asset->Share<engine::AnimatorController>() : nullptr;
+        });
+        auto& factories = rt.AddService<engine::ComponentFactories>();
+        engine::RegisterAnimationComponents(factories);
+        engine::RegisterRenderComponents(factories);
+        engine::RegisterPhysicsComponents(factories);
+        engine::RegisterModelTemplate(rt);
         RegisterModelTemplates(rt);
         rt.RegisterScene("StartUp_Scene", 0, [](engine::Runtime& r) {
             engine::GameObject* object = r.CreateGameObject("GameMaster");
@@ -89,6 +109,7 @@ protected:
         ASSERT_NE(master, nullptr);
         ASSERT_TRUE(master->playerData);
         master->playerStatMultiplier = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        master->enemyStatMultiplier = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
         CharacterData robot;
         robot.charCID = kRobot;
         robot.charHP = 450;
@@ -102,12 +123,24 @@ protected:
         master->selectedCID = kRobot;
         master->playerData->VexorSetUnlocked(kRobot, true, engine::DateTime(2026, 12, 25, 9, 0));
         master->playerData->VexorSetLV(kRobot, 1);
-        for (const char* cid : {kRobot, "BOS_APEX", "ENY_SCRAPPER", "ENY_HUSK", "ENY_CRAWLER"})
+        for (auto [cid, hp, atk] : {std::tuple{"ENY_SCRAPPER", 120, 20}, std::tuple{"ENY_HUSK", 160, 24},
+                                    std::tuple{"ENY_CRAWLER", 200, 28}}) {
+            CharacterData enemy;
+            enemy.charCID = cid;
+            enemy.charHP = hp;
+            enemy.charATK = atk;
+            enemy.charDEF = 40;
+            master->characterDatas[cid] = enemy;
+            master->loadedObjects[cid] = engine::Asset::Of<engine::ObjectTemplate>(
+                "template", std::make_shared<const engine::ObjectTemplate>(engine::ObjectTemplate{
+                                "Model", ReadContent(std::string("models/city/") + cid + ".json")}));
+        }
+        for (const char* cid : {kRobot, "BOS_APEX"})
             AddModel(cid);
         SetBattleData(ReadContent("data/final_battle_data.json"));
         for (auto [key, file] : {std::pair{"FinalPlayerAnimator", "final_player_animator"},
                                  std::pair{"FinalBossAnimator", "final_boss_animator"},
-                                 std::pair{"FinalEnemyAnimator", "final_enemy_animator"},
+                                 std::pair{"CityEnemyAnimator", "city_enemy_animator"},
                                  std::pair{"FinalIntroAnimator", "final_intro_animator"}}) {
             std::string error;
             auto controller = engine::LoadAnimatorController(ReadContent(std::string("animation/") + file + ".json"),
@@ -158,6 +191,15 @@ protected:
     bool Logged(const std::string& line) {
         const auto& lines = rt.log().Lines();
         return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.text == line; });
+    }
+    /// The fight ended with the enemy's bar: "Enemy Lose", two stars shown and kept as the FINAL map's best.
+    void ExpectWonWithTwoStars() {
+        EXPECT_TRUE(manager->GameEnd);
+        EXPECT_TRUE(Logged("Enemy Lose"));
+        EXPECT_EQ(manager->userStars, 2);
+        EXPECT_EQ(Text("Canvas/ResultPanel/Panel/Result"), "MENANG");
+        EXPECT_EQ(Text("Canvas/ResultPanel/Panel/StarCount"), "2");
+        EXPECT_EQ(Saved().MapGetBossStar(3, 0), 2);
     }
     Final_Enemy* Boss() const { return manager->boss ? manager->boss->GetComponent<Final_Enemy>() : nullptr; }
     Final_PlayerMovement* Player() const {

@@ -27,7 +27,7 @@ struct BoardDatabase {
         const auto file = folder / "promoter.db";
         { PromoterStore schema(file, 1); }
         {
-            Connection db(file);
+            SqliteConnection db(file);
             db.Execute("BEGIN");
             for (std::int64_t i = 1; i <= players; ++i) {
                 Query user = db.Prepare(

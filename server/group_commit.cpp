@@ -1,7 +1,5 @@
 #include "server/group_commit.h"
 
-#include <optional>
-
 #include "server/database.h"
 
 namespace vexor::server {
@@ -12,9 +10,8 @@ struct GroupCommitter::Job {
     bool finished = false;
 };
 
-GroupCommitter::GroupCommitter(const std::filesystem::path& file, std::chrono::milliseconds lockWait,
-                               std::size_t maxBatch)
-    : connection_(std::make_unique<Connection>(file, lockWait)), maxBatch_(maxBatch == 0 ? 1 : maxBatch) {
+GroupCommitter::GroupCommitter(std::unique_ptr<Connection> connection, std::size_t maxBatch)
+    : connection_(std::move(connection)), maxBatch_(maxBatch == 0 ? 1 : maxBatch) {
     writer_ = std::thread([this] { Loop(); });
 }
 
@@ -76,7 +73,7 @@ void FailAll(Connection& db, std::deque<GroupCommitter::Job*>& batch, const std:
 void GroupCommitter::RunBatch(std::deque<Job*>& batch) {
     Connection& db = *connection_;
     try {
-        db.Execute("BEGIN IMMEDIATE");
+        db.BeginWrite();
     } catch (...) {
         for (Job* job : batch)
             job->failure = std::current_exception();

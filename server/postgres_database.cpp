@@ -358,6 +358,10 @@ private:
 
 }  // namespace
 
+std::unique_ptr<Connection> OpenPostgresConnection(const std::string& url, std::chrono::milliseconds lockWait) {
+    return std::make_unique<PostgresConnection>(url, lockWait);
+}
+
 std::unique_ptr<StoreDatabase> OpenPostgresDatabase(const std::string& url, std::size_t connections,
                                                     std::chrono::milliseconds lockWait,
                                                     std::span<const char* const> migrations) {

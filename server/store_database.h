@@ -62,6 +62,10 @@ std::string DisplayedLocation(std::string_view location);
 std::unique_ptr<StoreDatabase> OpenStoreDatabase(const std::string& location, std::size_t connections,
                                                  std::chrono::milliseconds lockWait, const StoreSchema& schema);
 
+/// One connection to the PostgreSQL database at `url`, with synchronous commits and a lock timeout of `lockWait`.
+/// Throws StoreError.
+std::unique_ptr<Connection> OpenPostgresConnection(const std::string& url, std::chrono::milliseconds lockWait);
+
 /// The PostgreSQL side of OpenStoreDatabase.
 std::unique_ptr<StoreDatabase> OpenPostgresDatabase(const std::string& url, std::size_t connections,
                                                     std::chrono::milliseconds lockWait,

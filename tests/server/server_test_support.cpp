@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "engine/services/id_token.h"
+#include "server/store_database.h"
+#include "tests/server/postgres_cluster.h"
 #include "tests/support/step_until.h"
 
 namespace vexor::server::testing {
@@ -64,7 +66,24 @@ std::string EncodeForm(const Fields& fields) {
     return out;
 }
 
-ServerTest::ServerTest() : clock_(kNoon, kUnixNoon) {
+std::vector<Backend> TestedBackends() {
+    std::vector<Backend> backends{Backend::Sqlite};
+    if (const char* postgres = std::getenv("VEXOR_TEST_POSTGRES"); postgres && std::string(postgres) == "1")
+        backends.push_back(Backend::Postgres);
+    return backends;
+}
+
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+    return info.param == Backend::Postgres ? "Postgres" : "Sqlite";
+}
+
+std::string NewDatabase(Backend backend, const TempFolder& folder, std::string* skip) {
+    if (backend == Backend::Sqlite) return (folder.Path() / "promoter.db").string();
+    PostgresCluster* cluster = PostgresCluster::Shared(skip);
+    return cluster ? cluster->NewDatabase() : std::string();
+}
+
+ServerTest::ServerTest(Backend backend) : clock_(kNoon, kUnixNoon) {
     const auto gameData = folder_.Path() / "game_data.json";
     std::ofstream(gameData) << kGameData;
     options_.settings.apiKey = std::string(32, 'k') + std::string(32, '7');
@@ -74,7 +93,25 @@ ServerTest::ServerTest() : clock_(kNoon, kUnixNoon) {
     options_.settings.maxRequestBytes = 4096;
     options_.settings.workerThreads = 16;
     options_.databaseFile = folder_.Path() / "promoter.db";
+    if (backend == Backend::Postgres) {
+        options_.databaseUrl = NewDatabase(backend, folder_, &skip_);
+        if (options_.databaseUrl.empty()) return;
+    }
     StartServer();
+}
+
+void ServerTest::SetUp() {
+    if (!skip_.empty()) GTEST_SKIP() << skip_;
+}
+
+std::string ServerTest::DatabaseLocation() const {
+    return options_.databaseUrl.empty() ? options_.databaseFile.string() : options_.databaseUrl;
+}
+
+std::unique_ptr<Connection> ServerTest::OpenDatabase() const {
+    if (!options_.databaseUrl.empty())
+        return OpenPostgresConnection(options_.databaseUrl, std::chrono::milliseconds(10'000));
+    return std::make_unique<SqliteConnection>(options_.databaseFile);
 }
 
 ServerTest::~ServerTest() {
@@ -99,6 +136,13 @@ void ServerTest::StopServer() {
 
 Reply ServerTest::Post(const Fields& fields) const {
     return PostBody(EncodeForm(fields), "application/x-www-form-urlencoded");
+}
+
+Reply ServerTest::PostTo(int port, const Fields& fields) const {
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(kClientTimeoutSeconds, 0);
+    client.set_write_timeout(kClientTimeoutSeconds, 0);
+    return ToReply(client.Post("/API", EncodeForm(fields), "application/x-www-form-urlencoded"));
 }
 
 Reply ServerTest::PostBody(const std::string& body, const std::string& contentType) const {

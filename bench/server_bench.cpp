@@ -177,8 +177,9 @@ std::vector<Contestant> EnterContestants(const WriteTarget& target, int clients,
                 LoopbackClient& client = *byServer[static_cast<std::size_t>(i) % byServer.size()];
                 const std::string name = prefix + "p" + std::to_string(i);
                 const std::string account = prefix + "g" + std::to_string(i);
-                const std::string token =
-                    engine::IssueIdToken({account, name + "@x.org", kUnixNow, kUnixNow + 3600}, kSecret);
+                // A server outside runs on the machine's clock, the one in process on the benchmark's.
+                const std::int64_t now = target.server ? kUnixNow : static_cast<std::int64_t>(std::time(nullptr));
+                const std::string token = engine::IssueIdToken({account, name + "@x.org", now, now + 3600}, kSecret);
                 client.Post("cid=10001&user_name=" + name);
                 std::string answer;
                 if (client.Post("cid=10001&user_gids=" + account + "&user_name=" + name + "&user_token=" + token +

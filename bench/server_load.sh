@@ -3,7 +3,8 @@
 #   bench/server_load.sh BUILD_DIR sqlite     one server in the benchmark's process on a fresh SQLite file
 #   bench/server_load.sh BUILD_DIR postgres   two `vexor server` processes on one fresh PostgreSQL database, the
 #                                             clients spread over both (as behind a load balancer)
-# Further arguments go to vexor_bench (e.g. --benchmark_filter=BM_ServerScorePosts/20000/256).
+# Further arguments go to vexor_bench (e.g. --benchmark_filter=BM_ServerScorePosts/20000/256). On PostgreSQL the
+# board reads (1,000,000 players, 10,000 contestants) run afterwards on a database of their own.
 # The PostgreSQL cluster is a throw-away one in a temporary folder (run as "nobody" when this runs as root), with
 # the server's durable defaults (fsync on, synchronous commits); it is stopped and removed at the end.
 set -euo pipefail
@@ -11,6 +12,7 @@ build="${1:?usage: server_load.sh BUILD_DIR sqlite|postgres [vexor_bench argumen
 backend="${2:?usage: server_load.sh BUILD_DIR sqlite|postgres [vexor_bench arguments]}"
 shift 2
 bench=("$build/bench/vexor_bench" --benchmark_filter='BM_Server(Registrations|ScorePosts)' "$@")
+boards=("$build/bench/vexor_bench" --benchmark_filter='BM_BoardRead/.*/postgres:1' "$@")
 
 if [[ "$backend" == sqlite ]]; then
     exec "${bench[@]}"
@@ -42,9 +44,11 @@ port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0))
 url="postgresql:///vexor?host=$folder&port=$port&user=vexor"
 "$bin/psql" -q "postgresql:///postgres?host=$folder&port=$port&user=vexor" -c "CREATE DATABASE vexor"
 
-# The benchmark enters its contestants with ID tokens signed by this secret (a benchmark's own, never a real one).
+# The benchmark enters its contestants with ID tokens signed by this secret (a benchmark's own, never a real one);
+# scores are taken at any hour.
 cat >"$folder/settings.json" <<'JSON'
-{"id_token_secret": "bench-secret-of-the-game-services", "worker_threads": 128}
+{"id_token_secret": "bench-secret-of-the-game-services", "worker_threads": 128,
+ "night_closing": {"from": "00:00", "until": "00:00"}}
 JSON
 ports=()
 for i in 1 2; do
@@ -60,3 +64,5 @@ for i in 1 2; do
 done
 echo "server_load: two servers on ports ${ports[*]} sharing $url" >&2
 VEXOR_BENCH_SERVER_PORTS="$(IFS=,; echo "${ports[*]}")" "${bench[@]}"
+"$bin/psql" -q "postgresql:///postgres?host=$folder&port=$port&user=vexor" -c "CREATE DATABASE boards"
+VEXOR_BENCH_POSTGRES_URL="postgresql:///boards?host=$folder&port=$port&user=vexor" "${boards[@]}"

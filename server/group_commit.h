@@ -44,7 +44,6 @@ private:
     std::size_t maxBatch_;
     mutable std::mutex mutex_;
     std::condition_variable queued_;
-    std::condition_variable done_;
     std::deque<Job*> queue_;
     std::size_t commits_ = 0;
     bool stopping_ = false;

@@ -412,7 +412,9 @@ void PromoterStore::AddScore(std::int64_t userId, std::int64_t gameId, std::int6
             log.Bind(1, userId).Bind(2, gameId).Bind(3, score).Bind(4, now.ToStoredText()).Run();
         }
         const bool ranked = IsContestant(db, userId);
-        for (const std::string_view period : {kOverallPeriod, std::string_view(month)}) {
+        // The month before the overall row, as every write takes a user's rows, so that concurrent writers (in
+        // other processes) lock them in one order.
+        for (const std::string_view period : {std::string_view(month), kOverallPeriod}) {
             // The first score of the game in the period, or the best so far, held until the write ends: the gain
             // added to the standings is measured against what is really kept, whoever writes at the same time.
             std::optional<std::int64_t> before;

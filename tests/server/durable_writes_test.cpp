@@ -47,27 +47,6 @@ TEST_P(DurableWrites, AWriteLockHeldElsewhereIsAnsweredBusyWithARetryHint) {
     EXPECT_EQ(retried->status, 200) << "the refused write left nothing behind";
 }
 
-/// Runs a server on `options` in a child process and answers its pid, with its port in `port`.
-pid_t StartChildServer(const ServerOptions& options, const SettableServerClock& clock, int* port) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipeEnds[0]);
-        PromoterServer server(options, clock, nullptr);
-        int bound = 0;
-        if (server.Start(0)) bound = server.Port();
-        if (::write(pipeEnds[1], &bound, sizeof bound) != sizeof bound) ::_exit(1);
-        while (true)
-            ::pause();
-    }
-    ::close(pipeEnds[1]);
-    *port = 0;
-    if (pid > 0 && ::read(pipeEnds[0], port, sizeof *port) != sizeof *port) *port = 0;
-    ::close(pipeEnds[0]);
-    return pid;
-}
-
 TEST(DurableWritesUnderKill, EveryAcknowledgedWriteSurvivesAKillDuringGroupCommits) {
     TempFolder folder;
     ServerOptions options;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,11 +164,22 @@ TEST_P(SharedRecords, EverythingSurvivesARestart) {
 }
 
 TEST_P(SharedRecords, TwoServersOnOneDatabaseCountEveryWriteOnce) {
-    // A second server on the same records, as behind a load balancer: every request goes to either.
-    PromoterServer second(options_, clock_, [](std::string_view) {});
-    std::string error;
-    ASSERT_TRUE(second.Start(0, &error)) << error;
-    const int ports[] = {port_, second.Port()};
+    // A second server process on the same records, as behind a load balancer: every request goes to either.
+    // Forked while this process runs no threads of its own (a fork copies no thread, but any lock one held).
+    StopServer();
+    int secondPort = 0;
+    const pid_t second = StartChildServer(options_, clock_, &secondPort);
+    StartServer();
+    ASSERT_GT(second, 0);
+    struct Ender {
+        pid_t pid;
+        ~Ender() {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } ender{second};
+    ASSERT_NE(secondPort, 0) << "the second server did not start";
+    const int ports[] = {port_, secondPort};
     const auto ana = AddContestant("ana", "g-1");
     const auto ben = AddContestant("ben", "g-2");
 
@@ -242,7 +255,6 @@ TEST_P(SharedRecords, TwoServersOnOneDatabaseCountEveryWriteOnce) {
         ASSERT_TRUE(count.NextRow()) << sql;
         EXPECT_EQ(count.Int(0), expected) << sql;
     }
-    second.Stop();
 }
 
 TEST_F(HttpBehaviour, LogsOneLinePerRequestWithoutFieldValues) {

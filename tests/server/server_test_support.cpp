@@ -2,9 +2,12 @@
 
 #include <httplib.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "engine/services/id_token.h"
@@ -204,6 +207,32 @@ std::vector<std::string> ServerTest::LogLines(std::size_t atLeast) const {
     vexor::test::StepUntil(enough, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     std::lock_guard lock(logMutex_);
     return log_;
+}
+
+pid_t StartChildServer(const ServerOptions& options, const SettableServerClock& clock, int* port) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeEnds[0]);
+        // The child never returns into the test: it serves until it is killed, or leaves at once.
+        std::optional<PromoterServer> server;
+        int bound = 0;
+        try {
+            server.emplace(options, clock, nullptr);
+            if (server->Start(0)) bound = server->Port();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "the child server did not start: %s\n", e.what());
+        }
+        if (::write(pipeEnds[1], &bound, sizeof bound) != sizeof bound || bound == 0) ::_exit(1);
+        while (true)
+            ::pause();
+    }
+    ::close(pipeEnds[1]);
+    *port = 0;
+    if (pid > 0 && ::read(pipeEnds[0], port, sizeof *port) != sizeof *port) *port = 0;
+    ::close(pipeEnds[0]);
+    return pid;
 }
 
 }  // namespace vexor::server::testing

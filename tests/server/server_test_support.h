@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -56,6 +58,11 @@ inline constexpr std::int64_t kUnixNoon = 1'728'993'600;
 /// A fresh, empty database of `backend`: a file in `folder`, or a database of the program's test cluster. Empty,
 /// with the reason in `skip`, when that backend cannot be had here.
 std::string NewDatabase(Backend backend, const TempFolder& folder, std::string* skip);
+
+/// Runs a server on `options` in a child process (as a second server process on the same records) and answers its
+/// pid (-1 when it cannot fork), with its port in `port` (0 when it did not start). Call it while no other thread
+/// of the process runs (no server started), as a lock held by one would stay held in the child.
+pid_t StartChildServer(const ServerOptions& options, const SettableServerClock& clock, int* port);
 
 /// A promoter server on a random loopback port over a fresh database (a file in a fresh folder, or a database of
 /// the test cluster), with a settable clock, a small game data fixture (VXR_ASTRA 100, VXR_BOLT 250, BOS_MORDAK_A

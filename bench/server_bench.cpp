@@ -1,5 +1,8 @@
-// The promoter server answering score posts (command 20002) from many loopback clients at once, each on its own
-// keep-alive connection, with every post written to the database before it is answered.
+// The promoter server answering registrations (command 10001) and score posts (command 20002) from many loopback
+// clients at once, each on its own keep-alive connection, with every write in the database before it is answered.
+// By default one server runs in process on a fresh SQLite file; with VEXOR_BENCH_SERVER_PORTS ("port,port...")
+// the clients go round-robin to servers started outside (bench/server_load.sh: two servers on one PostgreSQL
+// database), which must share the ID token secret below.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -9,7 +12,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -110,72 +118,109 @@ struct Contestant {
     std::string accessToken;
 };
 
-/// A server over a fresh database with one contestant per client.
-struct ScoreServer {
-    ScoreServer(int clients) : clock(engine::DateTime(2024, 10, 15, 12, 0), kUnixNow) {
+/// The servers under load: those of VEXOR_BENCH_SERVER_PORTS, or one in process over a fresh SQLite file.
+struct WriteTarget {
+    explicit WriteTarget(int clients) : clock(engine::DateTime(2024, 10, 15, 12, 0), kUnixNow) {
+        if (const char* given = std::getenv("VEXOR_BENCH_SERVER_PORTS")) {
+            std::stringstream list(given);
+            for (std::string port; std::getline(list, port, ',');)
+                ports.push_back(std::stoi(port));
+            if (ports.empty()) throw std::runtime_error("VEXOR_BENCH_SERVER_PORTS lists no port");
+            return;
+        }
         std::string pattern = (std::filesystem::temp_directory_path() / "vexor-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         folder = pattern;
         ServerOptions options;
         options.settings.apiKey = std::string(64, 'b');
         options.settings.idTokenSecret = kSecret;
-        options.settings.workerThreads = clients + 8;
+        options.settings.workerThreads = std::min(clients + 8, 256);
         options.databaseFile = folder / "promoter.db";
         server = std::make_unique<PromoterServer>(options, clock, nullptr);
         std::string error;
         if (!server->Start(0, &error)) throw std::runtime_error(error);
-
-        LoopbackClient client(server->Port());
-        for (int i = 0; i < clients; ++i) {
-            const std::string name = "player" + std::to_string(i);
-            const std::string account = "g-" + std::to_string(1000 + i);
-            const std::string token =
-                engine::IssueIdToken({account, name + "@x.org", kUnixNow, kUnixNow + 3600}, kSecret);
-            client.Post("cid=10001&user_name=" + name);
-            std::string answer;
-            const int status = client.Post("cid=10001&user_gids=" + account + "&user_name=" + name +
-                                               "&user_token=" + token + "&user_born=2013-05-01&app_version=7",
-                                           &answer);
-            if (status != 200) throw std::runtime_error("competition entry failed: " + answer);
-            contestants.push_back({account, Field(answer, "access_token")});
-        }
+        ports.push_back(server->Port());
     }
-    ~ScoreServer() {
+    ~WriteTarget() {
         server.reset();
         std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
     }
+
+    /// The port of a client's server.
+    int PortOf(int client) const { return ports[static_cast<std::size_t>(client) % ports.size()]; }
 
     std::filesystem::path folder;
     SettableServerClock clock;
     std::unique_ptr<PromoterServer> server;
-    std::vector<Contestant> contestants;
+    std::vector<int> ports;
 };
 
-void BM_ServerScorePosts(benchmark::State& state) {
-    const auto posts = static_cast<int>(state.range(0));
-    const auto clients = static_cast<int>(state.range(1));
-    ScoreServer fixture(clients);
+/// Names no earlier run on a shared database used.
+std::string RunPrefix() {
+    static std::atomic<int> runs{0};
+    return "b" + std::to_string(::getpid()) + "t" + std::to_string(std::time(nullptr)) + "r" + std::to_string(++runs);
+}
+
+/// One contestant per client, registered and entered through the client's server.
+std::vector<Contestant> EnterContestants(const WriteTarget& target, int clients, const std::string& prefix) {
+    std::vector<Contestant> contestants(static_cast<std::size_t>(clients));
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    constexpr int kSetupThreads = 16;
+    for (int t = 0; t < kSetupThreads; ++t) {
+        threads.emplace_back([&, t] {
+            std::vector<std::unique_ptr<LoopbackClient>> byServer;
+            for (const int port : target.ports)
+                byServer.push_back(std::make_unique<LoopbackClient>(port));
+            for (int i = t; i < clients; i += kSetupThreads) {
+                LoopbackClient& client = *byServer[static_cast<std::size_t>(i) % byServer.size()];
+                const std::string name = prefix + "p" + std::to_string(i);
+                const std::string account = prefix + "g" + std::to_string(i);
+                // A server outside runs on the machine's clock, the one in process on the benchmark's.
+                const std::int64_t now = target.server ? kUnixNow : static_cast<std::int64_t>(std::time(nullptr));
+                const std::string token = engine::IssueIdToken({account, name + "@x.org", now, now + 3600}, kSecret);
+                client.Post("cid=10001&user_name=" + name);
+                std::string answer;
+                if (client.Post("cid=10001&user_gids=" + account + "&user_name=" + name + "&user_token=" + token +
+                                    "&user_born=2013-05-01&app_version=7",
+                                &answer) != 200) {
+                    ++failures;
+                    continue;
+                }
+                contestants[static_cast<std::size_t>(i)] = {account, Field(answer, "access_token")};
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    if (failures > 0) throw std::runtime_error("competition entries failed: " + std::to_string(failures.load()));
+    return contestants;
+}
+
+/// Runs `posts` requests over `clients` connections each iteration (request i from client i % clients, its body
+/// from `body`) and reports requests per second and the latency percentiles; a request not answered 200 fails the
+/// run.
+void DriveWrites(benchmark::State& state, const WriteTarget& target, int posts, int clients,
+                 const std::function<std::string(int client, int request, int iteration)>& body) {
     std::vector<double> latenciesMs;
     double seconds = 0;
     long failures = 0;
-
+    int iteration = 0;
     for (auto _ : state) {
-        std::vector<std::vector<double>> perClient(clients);
-        std::vector<long> failed(clients, 0);
+        std::vector<std::vector<double>> perClient(static_cast<std::size_t>(clients));
+        std::vector<long> failed(static_cast<std::size_t>(clients), 0);
         const auto start = std::chrono::steady_clock::now();
         std::vector<std::thread> threads;
         for (int c = 0; c < clients; ++c) {
             threads.emplace_back([&, c] {
-                LoopbackClient client(fixture.server->Port());
-                const Contestant& me = fixture.contestants[c];
-                const std::string prefix = "cid=20002&user_gids=" + me.accountId + "&user_token=" + me.accessToken;
+                LoopbackClient client(target.PortOf(c));
+                auto& mine = perClient[static_cast<std::size_t>(c)];
                 for (int i = c; i < posts; i += clients) {
-                    const std::string body = prefix + "&game_id=" + std::to_string(1 + i % 15) +
-                                             "&user_score=" + std::to_string(i) + "&app_version=7";
+                    const std::string request = body(c, i, iteration);
                     const auto sent = std::chrono::steady_clock::now();
-                    if (client.Post(body) != 200) ++failed[c];
-                    perClient[c].push_back(
+                    if (client.Post(request) != 200) ++failed[static_cast<std::size_t>(c)];
+                    mine.push_back(
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
                 }
             });
@@ -184,23 +229,63 @@ void BM_ServerScorePosts(benchmark::State& state) {
             t.join();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         for (int c = 0; c < clients; ++c) {
-            latenciesMs.insert(latenciesMs.end(), perClient[c].begin(), perClient[c].end());
-            failures += failed[c];
+            latenciesMs.insert(latenciesMs.end(), perClient[static_cast<std::size_t>(c)].begin(),
+                               perClient[static_cast<std::size_t>(c)].end());
+            failures += failed[static_cast<std::size_t>(c)];
         }
+        ++iteration;
     }
 
     std::sort(latenciesMs.begin(), latenciesMs.end());
-    const auto p99 = latenciesMs.empty() ? 0.0 : latenciesMs[latenciesMs.size() * 99 / 100];
+    auto at = [&](std::size_t permille) {
+        return latenciesMs.empty() ? 0.0 : latenciesMs[latenciesMs.size() * permille / 1000];
+    };
     state.counters["requests_per_second"] = benchmark::Counter(static_cast<double>(latenciesMs.size()) / seconds);
-    state.counters["p99_ms"] = p99;
-    state.counters["p50_ms"] = latenciesMs.empty() ? 0.0 : latenciesMs[latenciesMs.size() / 2];
+    state.counters["p99_ms"] = at(990);
+    state.counters["p50_ms"] = at(500);
+    state.counters["servers"] = static_cast<double>(target.ports.size());
     state.counters["failures"] = static_cast<double>(failures);
-    if (failures > 0) state.SkipWithError("some score posts were not answered 200");
+    if (failures > 0) state.SkipWithError("some writes were not answered 200");
 }
+
+/// Args: requests per iteration, connections.
+void BM_ServerScorePosts(benchmark::State& state) {
+    const auto posts = static_cast<int>(state.range(0));
+    const auto clients = static_cast<int>(state.range(1));
+    const WriteTarget target(clients);
+    const auto contestants = EnterContestants(target, clients, RunPrefix());
+    std::vector<std::string> prefixes;
+    for (const Contestant& me : contestants)
+        prefixes.push_back("cid=20002&user_gids=" + me.accountId + "&user_token=" + me.accessToken);
+    DriveWrites(state, target, posts, clients, [&](int client, int i, int) {
+        return prefixes[static_cast<std::size_t>(client)] + "&game_id=" + std::to_string(1 + i % 15) +
+               "&user_score=" + std::to_string(i) + "&app_version=7";
+    });
+}
+
+/// Args: requests per iteration, connections. Every request registers a new name.
+void BM_ServerRegistrations(benchmark::State& state) {
+    const auto posts = static_cast<int>(state.range(0));
+    const auto clients = static_cast<int>(state.range(1));
+    const WriteTarget target(clients);
+    const std::string prefix = RunPrefix();
+    DriveWrites(state, target, posts, clients, [&](int, int i, int iteration) {
+        return "cid=10001&app_version=7&user_name=" + prefix + "i" + std::to_string(iteration) + "n" +
+               std::to_string(i);
+    });
+}
+
+BENCHMARK(BM_ServerRegistrations)
+    ->Args({10000, 32})
+    ->Args({20000, 256})
+    ->Args({20000, 2000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(BM_ServerScorePosts)
     ->Args({10000, 32})
     ->Args({20000, 256})
+    ->Args({20000, 2000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -19,6 +19,22 @@ CREATE INDEX standings_by_rank ON standings(period, total DESC, game_score DESC,
 CREATE TABLE seeded_periods (period TEXT PRIMARY KEY) WITHOUT ROWID;
 )sql";
 
+/// The same tables on PostgreSQL.
+inline constexpr const char* kPostgresSchema = R"sql(
+CREATE TABLE standings (
+    period TEXT NOT NULL,
+    user_id BIGINT NOT NULL REFERENCES users(id),
+    game_score BIGINT NOT NULL,
+    has_scores BIGINT NOT NULL,
+    kivet_count BIGINT NOT NULL,
+    kivets_score BIGINT NOT NULL,
+    total BIGINT NOT NULL,
+    PRIMARY KEY (period, user_id)
+);
+CREATE INDEX standings_by_rank ON standings(period, total DESC, game_score DESC, user_id);
+CREATE TABLE seeded_periods (period TEXT PRIMARY KEY);
+)sql";
+
 /// The first ?2 rows of period ?1 in board order.
 inline constexpr const char* kTop =
     "SELECT u.user_name, s.game_score, s.kivets_score, s.total FROM standings s JOIN users u ON u.id = s.user_id "

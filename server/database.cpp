@@ -11,47 +11,53 @@ namespace {
     throw StoreError(message);
 }
 
+class SqliteStatement : public Statement {
+public:
+    SqliteStatement(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}
+    ~SqliteStatement() override { sqlite3_finalize(statement_); }
+
+    void Bind(int index, std::int64_t value) override { Check(sqlite3_bind_int64(statement_, index, value)); }
+    void Bind(int index, std::string_view text) override {
+        Check(sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+    }
+    void Bind(int index, std::span<const std::uint8_t> blob) override {
+        Check(sqlite3_bind_blob64(statement_, index, blob.data(), blob.size(), SQLITE_TRANSIENT));
+    }
+    void BindNull(int index) override { Check(sqlite3_bind_null(statement_, index)); }
+
+    Step Next() override {
+        const int rc = sqlite3_step(statement_);
+        if (rc == SQLITE_ROW) return Step::Row;
+        if (rc == SQLITE_DONE) return Step::Done;
+        const int extended = sqlite3_extended_errcode(db_);
+        if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY ||
+            extended == SQLITE_CONSTRAINT_CHECK)
+            return Step::ConstraintBroken;
+        Throw(db_, "step");
+    }
+
+    std::int64_t Int(int column) const override { return sqlite3_column_int64(statement_, column); }
+    std::string Text(int column) const override {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        const int length = sqlite3_column_bytes(statement_, column);
+        return text ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+    }
+    bool IsNull(int column) const override { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+    void Reset() override {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+
+private:
+    void Check(int rc) const {
+        if (rc != SQLITE_OK) Throw(db_, "bind");
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* statement_;
+};
+
 }  // namespace
-
-Query::~Query() {
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
-}
-
-void Query::Check(int rc, const char* what) const {
-    if (rc != SQLITE_OK) Throw(db_, what);
-}
-
-Query& Query::Bind(int index, std::int64_t value) {
-    Check(sqlite3_bind_int64(statement_, index, value), "bind");
-    return *this;
-}
-
-Query& Query::Bind(int index, std::string_view text) {
-    Check(sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8), "bind");
-    return *this;
-}
-
-Query& Query::Bind(int index, std::span<const std::uint8_t> blob) {
-    Check(sqlite3_bind_blob64(statement_, index, blob.data(), blob.size(), SQLITE_TRANSIENT), "bind");
-    return *this;
-}
-
-Query& Query::BindNull(int index) {
-    Check(sqlite3_bind_null(statement_, index), "bind");
-    return *this;
-}
-
-Query::Step Query::Next() {
-    const int rc = sqlite3_step(statement_);
-    if (rc == SQLITE_ROW) return Step::Row;
-    if (rc == SQLITE_DONE) return Step::Done;
-    const int extended = sqlite3_extended_errcode(db_);
-    if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY ||
-        extended == SQLITE_CONSTRAINT_CHECK)
-        return Step::ConstraintBroken;
-    Throw(db_, "step");
-}
 
 void Query::Run() {
     while (true) {
@@ -61,21 +67,7 @@ void Query::Run() {
     }
 }
 
-std::int64_t Query::Int(int column) const {
-    return sqlite3_column_int64(statement_, column);
-}
-
-std::string Query::Text(int column) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    const int length = sqlite3_column_bytes(statement_, column);
-    return text ? std::string(text, static_cast<std::size_t>(length)) : std::string();
-}
-
-bool Query::IsNull(int column) const {
-    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
-}
-
-Connection::Connection(const std::filesystem::path& file, std::chrono::milliseconds busyWait) {
+SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::chrono::milliseconds busyWait) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -94,13 +86,12 @@ Connection::Connection(const std::filesystem::path& file, std::chrono::milliseco
     }
 }
 
-Connection::~Connection() {
-    for (auto& [sql, statement] : statements_)
-        sqlite3_finalize(statement);
+SqliteConnection::~SqliteConnection() {
+    statements_.clear();
     sqlite3_close(db_);
 }
 
-void Connection::Execute(const char* sql) {
+void SqliteConnection::Execute(const char* sql) {
     char* message = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
         const std::string text = message ? message : sqlite3_errmsg(db_);
@@ -110,23 +101,26 @@ void Connection::Execute(const char* sql) {
     }
 }
 
-Query Connection::Prepare(const char* sql) {
-    auto [it, fresh] = statements_.try_emplace(sql, nullptr);
+Query SqliteConnection::Prepare(const char* sql, RowLock) {
+    // One writer at a time: a read inside a write transaction needs no row lock.
+    auto [it, fresh] = statements_.try_emplace(sql);
     if (fresh) {
-        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &it->second, nullptr) != SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
             statements_.erase(it);
             Throw(db_, "prepare");
         }
+        it->second = std::make_unique<SqliteStatement>(db_, statement);
     }
-    return Query(db_, it->second);
+    return Query(*it->second);
 }
 
-std::int64_t Connection::LastInsertId() const {
-    return sqlite3_last_insert_rowid(db_);
+std::int64_t SqliteConnection::Changes() {
+    return sqlite3_changes64(db_);
 }
 
 WriteTransaction::WriteTransaction(Connection& connection) : connection_(connection) {
-    connection_.Execute("BEGIN IMMEDIATE");
+    connection_.BeginWrite();
 }
 
 WriteTransaction::~WriteTransaction() {
@@ -143,28 +137,26 @@ void WriteTransaction::Commit() {
     open_ = false;
 }
 
-ConnectionPool::ConnectionPool(const std::filesystem::path& file, std::size_t size,
-                               std::span<const char* const> migrations) {
-    auto first = std::make_unique<Connection>(file);
+void MigrateSqlite(Connection& db, const std::string& name, std::span<const char* const> migrations) {
     const auto schemaVersion = static_cast<std::int64_t>(migrations.size());
+    WriteTransaction transaction(db);
+    std::int64_t found = 0;
     {
-        WriteTransaction transaction(*first);
-        std::int64_t found = 0;
-        {
-            Query version = first->Prepare("PRAGMA user_version");
-            if (version.NextRow()) found = version.Int(0);
-        }
-        if (found > schemaVersion)
-            throw StoreError("the database " + file.string() + " was written by a newer server (schema " +
-                             std::to_string(found) + ")");
-        for (auto step = found; step < schemaVersion; ++step)
-            first->Execute(migrations[static_cast<std::size_t>(step)]);
-        if (found < schemaVersion) first->Execute(("PRAGMA user_version=" + std::to_string(schemaVersion)).c_str());
-        transaction.Commit();
+        Query version = db.Prepare("PRAGMA user_version");
+        if (version.NextRow()) found = version.Int(0);
     }
-    idle_.push_back(std::move(first));
-    while (idle_.size() < size)
-        idle_.push_back(std::make_unique<Connection>(file));
+    if (found > schemaVersion)
+        throw StoreError("the database " + name + " was written by a newer server (schema " + std::to_string(found) +
+                         ")");
+    for (auto step = found; step < schemaVersion; ++step)
+        db.Execute(migrations[static_cast<std::size_t>(step)]);
+    if (found < schemaVersion) db.Execute(("PRAGMA user_version=" + std::to_string(schemaVersion)).c_str());
+    transaction.Commit();
+}
+
+ConnectionPool::ConnectionPool(const Opener& open, std::size_t size) {
+    while (idle_.size() < std::max<std::size_t>(size, 1))
+        idle_.push_back(open());
 }
 
 ConnectionPool::Lease::~Lease() {

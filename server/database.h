@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,7 +12,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -31,62 +34,124 @@ public:
     using StoreError::StoreError;
 };
 
+/// The database undid the transaction because it clashed with a concurrent one (a deadlock or a serialization
+/// failure): running the whole transaction again is safe.
+class StoreConflict : public StoreBusy {
+public:
+    using StoreBusy::StoreBusy;
+};
+
+/// One prepared statement of a connection, as a database engine runs it.
+class Statement {
+public:
+    enum class Step { Row, Done, ConstraintBroken };
+
+    virtual ~Statement() = default;
+    virtual void Bind(int index, std::int64_t value) = 0;
+    virtual void Bind(int index, std::string_view text) = 0;
+    virtual void Bind(int index, std::span<const std::uint8_t> blob) = 0;
+    virtual void BindNull(int index) = 0;
+    virtual Step Next() = 0;
+    virtual std::int64_t Int(int column) const = 0;
+    virtual std::string Text(int column) const = 0;
+    virtual bool IsNull(int column) const = 0;
+    /// Back to before the first step, with no values bound.
+    virtual void Reset() = 0;
+};
+
 /// One use of a prepared statement: values are bound by position (from 1), rows stepped, and on destruction the
 /// statement is reset and its bindings cleared for the next use. Values only ever travel as bindings.
 class Query {
 public:
-    enum class Step { Row, Done, ConstraintBroken };
+    using Step = Statement::Step;
 
-    Query(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}
+    explicit Query(Statement& statement) : statement_(&statement) {}
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
-    ~Query();
+    ~Query() { statement_->Reset(); }
 
-    Query& Bind(int index, std::int64_t value);
-    Query& Bind(int index, std::string_view text);
-    Query& Bind(int index, std::span<const std::uint8_t> blob);
-    Query& BindNull(int index);
+    Query& Bind(int index, std::int64_t value) {
+        statement_->Bind(index, value);
+        return *this;
+    }
+    Query& Bind(int index, std::string_view text) {
+        statement_->Bind(index, text);
+        return *this;
+    }
+    Query& Bind(int index, std::span<const std::uint8_t> blob) {
+        statement_->Bind(index, blob);
+        return *this;
+    }
+    Query& BindNull(int index) {
+        statement_->BindNull(index);
+        return *this;
+    }
 
     /// The next row, the end, or a broken UNIQUE/PRIMARY KEY/CHECK constraint; throws StoreError otherwise.
-    Step Next();
+    Step Next() { return statement_->Next(); }
     /// Steps a statement that must run to its end.
     void Run();
     /// Steps and answers whether a row came.
     bool NextRow() { return Next() == Step::Row; }
 
-    std::int64_t Int(int column) const;
-    std::string Text(int column) const;
-    bool IsNull(int column) const;
+    std::int64_t Int(int column) const { return statement_->Int(column); }
+    std::string Text(int column) const { return statement_->Text(column); }
+    bool IsNull(int column) const { return statement_->IsNull(column); }
 
 private:
-    void Check(int rc, const char* what) const;
-
-    sqlite3* db_;
-    sqlite3_stmt* statement_;
+    Statement* statement_;
 };
 
-/// One SQLite connection in WAL mode with foreign keys on, full sync and a busy timeout (`busyWait`), caching its
-/// prepared statements by SQL text. Used by one thread at a time.
+/// How a read takes the rows it returns, for a writer that decides on what it read. A database with one writer
+/// at a time has nothing to lock.
+enum class RowLock { None, Share, Update };
+
+/// One connection to the database, caching its prepared statements by SQL text; used by one thread at a time.
+/// SQL is written with numbered parameters (?1, ?2...) and in the dialect both engines share.
 class Connection {
 public:
-    explicit Connection(const std::filesystem::path& file,
-                        std::chrono::milliseconds busyWait = std::chrono::milliseconds(10'000));
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    ~Connection();
+    enum class Dialect { Sqlite, Postgres };
+
+    virtual ~Connection() = default;
+    virtual Dialect Kind() const = 0;
 
     /// Runs SQL without values (schema, transactions).
-    void Execute(const char* sql);
-    Query Prepare(const char* sql);
-    std::int64_t LastInsertId() const;
+    virtual void Execute(const char* sql) = 0;
+    /// A SELECT that locks the rows it returns as `lock` asks, until the transaction ends.
+    virtual Query Prepare(const char* sql, RowLock lock = RowLock::None) = 0;
+    /// How many rows the last statement inserted, changed or deleted.
+    virtual std::int64_t Changes() = 0;
+    /// Holds the transaction's own lock on `key` until it ends, so that writers of one key (in any process) take
+    /// turns.
+    virtual void LockKey(std::string_view key) = 0;
+
+    /// Opens a transaction for writes, taking the write lock at once where the engine has one.
+    virtual void BeginWrite() = 0;
+    /// Opens a read transaction whose reads all come from one moment.
+    virtual void BeginRead() = 0;
+};
+
+/// One SQLite connection in WAL mode with foreign keys on, full sync and a busy timeout (`busyWait`).
+class SqliteConnection : public Connection {
+public:
+    explicit SqliteConnection(const std::filesystem::path& file,
+                              std::chrono::milliseconds busyWait = std::chrono::milliseconds(10'000));
+    ~SqliteConnection() override;
+
+    Dialect Kind() const override { return Dialect::Sqlite; }
+    void Execute(const char* sql) override;
+    Query Prepare(const char* sql, RowLock lock = RowLock::None) override;
+    std::int64_t Changes() override;
+    void LockKey(std::string_view) override {}
+    void BeginWrite() override { Execute("BEGIN IMMEDIATE"); }
+    void BeginRead() override { Execute("BEGIN"); }
 
 private:
     sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;
 };
 
-/// BEGIN IMMEDIATE ... COMMIT: the write lock is taken at the start, so two writers never deadlock on an upgrade.
-/// Rolled back unless committed.
+/// BeginWrite ... COMMIT, rolled back unless committed.
 class WriteTransaction {
 public:
     explicit WriteTransaction(Connection& connection);
@@ -100,12 +165,36 @@ private:
     bool open_ = true;
 };
 
-/// A fixed set of connections to one database file; each request borrows one for as long as it needs it.
+/// BeginRead ... COMMIT around `read`, rolled back when it throws.
+template <class F>
+auto InReadTransaction(Connection& db, F&& read) {
+    db.BeginRead();
+    try {
+        if constexpr (std::is_void_v<decltype(read())>) {
+            read();
+            db.Execute("COMMIT");
+        } else {
+            auto result = read();
+            db.Execute("COMMIT");
+            return result;
+        }
+    } catch (...) {
+        try {
+            db.Execute("ROLLBACK");
+        } catch (const StoreError&) {
+            // A broken connection has nothing left to undo.
+        }
+        throw;
+    }
+}
+
+/// A fixed set of connections; each request borrows one for as long as it needs it.
 class ConnectionPool {
 public:
-    /// Opens `size` connections; the first brings the schema up to date: `migrations[i]` takes a file of
-    /// user_version i to i + 1, each run once, in order (a file from a newer version is refused). Throws StoreError.
-    ConnectionPool(const std::filesystem::path& file, std::size_t size, std::span<const char* const> migrations);
+    using Opener = std::function<std::unique_ptr<Connection>()>;
+
+    /// Opens `size` connections with `open` (which throws StoreError).
+    ConnectionPool(const Opener& open, std::size_t size);
 
     class Lease {
     public:
@@ -131,5 +220,9 @@ private:
     std::condition_variable freed_;
     std::vector<std::unique_ptr<Connection>> idle_;
 };
+
+/// Brings a SQLite file's schema up to date: `migrations[i]` takes a file of user_version i to i + 1, each run
+/// once, in order (a file from a newer version is refused). Throws StoreError.
+void MigrateSqlite(Connection& db, const std::string& name, std::span<const char* const> migrations);
 
 }  // namespace vexor::server

@@ -1,20 +1,31 @@
 #include "server/group_commit.h"
 
-#include <optional>
-
 #include "server/database.h"
 
 namespace vexor::server {
 
 struct GroupCommitter::Job {
-    const std::function<void(Connection&)>* write;
+    const std::function<void(Connection&)>* write = nullptr;
     std::exception_ptr failure;
+    /// Set once the batch holding the write is over: each caller is woken for its own write alone, not for every
+    /// batch that ends while it waits.
+    std::mutex mutex;
+    std::condition_variable woken;
     bool finished = false;
+    /// The next job of the same batch, which this job's caller wakes: the writer wakes only the first, so that it
+    /// goes on with the next batch instead of handing the processor to each caller in turn.
+    Job* next = nullptr;
+
+    /// Notified under the job's own lock: its caller cannot return (and the job leave its stack) before that.
+    void Finish() {
+        std::lock_guard lock(mutex);
+        finished = true;
+        woken.notify_one();
+    }
 };
 
-GroupCommitter::GroupCommitter(const std::filesystem::path& file, std::chrono::milliseconds lockWait,
-                               std::size_t maxBatch)
-    : connection_(std::make_unique<Connection>(file, lockWait)), maxBatch_(maxBatch == 0 ? 1 : maxBatch) {
+GroupCommitter::GroupCommitter(std::unique_ptr<Connection> connection, std::size_t maxBatch)
+    : connection_(std::move(connection)), maxBatch_(maxBatch == 0 ? 1 : maxBatch) {
     writer_ = std::thread([this] { Loop(); });
 }
 
@@ -28,12 +39,20 @@ GroupCommitter::~GroupCommitter() {
 }
 
 void GroupCommitter::Write(const std::function<void(Connection&)>& write) {
-    Job job{&write, nullptr};
-    std::unique_lock lock(mutex_);
-    if (stopping_) throw StoreError("the database is closing");
-    queue_.push_back(&job);
+    Job job;
+    job.write = &write;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) throw StoreError("the database is closing");
+        queue_.push_back(&job);
+    }
     queued_.notify_one();
-    done_.wait(lock, [&] { return job.finished; });
+    {
+        std::unique_lock lock(job.mutex);
+        job.woken.wait(lock, [&] { return job.finished; });
+    }
+    // The rest of the batch waits until woken, so its next job is still there.
+    if (job.next) job.next->Finish();
     if (job.failure) std::rethrow_exception(job.failure);
 }
 
@@ -57,11 +76,11 @@ void GroupCommitter::Loop() {
         RunBatch(batch);
         {
             std::lock_guard lock(mutex_);
-            for (Job* job : batch)
-                job->finished = true;
             ++commits_;
         }
-        done_.notify_all();
+        for (std::size_t i = 0; i + 1 < batch.size(); ++i)
+            batch[i]->next = batch[i + 1];
+        batch.front()->Finish();
         batch.clear();
     }
 }
@@ -76,7 +95,7 @@ void FailAll(Connection& db, std::deque<GroupCommitter::Job*>& batch, const std:
 void GroupCommitter::RunBatch(std::deque<Job*>& batch) {
     Connection& db = *connection_;
     try {
-        db.Execute("BEGIN IMMEDIATE");
+        db.BeginWrite();
     } catch (...) {
         for (Job* job : batch)
             job->failure = std::current_exception();
@@ -84,14 +103,14 @@ void GroupCommitter::RunBatch(std::deque<Job*>& batch) {
     }
     for (Job* job : batch) {
         try {
-            db.Execute("SAVEPOINT one_write");
+            db.Prepare("SAVEPOINT one_write").Run();
             try {
                 (*job->write)(db);
             } catch (...) {
                 job->failure = std::current_exception();
-                db.Execute("ROLLBACK TO one_write");
+                db.Prepare("ROLLBACK TO one_write").Run();
             }
-            db.Execute("RELEASE one_write");
+            db.Prepare("RELEASE one_write").Run();
         } catch (...) {
             // The savepoint itself failed: the transaction cannot be trusted, so nothing of it is kept.
             return FailAll(db, batch, std::current_exception());

@@ -1,18 +1,13 @@
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <exception>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
-#include <type_traits>
-#include <utility>
 
 namespace vexor::server {
 
@@ -24,9 +19,8 @@ class Connection;
 /// one disk flush serves the whole batch. A write that throws is undone alone; a failed commit fails the batch.
 class GroupCommitter {
 public:
-    /// Opens the writer's connection; a held write lock is waited for `lockWait` before the batch fails with
-    /// StoreBusy. Throws StoreError.
-    GroupCommitter(const std::filesystem::path& file, std::chrono::milliseconds lockWait, std::size_t maxBatch = 512);
+    /// Writes on `connection`, whose own lock wait decides when a held write lock fails the batch with StoreBusy.
+    explicit GroupCommitter(std::unique_ptr<Connection> connection, std::size_t maxBatch = 512);
     GroupCommitter(const GroupCommitter&) = delete;
     GroupCommitter& operator=(const GroupCommitter&) = delete;
     /// Finishes the writes queued so far.
@@ -35,19 +29,6 @@ public:
     /// Runs `write` in the next batch and returns once that batch is durable; rethrows what `write` threw, or the
     /// commit's failure.
     void Write(const std::function<void(Connection&)>& write);
-
-    /// Calls `write` and hands back its result, the same way.
-    template <class F>
-    auto Run(F&& write) {
-        using Result = decltype(write(std::declval<Connection&>()));
-        if constexpr (std::is_void_v<Result>) {
-            Write([&](Connection& db) { write(db); });
-        } else {
-            std::optional<Result> result;
-            Write([&](Connection& db) { result.emplace(write(db)); });
-            return std::move(*result);
-        }
-    }
 
     /// Batches committed so far (for the benchmarks' figures).
     std::size_t Commits() const;
@@ -63,7 +44,6 @@ private:
     std::size_t maxBatch_;
     mutable std::mutex mutex_;
     std::condition_variable queued_;
-    std::condition_variable done_;
     std::deque<Job*> queue_;
     std::size_t commits_ = 0;
     bool stopping_ = false;

@@ -30,6 +30,7 @@
 #include "server/database.h"
 #include "server/kivet_values.h"
 #include "server/promoter_store.h"
+#include "server/store_database.h"
 
 namespace vexor::server {
 namespace {
@@ -462,10 +463,12 @@ void Core::Open() {
     }
     try {
         const auto pooled = std::min<std::size_t>(kMaxDatabaseConnections, settings.workerThreads);
-        store = std::make_unique<PromoterStore>(options.databaseFile, pooled, options.writeLockWait, &kivets);
+        const std::string location = options.databaseUrl.empty() ? options.databaseFile.string() : options.databaseUrl;
+        store = std::make_unique<PromoterStore>(location, pooled, options.writeLockWait, &kivets);
     } catch (const StoreError& e) {
-        // Each reason names the database file once.
-        const std::string file = options.databaseFile.string();
+        // Each reason names the database once (a URL without its password).
+        const std::string file =
+            DisplayedLocation(options.databaseUrl.empty() ? options.databaseFile.string() : options.databaseUrl);
         const std::string what = e.what();
         throw std::runtime_error(what.find(file) == std::string::npos ? "the database " + file + ": " + what : what);
     }

@@ -41,6 +41,9 @@ struct ServerOptions {
     ServerSettings settings;
     /// The SQLite file that keeps everything; created when missing.
     std::filesystem::path databaseFile;
+    /// When set, a "postgresql://" URL instead of the file: the database that any number of servers (behind one
+    /// load balancer) share.
+    std::string databaseUrl;
     /// The folder served under "/content/"; without it that path answers 404.
     std::optional<std::filesystem::path> contentFolder;
     /// With both files the server speaks HTTPS only.

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -16,9 +15,8 @@
 namespace vexor::server {
 
 class Connection;
-class ConnectionPool;
-class GroupCommitter;
 class KivetValues;
+class StoreDatabase;
 struct Leaderboard;
 
 /// A registered user name and, once it entered the competition, the game-services account that holds it.
@@ -62,16 +60,17 @@ struct ContestantTotals {
 inline constexpr std::string_view kOverallPeriod = "all";
 std::string MonthPeriod(engine::DateTime localNow);
 
-/// The promoter's records in one SQLite file: users, log-ins, Kivets, scores and progress reports. Safe to call from
-/// any number of threads; every change is all or nothing and on disk once the call returns (changes of concurrent
-/// callers share one commit). Only digests of user keys and access tokens are stored. Throws StoreError when the
-/// database fails, StoreBusy when another process held the write lock for longer than `lockWait`.
+/// The promoter's records: users, log-ins, Kivets, scores and progress reports, in one SQLite file or in a
+/// PostgreSQL database that several server processes share. Safe to call from any number of threads (and
+/// processes, on PostgreSQL); every change is all or nothing and on disk once the call returns (on SQLite, changes
+/// of concurrent callers share one commit). Only digests of user keys and access tokens are stored. Throws
+/// StoreError when the database fails, StoreBusy when another process held a lock for longer than `lockWait`.
 class PromoterStore {
 public:
-    /// Opens (creating when new) the database with `connections` reading connections and one writer.
-    /// The board standings are rebuilt from the scores and Kivets at opening, so they follow `values` (nothing:
-    /// every Kivet is worth 0), which must outlive the store.
-    PromoterStore(const std::filesystem::path& file, std::size_t connections,
+    /// Opens the database at `database` (a SQLite file, created when new, or a "postgresql://" URL) with
+    /// `connections` reading connections. The board standings are rebuilt from the scores and Kivets at opening,
+    /// so they follow `values` (nothing: every Kivet is worth 0), which must outlive the store.
+    PromoterStore(const std::string& database, std::size_t connections,
                   std::chrono::milliseconds lockWait = std::chrono::milliseconds(2000),
                   const KivetValues* values = nullptr);
     ~PromoterStore();
@@ -114,8 +113,7 @@ private:
     void EnsureMonth(const std::string& month);
     void RebuildStandings();
 
-    std::unique_ptr<ConnectionPool> pool_;
-    std::unique_ptr<GroupCommitter> writer_;
+    std::unique_ptr<StoreDatabase> db_;
     std::unique_ptr<KivetValues> ownValues_;
     const KivetValues* values_;
     std::mutex seededMutex_;

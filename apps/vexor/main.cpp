@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
     serverCommand->add_option("--port", server.port, "The port; 0 takes a free one")
         ->required()
         ->check(CLI::Range(0, 65535));
-    serverCommand->add_option("--db", server.database, "The SQLite file that keeps every record")->required();
+    serverCommand->add_option("--db", server.database, "The SQLite file that keeps every record, or a postgresql://... URL of the "
+                                   "database that several servers share")->required();
     serverCommand->add_option("--tls-cert", server.tlsCertificate, "Serve HTTPS with this certificate (PEM)");
     serverCommand->add_option("--tls-key", server.tlsKey, "The private key of the certificate (PEM)");
     serverCommand->add_option("--settings", server.settings, "A JSON settings file (its keys are below)");

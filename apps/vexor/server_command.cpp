@@ -13,6 +13,7 @@
 #include "server/promoter_server.h"
 #include "server/server_clock.h"
 #include "server/server_settings.h"
+#include "server/store_database.h"
 
 namespace vexor::app {
 namespace {
@@ -63,9 +64,13 @@ int RunServer(const ServerCommandOptions& options, std::ostream& out, std::ostre
 
     server::ServerOptions serverOptions;
     serverOptions.settings = std::move(*load.settings);
-    serverOptions.databaseFile = options.database;
-    if (std::error_code ec; std::filesystem::is_directory(options.database, ec))
-        return fail("--db " + options.database + " is a folder, not a database file");
+    if (server::IsPostgresLocation(options.database)) {
+        serverOptions.databaseUrl = options.database;
+    } else {
+        serverOptions.databaseFile = options.database;
+        if (std::error_code ec; std::filesystem::is_directory(options.database, ec))
+            return fail("--db " + options.database + " is a folder, not a database file");
+    }
     if (!options.content.empty()) serverOptions.contentFolder = options.content;
     if (!options.tlsCertificate.empty()) serverOptions.tls = server::TlsFiles{options.tlsCertificate, options.tlsKey};
 

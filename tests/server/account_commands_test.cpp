@@ -20,9 +20,11 @@ std::string Repeat(const std::string& piece, int times) {
     return out;
 }
 
-using AccountCommands = ServerTest;
+using AccountCommands = BackendTest;
 
-TEST_F(AccountCommands, RegistersUserNamesExactlyAndRefusesBadOnes) {
+INSTANTIATE_TEST_SUITE_P(Backends, AccountCommands, ::testing::ValuesIn(TestedBackends()), BackendName);
+
+TEST_P(AccountCommands, RegistersUserNamesExactlyAndRefusesBadOnes) {
     const std::string injection = "x'); DROP TABLE users;--";
     struct Case {
         const char* what;
@@ -58,7 +60,7 @@ TEST_F(AccountCommands, RegistersUserNamesExactlyAndRefusesBadOnes) {
     EXPECT_EQ(Post({{"cid", "10002"}, {"user_name", "ana"}}).status, 200);
 }
 
-TEST_F(AccountCommands, CompetitionEntryAnswersTheAccountsKeysAndEmail) {
+TEST_P(AccountCommands, CompetitionEntryAnswersTheAccountsKeysAndEmail) {
     ASSERT_EQ(Post({{"cid", "10001"}, {"user_name", "ana"}, {"app_version", "7"}}).status, 200);
     const Reply entry = Post({{"cid", "10001"},
                               {"user_gids", "g-1001"},
@@ -81,7 +83,7 @@ TEST_F(AccountCommands, CompetitionEntryAnswersTheAccountsKeysAndEmail) {
     EXPECT_NE(data["user_key"], data["access_token"]);
 }
 
-TEST_F(AccountCommands, CompetitionEntryRefusesWhatTheTokenDoesNotProve) {
+TEST_P(AccountCommands, CompetitionEntryRefusesWhatTheTokenDoesNotProve) {
     for (const char* name : {"ana", "cid"})
         ASSERT_EQ(Post({{"cid", "10001"}, {"user_name", name}}).status, 200);
     AddContestant("bea", "g-2002");
@@ -126,7 +128,7 @@ TEST_F(AccountCommands, CompetitionEntryRefusesWhatTheTokenDoesNotProve) {
     EXPECT_EQ(Post(entry("ana", "g-1001", IdToken("g-1001", "a@x.org"), "2013-06-01")).status, 200);
 }
 
-TEST_F(AccountCommands, LogInGivesAccessTokensOnlyToProvenContestants) {
+TEST_P(AccountCommands, LogInGivesAccessTokensOnlyToProvenContestants) {
     ASSERT_EQ(Post({{"cid", "10001"}, {"user_name", "ana"}}).status, 200);
     const auto bea = AddContestant("bea", "g-2002");
 
@@ -179,7 +181,7 @@ TEST_F(AccountCommands, LogInGivesAccessTokensOnlyToProvenContestants) {
     EXPECT_EQ(PostScore(first, 13, 10).status, 200);
 }
 
-TEST_F(AccountCommands, OnlyTheNewestLogInsOfAUserStayValid) {
+TEST_P(AccountCommands, OnlyTheNewestLogInsOfAUserStayValid) {
     ASSERT_EQ(Post({{"cid", "10001"}, {"user_name", "ana"}}).status, 200);
     std::vector<std::string> keys;
     for (int i = 0; i < 9; ++i) {

@@ -50,12 +50,18 @@ TEST(BoardStandings, BoardReadsSearchAnIndexAndNeverScan) {
 
 /// Contestants with scores over two months, Kivets (one worth nothing), ties, a late entrant whose Kivets came
 /// before it entered, and a non-contestant: the kept standings must rank exactly as a full ranking of everyone.
-TEST(BoardStandings, KeptStandingsRankAsAFullRankingDoes) {
+class KeptStandings : public ::testing::TestWithParam<Backend> {};
+
+INSTANTIATE_TEST_SUITE_P(Backends, KeptStandings, ::testing::ValuesIn(TestedBackends()), BackendName);
+
+TEST_P(KeptStandings, RankAsAFullRankingDoes) {
     TempFolder folder;
     std::string error;
     const auto values = KivetValues::Parse(kValues, &error);
     ASSERT_TRUE(values) << error;
-    const auto file = folder.Path() / "promoter.db";
+    std::string skip;
+    const std::string file = NewDatabase(GetParam(), folder, &skip);
+    if (file.empty()) GTEST_SKIP() << skip;
     const engine::DateTime october(2024, 10, 15, 12, 0);
     const engine::DateTime november(2024, 11, 2, 12, 0);
     const char* kivets[] = {"VXR_ASTRA", "VXR_BOLT", "ENY_DRONE"};

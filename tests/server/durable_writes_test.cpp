@@ -17,14 +17,17 @@
 namespace vexor::server::testing {
 namespace {
 
-using DurableWrites = ServerTest;
+using DurableWrites = BackendTest;
 
-TEST_F(DurableWrites, AWriteLockHeldElsewhereIsAnsweredBusyWithARetryHint) {
+INSTANTIATE_TEST_SUITE_P(Backends, DurableWrites, ::testing::ValuesIn(TestedBackends()), BackendName);
+
+TEST_P(DurableWrites, AWriteLockHeldElsewhereIsAnsweredBusyWithARetryHint) {
     options_.writeLockWait = std::chrono::milliseconds(100);
     StartServer();
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(options_.databaseFile.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // Another process holds the lock that registrations need (and lets reads through) until it lets go.
+    auto other = OpenDatabase();
+    other->BeginWrite();
+    if (other->Kind() == Connection::Dialect::Postgres) other->Execute("LOCK TABLE users IN EXCLUSIVE MODE");
 
     httplib::Client client("127.0.0.1", port_);
     client.set_read_timeout(kClientTimeoutSeconds, 0);
@@ -37,32 +40,11 @@ TEST_F(DurableWrites, AWriteLockHeldElsewhereIsAnsweredBusyWithARetryHint) {
     ASSERT_TRUE(board);
     EXPECT_EQ(board->status, 200) << "reads go on while the lock is held";
 
-    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
+    other->Execute("ROLLBACK");
+    other.reset();
     const auto retried = client.Post("/API", "cid=10001&user_name=waiter", form);
     ASSERT_TRUE(retried);
     EXPECT_EQ(retried->status, 200) << "the refused write left nothing behind";
-}
-
-/// Runs a server on `options` in a child process and answers its pid, with its port in `port`.
-pid_t StartChildServer(const ServerOptions& options, const SettableServerClock& clock, int* port) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipeEnds[0]);
-        PromoterServer server(options, clock, nullptr);
-        int bound = 0;
-        if (server.Start(0)) bound = server.Port();
-        if (::write(pipeEnds[1], &bound, sizeof bound) != sizeof bound) ::_exit(1);
-        while (true)
-            ::pause();
-    }
-    ::close(pipeEnds[1]);
-    *port = 0;
-    if (pid > 0 && ::read(pipeEnds[0], port, sizeof *port) != sizeof *port) *port = 0;
-    ::close(pipeEnds[0]);
-    return pid;
 }
 
 TEST(DurableWritesUnderKill, EveryAcknowledgedWriteSurvivesAKillDuringGroupCommits) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -105,7 +107,12 @@ TEST_F(HttpBehaviour, ServesTheNewestVersionAsPlainInteger) {
     EXPECT_EQ(version.body, "7");
 }
 
-TEST_F(HttpBehaviour, ConcurrentRegistrationsOfOneNameHaveExactlyOneWinner) {
+/// What the records must keep right whichever database holds them.
+using SharedRecords = BackendTest;
+
+INSTANTIATE_TEST_SUITE_P(Backends, SharedRecords, ::testing::ValuesIn(TestedBackends()), BackendName);
+
+TEST_P(SharedRecords, ConcurrentRegistrationsOfOneNameHaveExactlyOneWinner) {
     // Fewer at once than the server's 16 workers: with as many connections as workers or more, a loaded machine sees
     // some closed unanswered (a limit of the HTTP layer, not of the registration race this test is about).
     constexpr int kThreads = 12;
@@ -140,7 +147,7 @@ TEST_F(HttpBehaviour, ConcurrentRegistrationsOfOneNameHaveExactlyOneWinner) {
     EXPECT_THAT(other, ::testing::IsEmpty());
 }
 
-TEST_F(HttpBehaviour, EverythingSurvivesARestart) {
+TEST_P(SharedRecords, EverythingSurvivesARestart) {
     const auto ana = AddContestant("ana", "g-1001");
     ASSERT_EQ(PostScore(ana, 9, 777).status, 200);
     ASSERT_EQ(PostKivet(ana["user_key"], "VXR_BOLT").status, 200);
@@ -154,6 +161,100 @@ TEST_F(HttpBehaviour, EverythingSurvivesARestart) {
     EXPECT_EQ(me["ranks"], 1);
     EXPECT_EQ(me["game_score"], 777);
     EXPECT_EQ(me["kivets_score"], 250);
+}
+
+TEST_P(SharedRecords, TwoServersOnOneDatabaseCountEveryWriteOnce) {
+    // A second server process on the same records, as behind a load balancer: every request goes to either.
+    // Forked while this process runs no threads of its own (a fork copies no thread, but any lock one held).
+    StopServer();
+    int secondPort = 0;
+    const pid_t second = StartChildServer(options_, clock_, &secondPort);
+    StartServer();
+    ASSERT_GT(second, 0);
+    struct Ender {
+        pid_t pid;
+        ~Ender() {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } ender{second};
+    ASSERT_NE(secondPort, 0) << "the second server did not start";
+    const int ports[] = {port_, secondPort};
+    const auto ana = AddContestant("ana", "g-1");
+    const auto ben = AddContestant("ben", "g-2");
+
+    constexpr int kThreads = 6;
+    constexpr int kNames = 10;
+    constexpr int kGames = 3;
+    std::atomic<int> won{0}, taken{0};
+    std::mutex otherMutex;
+    std::vector<std::string> other;
+    auto note = [&](const std::string& what, const Reply& reply) {
+        std::lock_guard lock(otherMutex);
+        other.push_back(what + ": " + std::to_string(reply.status) + " " + reply.body);
+    };
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            while (!go)
+                std::this_thread::yield();
+            for (int n = 0; n < kNames; ++n) {
+                // Every thread tries every name, half of them through each server.
+                const Reply reply = PostTo(ports[(t + n) % 2], {{"cid", "10001"}, {"user_name", "n" + std::to_string(n)}});
+                if (reply.status == 200) {
+                    ++won;
+                } else if (reply.status == 422) {
+                    ++taken;
+                } else {
+                    note("register", reply);
+                }
+            }
+            for (const auto* player : {&ana, &ben}) {
+                for (int game = 1; game <= kGames; ++game) {
+                    // The same game's best raised at once through both servers.
+                    const Reply reply = PostTo(ports[(t + game) % 2],
+                                               {{"cid", "20002"},
+                                                {"user_gids", (*player)["account"].get<std::string>()},
+                                                {"user_token", (*player)["access_token"].get<std::string>()},
+                                                {"game_id", std::to_string(game)},
+                                                {"user_score", std::to_string(10 * game + t)},
+                                                {"app_version", "7"}});
+                    if (reply.status != 200) note("score", reply);
+                }
+                const Reply kivet = PostTo(ports[t % 2], {{"cid", "20001"},
+                                                          {"user_key", (*player)["user_key"].get<std::string>()},
+                                                          {"user_kivet", "VXR_BOLT"}});
+                if (kivet.status != 200) note("kivet", kivet);
+            }
+        });
+    }
+    go = true;
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_THAT(other, ::testing::IsEmpty());
+    EXPECT_EQ(won, kNames);
+    EXPECT_EQ(taken, kNames * (kThreads - 1));
+
+    // Best of each game: 10 * game + the last thread's number, once per game; the Kivet counts once.
+    const int best = (10 + 20 + 30) + kGames * (kThreads - 1);
+    for (const int port : ports) {
+        for (const char* name : {"ana", "ben"}) {
+            const auto board = PostTo(port, {{"cid", "30004"}, {"user_name", name}}).Json();
+            const auto& me = board["data"]["user_rank"];
+            EXPECT_EQ(me["game_score"], best) << name << " through port " << port;
+            EXPECT_EQ(me["kivets_score"], 250) << name << " through port " << port;
+        }
+    }
+    auto db = OpenDatabase();
+    for (const auto& [sql, expected] : std::vector<std::pair<const char*, int>>{
+             {"SELECT COUNT(*) FROM users", kNames + 2},
+             {"SELECT COUNT(*) FROM score_posts", 2 * kGames * kThreads},
+             {"SELECT COUNT(*) FROM kivets", 2}}) {
+        Query count = db->Prepare(sql);
+        ASSERT_TRUE(count.NextRow()) << sql;
+        EXPECT_EQ(count.Int(0), expected) << sql;
+    }
 }
 
 TEST_F(HttpBehaviour, LogsOneLinePerRequestWithoutFieldValues) {

@@ -8,7 +8,9 @@
 namespace vexor::server::testing {
 namespace {
 
-using Boards = ServerTest;
+using Boards = BackendTest;
+
+INSTANTIATE_TEST_SUITE_P(Backends, Boards, ::testing::ValuesIn(TestedBackends()), BackendName);
 
 nlohmann::json Row(const nlohmann::json& board, const std::string& name) {
     for (const auto& row : board["data"]["leaderboard"])
@@ -23,7 +25,7 @@ std::vector<std::string> Order(const nlohmann::json& board) {
     return names;
 }
 
-TEST_F(Boards, RankTotalsOfBestScoresPerGameAndDistinctKivets) {
+TEST_P(Boards, RankTotalsOfBestScoresPerGameAndDistinctKivets) {
     const auto ana = AddContestant("ana", "g-1");
     const auto bea = AddContestant("bea", "g-2");
     const auto cem = AddContestant("cem", "g-3");

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 
@@ -9,9 +8,11 @@
 namespace vexor::server::testing {
 namespace {
 
-using PlayCommands = ServerTest;
+using PlayCommands = BackendTest;
 
-TEST_F(PlayCommands, KivetsNeedTheHoldersUserKey) {
+INSTANTIATE_TEST_SUITE_P(Backends, PlayCommands, ::testing::ValuesIn(TestedBackends()), BackendName);
+
+TEST_P(PlayCommands, KivetsNeedTheHoldersUserKey) {
     const auto ana = AddContestant("ana", "g-1001");
     const std::string key = ana["user_key"];
     const Reply first = PostKivet(key, "VXR_ASTRA");
@@ -44,7 +45,7 @@ TEST_F(PlayCommands, KivetsNeedTheHoldersUserKey) {
         EXPECT_EQ(Post(c.fields).status, c.status) << c.what;
 }
 
-TEST_F(PlayCommands, ScoresNeedTheAccessTokenOfTheirAccount) {
+TEST_P(PlayCommands, ScoresNeedTheAccessTokenOfTheirAccount) {
     const auto ana = AddContestant("ana", "g-1001");
     const auto bea = AddContestant("bea", "g-2002");
     const Reply ok = PostScore(ana, 17, 420);
@@ -84,7 +85,7 @@ TEST_F(PlayCommands, ScoresNeedTheAccessTokenOfTheirAccount) {
         EXPECT_EQ(Post(c.fields).status, c.status) << c.what;
 }
 
-TEST_F(PlayCommands, ScoresAreRefusedWhileTheCompetitionIsClosedForTheNight) {
+TEST_P(PlayCommands, ScoresAreRefusedWhileTheCompetitionIsClosedForTheNight) {
     const auto ana = AddContestant("ana", "g-1001");
     struct Case {
         int hour, minute, status;
@@ -119,24 +120,13 @@ TEST(NightClosing, WindowsOverMidnightWithinADayAndNone) {
             << c.window.fromMinute << "-" << c.window.untilMinute << " at " << c.hour << ":" << c.minute;
 }
 
-std::string StoredSummary(const std::filesystem::path& db, const std::string& name) {
-    sqlite3* handle = nullptr;
-    std::string summary;
-    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(handle,
-                           "SELECT p.summary FROM progress p JOIN users u ON u.id = p.user_id WHERE u.user_name = ?1",
-                           -1, &statement, nullptr);
-        sqlite3_bind_text(statement, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(statement) == SQLITE_ROW)
-            summary = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(handle);
-    return summary;
+std::string StoredSummary(Connection& db, const std::string& name) {
+    Query query = db.Prepare("SELECT p.summary FROM progress p JOIN users u ON u.id = p.user_id WHERE u.user_name = ?1");
+    query.Bind(1, name);
+    return query.NextRow() ? query.Text(0) : std::string();
 }
 
-TEST_F(PlayCommands, ProgressSummariesNeedTheApiKey) {
+TEST_P(PlayCommands, ProgressSummariesNeedTheApiKey) {
     ASSERT_EQ(Post({{"cid", "10001"}, {"user_name", "ana"}}).status, 200);
     const std::string summary = "appVersion_7|saveDataVersion_4|map00_0_0_0_0_0|VXR_ASTRA_1|";
     const std::string key = options_.settings.apiKey;
@@ -159,7 +149,7 @@ TEST_F(PlayCommands, ProgressSummariesNeedTheApiKey) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Post(c.fields).status, c.status) << c.what;
-    EXPECT_EQ(StoredSummary(options_.databaseFile, "ana"), summary);
+    EXPECT_EQ(StoredSummary(*OpenDatabase(), "ana"), summary);
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 
 #include <httplib.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "engine/services/id_token.h"
+#include "server/store_database.h"
+#include "tests/server/postgres_cluster.h"
 #include "tests/support/step_until.h"
 
 namespace vexor::server::testing {
@@ -64,7 +69,24 @@ std::string EncodeForm(const Fields& fields) {
     return out;
 }
 
-ServerTest::ServerTest() : clock_(kNoon, kUnixNoon) {
+std::vector<Backend> TestedBackends() {
+    std::vector<Backend> backends{Backend::Sqlite};
+    if (const char* postgres = std::getenv("VEXOR_TEST_POSTGRES"); postgres && std::string(postgres) == "1")
+        backends.push_back(Backend::Postgres);
+    return backends;
+}
+
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+    return info.param == Backend::Postgres ? "Postgres" : "Sqlite";
+}
+
+std::string NewDatabase(Backend backend, const TempFolder& folder, std::string* skip) {
+    if (backend == Backend::Sqlite) return (folder.Path() / "promoter.db").string();
+    PostgresCluster* cluster = PostgresCluster::Shared(skip);
+    return cluster ? cluster->NewDatabase() : std::string();
+}
+
+ServerTest::ServerTest(Backend backend) : clock_(kNoon, kUnixNoon) {
     const auto gameData = folder_.Path() / "game_data.json";
     std::ofstream(gameData) << kGameData;
     options_.settings.apiKey = std::string(32, 'k') + std::string(32, '7');
@@ -74,7 +96,25 @@ ServerTest::ServerTest() : clock_(kNoon, kUnixNoon) {
     options_.settings.maxRequestBytes = 4096;
     options_.settings.workerThreads = 16;
     options_.databaseFile = folder_.Path() / "promoter.db";
+    if (backend == Backend::Postgres) {
+        options_.databaseUrl = NewDatabase(backend, folder_, &skip_);
+        if (options_.databaseUrl.empty()) return;
+    }
     StartServer();
+}
+
+void ServerTest::SetUp() {
+    if (!skip_.empty()) GTEST_SKIP() << skip_;
+}
+
+std::string ServerTest::DatabaseLocation() const {
+    return options_.databaseUrl.empty() ? options_.databaseFile.string() : options_.databaseUrl;
+}
+
+std::unique_ptr<Connection> ServerTest::OpenDatabase() const {
+    if (!options_.databaseUrl.empty())
+        return OpenPostgresConnection(options_.databaseUrl, std::chrono::milliseconds(10'000));
+    return std::make_unique<SqliteConnection>(options_.databaseFile);
 }
 
 ServerTest::~ServerTest() {
@@ -99,6 +139,13 @@ void ServerTest::StopServer() {
 
 Reply ServerTest::Post(const Fields& fields) const {
     return PostBody(EncodeForm(fields), "application/x-www-form-urlencoded");
+}
+
+Reply ServerTest::PostTo(int port, const Fields& fields) const {
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(kClientTimeoutSeconds, 0);
+    client.set_write_timeout(kClientTimeoutSeconds, 0);
+    return ToReply(client.Post("/API", EncodeForm(fields), "application/x-www-form-urlencoded"));
 }
 
 Reply ServerTest::PostBody(const std::string& body, const std::string& contentType) const {
@@ -160,6 +207,32 @@ std::vector<std::string> ServerTest::LogLines(std::size_t atLeast) const {
     vexor::test::StepUntil(enough, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     std::lock_guard lock(logMutex_);
     return log_;
+}
+
+pid_t StartChildServer(const ServerOptions& options, const SettableServerClock& clock, int* port) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeEnds[0]);
+        // The child never returns into the test: it serves until it is killed, or leaves at once.
+        std::optional<PromoterServer> server;
+        int bound = 0;
+        try {
+            server.emplace(options, clock, nullptr);
+            if (server->Start(0)) bound = server->Port();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "the child server did not start: %s\n", e.what());
+        }
+        if (::write(pipeEnds[1], &bound, sizeof bound) != sizeof bound || bound == 0) ::_exit(1);
+        while (true)
+            ::pause();
+    }
+    ::close(pipeEnds[1]);
+    *port = 0;
+    if (pid > 0 && ::read(pipeEnds[0], port, sizeof *port) != sizeof *port) *port = 0;
+    ::close(pipeEnds[0]);
+    return pid;
 }
 
 }  // namespace vexor::server::testing

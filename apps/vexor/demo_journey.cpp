@@ -5,6 +5,7 @@
 
 #include "apps/vexor/demo_collection_journey.h"
 #include "engine/core/runtime.h"
+#include "engine/platform/calendar.h"
 #include "engine/ui/ui_query.h"
 #include "game/core/game_master.h"
 #include "game/progress/player_data.h"
@@ -63,8 +64,8 @@ std::optional<RobotItem> RobotWithEnergy(const engine::Runtime& runtime) {
     return std::nullopt;
 }
 
-void PlayCity(engine::Runtime& runtime, JourneyRunner& runner, int before, bool kartRace, DemoJourneyResult& result);
-void PlayKartRace(engine::Runtime& runtime, JourneyRunner& runner, DemoJourneyResult& result);
+void PlayCity(engine::Runtime& runtime, JourneyRunner& runner, int before, const CityPlan& plan,
+              DemoJourneyResult& result);
 void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, bool laterGyms, bool playArcade);
 void FinalBattle(engine::Runtime& runtime, JourneyRunner& runner);
 void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner);
@@ -74,6 +75,7 @@ void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner);
 /// poster, a gym game, and the options.
 void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options,
                   DemoJourneyResult& result) {
+    if (options.bossBattle) PrepareFirstMapBossesSave(runtime, runner);
     runner.Note("play the city: map, no power-up, a robot, start");
     runner.PressWhenReady("Canvas/MainPanel/Play");
     runner.Choose("Canvas/MapPanel/Map1", "the first map");
@@ -90,6 +92,14 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
             runner.Choose(robot->path, "the robot " + robot->name + " (" + picked + " has no energy left)");
         }
     }
+    if (options.scannedRobot && runner.ok()) {
+        runner.Tell("uses a prepared save: the robot " + RobotName(GameMaster::instance->selectedCID) +
+                    " was scanned before");
+        const auto* calendar = runtime.FindService<engine::Calendar>();
+        GameMaster::instance->playerData->VexorSetUnlocked(GameMaster::instance->selectedCID, true,
+                                                           calendar ? calendar->Now() : engine::DateTime());
+        GameMaster::instance->SavePlayerData();
+    }
     const int before = SelectedEnergy();
     runner.PressWhenReady("Canvas/CharacterPanel/Play");
     if (before <= 0) {
@@ -102,7 +112,9 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
         runner.PressWhenReady("Canvas/MapPanel/Back");
         runner.WaitForShown("Canvas/MainPanel/Play");
     } else {
-        PlayCity(runtime, runner, before, options.kartRace, result);
+        PlayCity(runtime, runner, before,
+                 CityPlan{.bossBattle = options.bossBattle, .gym = options.cityGym, .miniGame = options.kartRace},
+                 result);
     }
     if (!options.scanCardId.empty()) result.scan = ScanKivetCard(runtime, runner, options.scanCardId);
     VisitDeckAndLeaderboards(runtime, runner, options.scanCardId);
@@ -114,33 +126,17 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
     if (options.finalBattle) FinalBattle(runtime, runner);
 }
 
-/// The city level, entered with `before` energy, the kart race when asked, and the way back.
-void PlayCity(engine::Runtime& runtime, JourneyRunner& runner, int before, bool kartRace, DemoJourneyResult& result) {
+/// The city level, entered with `before` energy and played with its facilities in `plan`, and the way back.
+void PlayCity(engine::Runtime& runtime, JourneyRunner& runner, int before, const CityPlan& plan,
+              DemoJourneyResult& result) {
     if (!runner.WaitForScene("VexorCoreGame_Level1", 120)) return;
     const int after = SelectedEnergy();
     runner.Note(GameMaster::instance->selectedCID + " energy " + std::to_string(before) + " -> " +
                 std::to_string(after));
     runner.Expect(after == before - 1, "the start to spend one energy of the robot");
-    if (kartRace) {
-        // The race returns to the level, whose return visit starts at once without the intro.
-        PlayKartRace(runtime, runner, result);
-        PlayCityLevel(runtime, runner, /*returnVisit=*/true);
-    } else {
-        PlayCityLevel(runtime, runner, /*returnVisit=*/false);
-    }
+    result.city = PlayCityLevel(runtime, runner, plan);
     runner.WaitForScene("MainMenu_Scene", 120);
     runner.WaitForShown("Canvas/MainPanel/Play");
-}
-
-/// The first map's kart race, entered from the city level the way its mini-game altar leads there (the loading
-/// scene towards the race, the level as the scene to return to), and back to the level.
-void PlayKartRace(engine::Runtime& runtime, JourneyRunner& runner, DemoJourneyResult& result) {
-    if (!runner.ok()) return;
-    runner.Note("the kart race, entered from the city's mini-game altar");
-    GameMaster::instance->nextSceneName = "VexorMiniGame_CityRace";
-    runtime.LoadScene("Loading_Scene");
-    result.race = PlayCityRace(runtime, runner);
-    runner.WaitForScene("VexorCoreGame_Level1", 120);
 }
 
 /// The gyms of the second and third maps on the gym path, with the prepared save that opens them.

@@ -50,6 +50,8 @@ TEST_F(FinalJourneyTest, TheBotFightsTheBossThroughTheArenaControlsAndTheResultI
     journey.laterGyms = false;
     journey.playArcade = false;
     journey.kartRace = false;
+    journey.bossBattle = false;
+    journey.cityGym = false;
     journey.funZoneAndPoster = false;
 
     engine::Runtime runtime;

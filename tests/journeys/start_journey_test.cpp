@@ -140,6 +140,8 @@ protected:
 
 TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
     DemoJourneyOptions journey;
+    journey.bossBattle = false;
+    journey.cityGym = false;
     journey.laterGyms = false;
     journey.kartRace = false;
     journey.funZoneAndPoster = false;
@@ -201,6 +203,8 @@ bool SavedUnlocked(const char* cid) {
 TEST_F(StartJourneyTest, ACombinedRobotIsFormedInTheDeckOnceItsLastPartIsScanned) {
     // Nova Gigas is made of Blaze Runner (a starter), Torque Hauler and Gale Striker.
     DemoJourneyOptions journey;
+    journey.bossBattle = false;
+    journey.cityGym = false;
     journey.laterGyms = false;
     journey.playArcade = false;
     journey.kartRace = false;
@@ -235,13 +239,15 @@ TEST_F(StartJourneyTest, ACombinedRobotIsFormedInTheDeckOnceItsLastPartIsScanned
 
 TEST_F(StartJourneyTest, TheKartRaceIsDrivenRoundItsLapsAndItsResultIsKeptAndSent) {
     DemoJourneyOptions journey;
+    journey.bossBattle = false;
+    journey.cityGym = false;
     journey.laterGyms = false;
     journey.playArcade = false;
     journey.funZoneAndPoster = false;
     const Launch first = PlayOnce(folder_, now_, journey);
     ASSERT_EQ(first.failure, "") << first.transcript;
     EXPECT_THAT(first.errors, ::testing::IsEmpty());
-    const RaceJourneyResult& race = first.result.race;
+    const RaceJourneyResult& race = first.result.city.race;
     EXPECT_TRUE(race.finished) << first.transcript;
     EXPECT_GE(race.rank, 1) << "the bot's kart crosses the line after its laps";
     EXPECT_LE(race.rank, 3);
@@ -254,6 +260,65 @@ TEST_F(StartJourneyTest, TheKartRaceIsDrivenRoundItsLapsAndItsResultIsKeptAndSen
     EXPECT_EQ(ServerScores(folder_, 13), std::vector<long long>{race.score});
 }
 
+/// The saved progress of the first map's bosses and of a robot.
+struct CityProgress {
+    std::vector<int> bossStars;
+    int lv = 0, exp = 0;
+};
+CityProgress SavedCityProgress(const std::string& robot) {
+    CityProgress p;
+    auto record = GameMaster::instance->saveManager->LoadOrCreateData();
+    if (!record) return p;
+    const PlayerData saved = PlayerDataFromSave(*record, nullptr);
+    for (int area = 0; area < 3; ++area) p.bossStars.push_back(saved.MapGetBossStar(0, area));
+    p.lv = saved.VexorGetLV(robot);
+    p.exp = saved.VexorGetExp(robot);
+    return p;
+}
+
+TEST_F(StartJourneyTest, TheCityBotWinsABossBattleDancesInTheGymAndTheRunIsKeptAndSent) {
+    DemoJourneyOptions journey;
+    journey.kartRace = false;
+    journey.laterGyms = false;
+    journey.playArcade = false;
+    journey.funZoneAndPoster = false;
+    journey.scannedRobot = true;
+    CityProgress progress;
+    const Launch first = PlayOnce(folder_, now_, journey, [&](engine::Runtime&, JourneyRunner&) {
+        progress = SavedCityProgress("VXR_UNIT_B");
+    });
+    ASSERT_EQ(first.failure, "") << first.transcript;
+    EXPECT_THAT(first.errors, ::testing::IsEmpty());
+    const CityJourneyResult& city = first.result.city;
+    for (const char* step : {"transforms into the car", "transforms back into the robot", "Ayo kalahkan",
+                             "boss battle against", "Kerja bagus!", "presses \"LANJUT\"", "Ayo mainkan Brivanta Gym",
+                             "scene BrivantaGym_VexorDance", "back in the city: calories", "GAME OVER"})
+        EXPECT_NE(first.transcript.find(step), std::string::npos) << step << "\n" << first.transcript;
+    ASSERT_TRUE(city.fell) << first.transcript;
+
+    // The boss's stars are kept in its area's slot of the first map, and its score is in the final result.
+    ASSERT_GE(city.bossStars, 1) << first.transcript;
+    EXPECT_THAT(progress.bossStars, ::testing::UnorderedElementsAre(city.bossStars, 0, 0));
+    EXPECT_EQ(city.bossScore, city.bossStars * 850);
+    EXPECT_EQ(city.finalBossScore, city.bossScore);
+    // The battle's experience (a quarter of its score) and the dance's lifted the scanned robot past level 1.
+    EXPECT_NE(first.transcript.find("experience " + std::to_string(city.bossScore / 4)), std::string::npos)
+        << first.transcript;
+    EXPECT_GE(progress.lv, 2) << first.transcript;
+    // The server keeps the run's score (game 1) and the boss area's score (game 2 + area); the others are 0.
+    const std::vector<long long> run = ServerScores(folder_, 1);
+    ASSERT_EQ(run.size(), 1u);
+    EXPECT_EQ(run[0], city.finalScore - city.finalBossScore);
+    long long bossScores = 0;
+    for (int area = 0; area < 3; ++area) {
+        const std::vector<long long> scores = ServerScores(folder_, 2 + area);
+        ASSERT_EQ(scores.size(), 1u) << area;
+        EXPECT_EQ(scores[0], progress.bossStars[static_cast<std::size_t>(area)] * 850) << area;
+        bossScores += scores[0];
+    }
+    EXPECT_EQ(bossScores, city.bossScore);
+}
+
 /// How often `fragment` occurs in `transcript`.
 std::size_t Count(const std::string& transcript, const std::string& fragment) {
     std::size_t n = 0;
@@ -264,6 +329,8 @@ std::size_t Count(const std::string& transcript, const std::string& fragment) {
 
 TEST_F(StartJourneyTest, TheCameraCardUnlocksItsRobotOnceAndRefillsAtMostOnceADay) {
     DemoJourneyOptions journey;
+    journey.bossBattle = false;
+    journey.cityGym = false;
     journey.laterGyms = false;
     journey.playArcade = false;
     journey.kartRace = false;
@@ -323,6 +390,8 @@ PumpUpPlay PumpUpWithPickedRobot(engine::Runtime& runtime, JourneyRunner& runner
 TEST_F(StartJourneyTest, TheLaterGymsArePlayedAndTheFourthPumpUpOfADayGivesNoExperience) {
     std::vector<PumpUpPlay> plays;
     DemoJourneyOptions journey;
+    journey.bossBattle = false;
+    journey.cityGym = false;
     journey.playArcade = false;
     journey.kartRace = false;
     journey.funZoneAndPoster = false;

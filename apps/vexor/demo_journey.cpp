@@ -66,9 +66,24 @@ std::optional<RobotItem> RobotWithEnergy(const engine::Runtime& runtime) {
 
 void PlayCity(engine::Runtime& runtime, JourneyRunner& runner, int before, const CityPlan& plan,
               DemoJourneyResult& result);
+
+/// On the robot panel: keeps the robot the panel picks when it has energy, else chooses one that has.
+void PickRobotWithEnergy(engine::Runtime& runtime, JourneyRunner& runner) {
+    runner.WaitForShown("Canvas/CharacterPanel/Play");
+    // The panel picks a first robot once its list is built.
+    runner.WaitUntil([] { return GameMaster::instance && !GameMaster::instance->selectedCID.empty(); },
+                     "a robot to be picked");
+    if (!runner.ok()) return;
+    const std::string picked = RobotName(GameMaster::instance->selectedCID);
+    if (SelectedEnergy() > 0) {
+        runner.Tell("keeps the robot the panel picked, " + picked);
+    } else if (const auto robot = RobotWithEnergy(runtime)) {
+        runner.Choose(robot->path, "the robot " + robot->name + " (" + picked + " has no energy left)");
+    }
+}
 void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, bool laterGyms, bool playArcade);
 void FinalBattle(engine::Runtime& runtime, JourneyRunner& runner);
-void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner);
+void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner, bool mapsOpened);
 
 /// From the main menu: the city with a robot and no power-up (a robot with energy left, or the refusal when none
 /// has), the scan of the camera's card (with `options.scanCardId`), the deck and the boards, the fun zone, the
@@ -80,18 +95,7 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
     runner.PressWhenReady("Canvas/MainPanel/Play");
     runner.Choose("Canvas/MapPanel/Map1", "the first map");
     runner.Choose("Canvas/PowerUpPanel/Skip", "no power-up");
-    runner.WaitForShown("Canvas/CharacterPanel/Play");
-    // The panel picks a first robot once its list is built.
-    runner.WaitUntil([] { return GameMaster::instance && !GameMaster::instance->selectedCID.empty(); },
-                     "a robot to be picked");
-    if (runner.ok()) {
-        const std::string picked = RobotName(GameMaster::instance->selectedCID);
-        if (SelectedEnergy() > 0) {
-            runner.Tell("keeps the robot the panel picked, " + picked);
-        } else if (const auto robot = RobotWithEnergy(runtime)) {
-            runner.Choose(robot->path, "the robot " + robot->name + " (" + picked + " has no energy left)");
-        }
-    }
+    PickRobotWithEnergy(runtime, runner);
     if (options.scannedRobot && runner.ok()) {
         runner.Tell("uses a prepared save: the robot " + RobotName(GameMaster::instance->selectedCID) +
                     " was scanned before");
@@ -164,7 +168,7 @@ void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, bool laterGy
     if (!runner.WaitForScene("BrivantaGym_VexorDance", 120)) return;
     PlayDanceGym(runtime, runner);
     if (laterGyms) PlayLaterGyms(runtime, runner);
-    if (playArcade) PlayTwoDGames(runtime, runner);
+    if (playArcade) PlayTwoDGames(runtime, runner, laterGyms);
 
     runner.Note("the options");
     runner.PressWhenReady("Canvas/MainPanel/Options");
@@ -209,16 +213,27 @@ void FinalBattle(engine::Runtime& runtime, JourneyRunner& runner) {
     runner.Tell("puts the map progress back as the journey earned it");
 }
 
-/// The hill race, entered from the menu through the loading scene (the city's mini-game building that leads there
-/// is not built yet), then the glider from the main panel's button; both end back in the main menu.
-void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner) {
-    runner.Note("the hill race");
+/// The hill race, entered through the third city level's mini-game altar (on the save prepared to open that map,
+/// unless `mapsOpened` already did), then the glider from the main panel's button; both end back in the main menu.
+void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner, bool mapsOpened) {
+    runner.Note("the hill race, through the third city level's mini-game altar");
     if (!runner.ok() || !GameMaster::instance) return;
-    runner.Tell("goes to the hill race from the menu (the city's way there is not built yet)");
-    GameMaster::instance->nextSceneName = "VexorMiniGame_AcrobaticRace";
-    runtime.LoadScene("Loading_Scene");
-    if (runner.WaitForScene("VexorMiniGame_AcrobaticRace", 120)) PlayHillRace(runtime, runner);
-    runner.WaitForScene("MainMenu_Scene", 120);
+    if (!mapsOpened) PrepareLaterMapsSave(runner);
+    runner.PressWhenReady("Canvas/MainPanel/Play");
+    runner.Choose("Canvas/MapPanel/Map3", "the third map");
+    runner.Choose("Canvas/PowerUpPanel/Skip", "no power-up");
+    PickRobotWithEnergy(runtime, runner);
+    if (runner.ok() && SelectedEnergy() <= 0) {
+        runner.Note("no robot has energy left for the city: back to the main menu");
+        runner.PressWhenReady("Canvas/CharacterPanel/Back");
+        runner.PressWhenReady("Canvas/PowerUpPanel/Back");
+        runner.PressWhenReady("Canvas/MapPanel/Back");
+    } else {
+        runner.PressWhenReady("Canvas/CharacterPanel/Play");
+        if (runner.WaitForScene("VexorCoreGame_Level3", 120)) PlayCityLevel(runtime, runner, CityPlan{.miniGame = true});
+        runner.WaitForScene("MainMenu_Scene", 120);
+    }
+    runner.WaitForShown("Canvas/MainPanel/Play");
     runner.Note("the glider");
     runner.PressWhenReady("Canvas/MainPanel/Glider");
     if (runner.WaitForScene("VexorMiniGame_Glider", 120)) FlyGlider(runtime, runner);

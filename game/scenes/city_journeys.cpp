@@ -18,11 +18,13 @@
 #include "game/core/game_master.h"
 #include "game/scenes/gym_journeys.h"
 #include "game/scenes/journey_runner.h"
+#include "game/scenes/twod_journeys.h"
 
 namespace vexor {
 
 namespace {
-constexpr const char* kLevel = "VexorCoreGame_Level1";
+constexpr const char* kFirstLevel = "VexorCoreGame_Level1";
+constexpr const char* kThirdLevel = "VexorCoreGame_Level3";
 constexpr const char* kJoystick = "Canvas/Hud/Joystick";
 constexpr const char* kAttack = "Canvas/Hud/Attack";
 constexpr const char* kTransform = "Canvas/Hud/Transform";
@@ -282,7 +284,9 @@ public:
             engine::Vec2 stick = view_.Towards(view_.WayTowards(target)).first;
             // Something the streets do not show (a kiosk, a crate) holds the robot: it steers round it, to the
             // side, for a moment.
-            const engine::Vec3 at = *view_.RobotAt();
+            const auto robot = view_.RobotAt();
+            if (!robot) return false;
+            const engine::Vec3 at = *robot;
             if (sidestep_ > 0) {
                 --sidestep_;
                 stick = engine::Vec2{-stick.y, stick.x};
@@ -370,10 +374,11 @@ public:
             }
             runner_.Tell("walks off and comes back to the " + name);
             Thumb thumb(runtime_, runner_);
-            engine::Vec3 away = *view_.RobotAt() - *at;
+            engine::Vec3 away = view_.RobotAt().value_or(*at) - *at;
             away.y = 0;
             const float length = away.Length();
-            const engine::Vec3 out = *at + (length > 1e-3f ? away / length : engine::Vec3{1, 0, 0}) * 30.0f;
+            const engine::Vec3 out =
+                *at + (length > 1e-3f ? away / length : engine::Vec3{1, 0, 0}) * (kOfferDistance + 10);
             GoTowards(thumb, out, 2, 30, offer);
         }
         return runner_.Expect(false, "the " + name + " to offer \"" + std::string(offer) + "\"");
@@ -396,7 +401,7 @@ public:
                 Dismiss();
                 continue;
             }
-            thumb.Push(view_.Towards(*kit).first);
+            thumb.Push(view_.Towards(view_.WayTowards(*kit)).first);
             runner_.Advance(kLook);
         }
         runner_.Expect(Health() > before, "the repair kit to heal the robot");
@@ -549,9 +554,11 @@ private:
     int sidestep_ = 0;
 };
 
-/// Back from a game the building led to: the level again, without the intro.
-bool BackInTheLevel(JourneyRunner& runner, CityPlayer& player) {
-    return runner.WaitForScene(kLevel, 120) && player.WaitForControls(false);
+/// Back from a game the building led to: the level `scene` again, without the intro.
+void BackInTheLevel(engine::Runtime& runtime, JourneyRunner& runner, CityPlayer& player, const std::string& scene) {
+    if (!runner.WaitForScene(scene, 120) || !player.WaitForControls(false)) return;
+    runner.Note("back in the city: calories " + Hud(runtime, kCalories) + ", enemies defeated " +
+                Hud(runtime, kDefeated));
 }
 }  // namespace
 
@@ -569,6 +576,7 @@ void PrepareFirstMapBossesSave(engine::Runtime& runtime, JourneyRunner& runner) 
 
 CityJourneyResult PlayCityLevel(engine::Runtime& runtime, JourneyRunner& runner, const CityPlan& plan) {
     CityJourneyResult result;
+    const std::string level = runtime.activeScene().name;
     CityPlayer player(runtime, runner);
     if (!player.WaitForControls(true)) return result;
     player.FightAndPickUpMilk();
@@ -579,21 +587,23 @@ CityJourneyResult PlayCityLevel(engine::Runtime& runtime, JourneyRunner& runner,
     }
     if (plan.gym && runner.ok()) {
         runner.Note("the gym building");
-        if (player.UseBuilding("GymBuilding", "Brivanta Gym", false) &&
+        if (runner.Expect(level == kFirstLevel, "the dance gym of the first level") &&
+            player.UseBuilding("GymBuilding", "Brivanta Gym", false) &&
             runner.WaitForScene("BrivantaGym_VexorDance", 120)) {
-            PlayDanceGym(runtime, runner, kLevel);
-            BackInTheLevel(runner, player);
-            runner.Note("back in the city: calories " + Hud(runtime, kCalories) + ", enemies defeated " +
-                        Hud(runtime, kDefeated));
+            PlayDanceGym(runtime, runner, level);
+            BackInTheLevel(runtime, runner, player, level);
         }
     }
     if (plan.miniGame && runner.ok()) {
         runner.Note("the mini-game altar");
-        if (player.UseBuilding("Minigame_Altar 3", "Extra Challenge", false)) {
-            result.race = PlayCityRace(runtime, runner);
-            BackInTheLevel(runner, player);
-            runner.Note("back in the city: calories " + Hud(runtime, kCalories) + ", enemies defeated " +
-                        Hud(runtime, kDefeated));
+        if (runner.Expect(level == kFirstLevel || level == kThirdLevel, "a race behind the level's mini-game altar") &&
+            player.UseBuilding("Minigame_Altar 3", "Extra Challenge", false)) {
+            if (level == kFirstLevel) {
+                result.race = PlayCityRace(runtime, runner);
+            } else if (runner.WaitForScene("VexorMiniGame_AcrobaticRace", 120)) {
+                PlayHillRace(runtime, runner);
+            }
+            BackInTheLevel(runtime, runner, player, level);
         }
     }
     if (!runner.ok()) return result;

@@ -12,13 +12,15 @@ namespace vexor {
 
 class JourneyRunner;
 
-/// The facilities the city bot uses on the first level, in this order, before it lets the robot fall.
+/// The facilities the city bot uses, in this order, before it lets the robot fall.
 struct CityPlan {
-    /// Transforms into the car and back, drives to a boss altar, accepts its offer and fights the boss to the end.
+    /// Transforms into the car and back, drives to a boss altar, accepts its offer and fights the boss to the end
+    /// (the first level's bosses).
     bool bossBattle = false;
-    /// Enters the gym building, plays the dance it leads to and comes back to the level.
+    /// Enters the gym building, plays the dance it leads to and comes back to the level (the first level).
     bool gym = false;
-    /// Walks into the mini-game altar, races the kart race it leads to and comes back to the level.
+    /// Walks into the mini-game altar, races the race it leads to (the kart race from the first level, the hill
+    /// race from the third) and comes back to the level.
     bool miniGame = false;
 };
 
@@ -29,7 +31,7 @@ struct CityJourneyResult {
     std::string bossName;
     int bossStars = -1;
     int bossScore = 0;
-    /// The kart race entered from the mini-game altar.
+    /// The kart race entered from the first level's mini-game altar.
     RaceJourneyResult race;
     /// The robot fell and the final result led back to the main menu; the final result's game score and the boss
     /// scores in it.

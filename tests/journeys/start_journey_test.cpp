@@ -159,6 +159,7 @@ TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
           "Registrasi kompetisi telah berhasil", "scene Loading_Scene", "scene MainMenu_Scene",
           "== the collection deck", "55 cards, 1 collected", "Scanlah Kivets Unit Alfa di kemasan susu Brivanta",
           "request cid 30003", "request cid 30004", "monthly board: own rank 1", "overall board: own rank 1",
+          "chooses the third map", "scene VexorCoreGame_Level3", "Ayo mainkan Extra Challenge",
           "holds the gas pedal down", "shows: EXCELLENT", "== hill race: 3 stars", "presses \"Glider\"",
           "scene VexorMiniGame_Glider", "presses \"Ulangi\"", "REKOR BARU!"})
         EXPECT_NE(first.transcript.find(step), std::string::npos) << step << "\n" << first.transcript;
@@ -183,9 +184,11 @@ TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
     EXPECT_EQ(again.transcript.find("Registrasi"), std::string::npos) << again.transcript;
     EXPECT_NE(again.transcript.find("scene MainMenu_Scene"), std::string::npos) << again.transcript;
     EXPECT_THAT(again.errors, ::testing::IsEmpty());
-    // The spent energy was saved: the next start takes another starter.
+    // The spent energy was saved: the first launch's two cities spent two starters' energy, so the next start
+    // takes the third.
+    EXPECT_EQ(first.energy.at("VXR_UNIT_A") + first.energy.at("VXR_BLAZE"), 1) << first.transcript;
     EXPECT_EQ(again.energy.at("VXR_UNIT_B"), 0);
-    EXPECT_EQ(again.energy.at("VXR_UNIT_A") + again.energy.at("VXR_BLAZE"), 1) << again.transcript;
+    EXPECT_EQ(again.energy.at("VXR_UNIT_A") + again.energy.at("VXR_BLAZE"), 0) << again.transcript;
 }
 
 /// What a Kivet scan leaves behind: the character unlocked and the progress saved.

@@ -9,6 +9,7 @@
 #include "engine/ui/ui_query.h"
 #include "game/core/game_master.h"
 #include "game/progress/player_data.h"
+#include "game/progress/progress_rules.h"
 #include "game/scenes/final_journeys.h"
 #include "game/scenes/city_journeys.h"
 #include "game/scenes/gym_journeys.h"
@@ -81,16 +82,18 @@ void PickRobotWithEnergy(engine::Runtime& runtime, JourneyRunner& runner) {
         runner.Choose(robot->path, "the robot " + robot->name + " (" + picked + " has no energy left)");
     }
 }
-void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, bool laterGyms, bool playArcade);
+void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options);
 void FinalBattle(engine::Runtime& runtime, JourneyRunner& runner);
-void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner, bool mapsOpened);
+void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options);
+void PlayHillRaceFromTheCity(engine::Runtime& runtime, JourneyRunner& runner);
 
 /// From the main menu: the city with a robot and no power-up (a robot with energy left, or the refusal when none
 /// has), the scan of the camera's card (with `options.scanCardId`), the deck and the boards, the fun zone, the
 /// poster, a gym game, and the options.
 void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options,
                   DemoJourneyResult& result) {
-    if (options.bossBattle) PrepareFirstMapBossesSave(runtime, runner);
+    const bool bossBattle = options.bossBattle && options.prepareSaves;
+    if (bossBattle) PrepareFirstMapBossesSave(runtime, runner);
     runner.Note("play the city: map, no power-up, a robot, start");
     runner.PressWhenReady("Canvas/MainPanel/Play");
     runner.Choose("Canvas/MapPanel/Map1", "the first map");
@@ -117,7 +120,7 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
         runner.WaitForShown("Canvas/MainPanel/Play");
     } else {
         PlayCity(runtime, runner, before,
-                 CityPlan{.bossBattle = options.bossBattle, .gym = options.cityGym, .miniGame = options.kartRace},
+                 CityPlan{.bossBattle = bossBattle, .gym = options.cityGym, .miniGame = options.kartRace},
                  result);
     }
     if (!options.scanCardId.empty()) result.scan = ScanKivetCard(runtime, runner, options.scanCardId);
@@ -126,7 +129,7 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
         result.funZone = VisitFunZone(runtime, runner);
         result.posterCharacter = ScanThePoster(runtime, runner);
     }
-    GymAndOptions(runtime, runner, options.laterGyms, options.playArcade);
+    GymAndOptions(runtime, runner, options);
     if (options.finalBattle) FinalBattle(runtime, runner);
 }
 
@@ -160,15 +163,15 @@ void PlayLaterGyms(engine::Runtime& runtime, JourneyRunner& runner) {
 }
 
 /// A gym game on the gym path, the later gyms and the hill race and glider when asked, then the options.
-void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, bool laterGyms, bool playArcade) {
+void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options) {
     runner.Note("a gym game");
     runner.PressWhenReady("Canvas/MainPanel/Gym");
     runner.Choose("Canvas/GymPanel/Dance", "the dance game");
     runner.PressWhenReady("Canvas/CharacterPanel/Play");
     if (!runner.WaitForScene("BrivantaGym_VexorDance", 120)) return;
     PlayDanceGym(runtime, runner);
-    if (laterGyms) PlayLaterGyms(runtime, runner);
-    if (playArcade) PlayTwoDGames(runtime, runner, laterGyms);
+    if (options.laterGyms) PlayLaterGyms(runtime, runner);
+    if (options.playArcade) PlayTwoDGames(runtime, runner, options);
 
     runner.Note("the options");
     runner.PressWhenReady("Canvas/MainPanel/Options");
@@ -214,11 +217,26 @@ void FinalBattle(engine::Runtime& runtime, JourneyRunner& runner) {
 }
 
 /// The hill race, entered through the third city level's mini-game altar (on the save prepared to open that map,
-/// unless `mapsOpened` already did), then the glider from the main panel's button; both end back in the main menu.
-void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner, bool mapsOpened) {
+/// unless the later gyms' did), then the glider from the main panel's button; both end back in the main menu.
+/// Without prepared saves the hill race waits until the player's own progress opens the third map.
+void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options) {
+    GameMaster* master = GameMaster::instance;
+    if (!runner.ok() || !master || !master->playerData) return;
+    if (!options.laterGyms && options.prepareSaves) PrepareLaterMapsSave(runner);
+    if (MapSlotUnlocks(*master->playerData, 2))
+        PlayHillRaceFromTheCity(runtime, runner);
+    else
+        runner.Note("the third map is not open yet: no hill race");
+    runner.Note("the glider");
+    runner.PressWhenReady("Canvas/MainPanel/Glider");
+    if (runner.WaitForScene("VexorMiniGame_Glider", 120)) FlyGlider(runtime, runner);
+    runner.WaitForShown("Canvas/MainPanel/Play");
+}
+
+/// From the main menu: the third map with a robot that has energy, its mini-game altar and the hill race behind it,
+/// and back through the level to the main menu.
+void PlayHillRaceFromTheCity(engine::Runtime& runtime, JourneyRunner& runner) {
     runner.Note("the hill race, through the third city level's mini-game altar");
-    if (!runner.ok() || !GameMaster::instance) return;
-    if (!mapsOpened) PrepareLaterMapsSave(runner);
     runner.PressWhenReady("Canvas/MainPanel/Play");
     runner.Choose("Canvas/MapPanel/Map3", "the third map");
     runner.Choose("Canvas/PowerUpPanel/Skip", "no power-up");
@@ -233,10 +251,6 @@ void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner, bool mapsOpe
         if (runner.WaitForScene("VexorCoreGame_Level3", 120)) PlayCityLevel(runtime, runner, CityPlan{.miniGame = true});
         runner.WaitForScene("MainMenu_Scene", 120);
     }
-    runner.WaitForShown("Canvas/MainPanel/Play");
-    runner.Note("the glider");
-    runner.PressWhenReady("Canvas/MainPanel/Glider");
-    if (runner.WaitForScene("VexorMiniGame_Glider", 120)) FlyGlider(runtime, runner);
     runner.WaitForShown("Canvas/MainPanel/Play");
 }
 

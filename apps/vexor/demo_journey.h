@@ -35,6 +35,9 @@ struct DemoJourneyOptions {
     bool finalBattle = false;
     /// Drive the hill race and fly the glider after the gym game.
     bool playArcade = true;
+    /// The journey may prepare the save for the parts that need it (the first map's bosses scanned, the third map
+    /// open); false leaves the player's progress as the journey earns it, and those parts are left out.
+    bool prepareSaves = true;
     /// In the first city level: transform into the car and back and win a boss battle at an altar, on a save
     /// prepared with the first map's bosses scanned.
     bool bossBattle = true;

@@ -120,9 +120,11 @@ def city_layout(scene):
               boss=(x - inward[0], 0, z - inward[1]), player=(x + inward[0] * 2, 0, z + inward[1] * 2),
               selection=k % 3)
     p.add("Mini Game Altar", "MiniGameAltar", (0, 0, -half))
-    p.add("Gym Building", "GymBuilding", (GRID, 0, 0), ry=270.0)
-    # Enemy spawn points on the inner crossings and half-way along the roads.
-    inner = [c for c in crossings() if abs(c[0]) < half and abs(c[1]) < half and c != (0, 0)]
+    gym = (GRID, 0)
+    p.add("Gym Building", "GymBuilding", (gym[0], 0, gym[1]), ry=270.0)
+    # Enemy spawn points on the inner crossings and half-way along the roads; none at the player's square or at the
+    # gym, whose walls would shut its enemies in.
+    inner = [c for c in crossings() if abs(c[0]) < half and abs(c[1]) < half and c not in ((0, 0), gym)]
     for x, z in inner[:8]:
         p.add("Enemy Hotspot", "EnemySpawn", (x, 0, z))
     # Props along the roads, pickups at the crossings near the centre.

@@ -120,9 +120,11 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
             journey.userName = options.userName;
             journey.enterCompetition = environment.entersCompetition();
             journey.scanCardId = kDemoCardId;
-            // The later gyms need a save prepared to open their maps: only in the demo's own temporary folder, so
-            // that a kept player's progress is never changed by the preparation.
+            // The later gyms, the boss battle and the hill race need a save prepared to open their maps or scan
+            // the bosses: only in the demo's own temporary folder, so that a kept player's progress is never
+            // changed by the preparation.
             journey.laterGyms = options.dataDir.empty();
+            journey.prepareSaves = options.dataDir.empty();
             journey.finalBattle = true;
             const DemoJourneyResult result = PlayDemoJourney(runtime, runner, journey);
             if (runner.ok()) {

@@ -5,9 +5,11 @@
 
 #include "apps/vexor/demo_collection_journey.h"
 #include "engine/core/runtime.h"
+#include "engine/platform/calendar.h"
 #include "engine/ui/ui_query.h"
 #include "game/core/game_master.h"
 #include "game/progress/player_data.h"
+#include "game/progress/progress_rules.h"
 #include "game/scenes/final_journeys.h"
 #include "game/scenes/city_journeys.h"
 #include "game/scenes/gym_journeys.h"
@@ -63,32 +65,47 @@ std::optional<RobotItem> RobotWithEnergy(const engine::Runtime& runtime) {
     return std::nullopt;
 }
 
-void PlayCity(engine::Runtime& runtime, JourneyRunner& runner, int before, bool kartRace, DemoJourneyResult& result);
-void PlayKartRace(engine::Runtime& runtime, JourneyRunner& runner, DemoJourneyResult& result);
-void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, bool laterGyms, bool playArcade);
+void PlayCity(engine::Runtime& runtime, JourneyRunner& runner, int before, const CityPlan& plan,
+              DemoJourneyResult& result);
+
+/// On the robot panel: keeps the robot the panel picks when it has energy, else chooses one that has.
+void PickRobotWithEnergy(engine::Runtime& runtime, JourneyRunner& runner) {
+    runner.WaitForShown("Canvas/CharacterPanel/Play");
+    // The panel picks a first robot once its list is built.
+    runner.WaitUntil([] { return GameMaster::instance && !GameMaster::instance->selectedCID.empty(); },
+                     "a robot to be picked");
+    if (!runner.ok()) return;
+    const std::string picked = RobotName(GameMaster::instance->selectedCID);
+    if (SelectedEnergy() > 0) {
+        runner.Tell("keeps the robot the panel picked, " + picked);
+    } else if (const auto robot = RobotWithEnergy(runtime)) {
+        runner.Choose(robot->path, "the robot " + robot->name + " (" + picked + " has no energy left)");
+    }
+}
+void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options);
 void FinalBattle(engine::Runtime& runtime, JourneyRunner& runner);
-void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner);
+void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options);
+void PlayHillRaceFromTheCity(engine::Runtime& runtime, JourneyRunner& runner);
 
 /// From the main menu: the city with a robot and no power-up (a robot with energy left, or the refusal when none
 /// has), the scan of the camera's card (with `options.scanCardId`), the deck and the boards, the fun zone, the
 /// poster, a gym game, and the options.
 void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options,
                   DemoJourneyResult& result) {
+    const bool bossBattle = options.bossBattle && options.prepareSaves;
+    if (bossBattle) PrepareFirstMapBossesSave(runtime, runner);
     runner.Note("play the city: map, no power-up, a robot, start");
     runner.PressWhenReady("Canvas/MainPanel/Play");
     runner.Choose("Canvas/MapPanel/Map1", "the first map");
     runner.Choose("Canvas/PowerUpPanel/Skip", "no power-up");
-    runner.WaitForShown("Canvas/CharacterPanel/Play");
-    // The panel picks a first robot once its list is built.
-    runner.WaitUntil([] { return GameMaster::instance && !GameMaster::instance->selectedCID.empty(); },
-                     "a robot to be picked");
-    if (runner.ok()) {
-        const std::string picked = RobotName(GameMaster::instance->selectedCID);
-        if (SelectedEnergy() > 0) {
-            runner.Tell("keeps the robot the panel picked, " + picked);
-        } else if (const auto robot = RobotWithEnergy(runtime)) {
-            runner.Choose(robot->path, "the robot " + robot->name + " (" + picked + " has no energy left)");
-        }
+    PickRobotWithEnergy(runtime, runner);
+    if (options.scannedRobot && runner.ok()) {
+        runner.Tell("uses a prepared save: the robot " + RobotName(GameMaster::instance->selectedCID) +
+                    " was scanned before");
+        const auto* calendar = runtime.FindService<engine::Calendar>();
+        GameMaster::instance->playerData->VexorSetUnlocked(GameMaster::instance->selectedCID, true,
+                                                           calendar ? calendar->Now() : engine::DateTime());
+        GameMaster::instance->SavePlayerData();
     }
     const int before = SelectedEnergy();
     runner.PressWhenReady("Canvas/CharacterPanel/Play");
@@ -102,7 +119,9 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
         runner.PressWhenReady("Canvas/MapPanel/Back");
         runner.WaitForShown("Canvas/MainPanel/Play");
     } else {
-        PlayCity(runtime, runner, before, options.kartRace, result);
+        PlayCity(runtime, runner, before,
+                 CityPlan{.bossBattle = bossBattle, .gym = options.cityGym, .miniGame = options.kartRace},
+                 result);
     }
     if (!options.scanCardId.empty()) result.scan = ScanKivetCard(runtime, runner, options.scanCardId);
     VisitDeckAndLeaderboards(runtime, runner, options.scanCardId);
@@ -110,37 +129,21 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
         result.funZone = VisitFunZone(runtime, runner);
         result.posterCharacter = ScanThePoster(runtime, runner);
     }
-    GymAndOptions(runtime, runner, options.laterGyms, options.playArcade);
+    GymAndOptions(runtime, runner, options);
     if (options.finalBattle) FinalBattle(runtime, runner);
 }
 
-/// The city level, entered with `before` energy, the kart race when asked, and the way back.
-void PlayCity(engine::Runtime& runtime, JourneyRunner& runner, int before, bool kartRace, DemoJourneyResult& result) {
+/// The city level, entered with `before` energy and played with its facilities in `plan`, and the way back.
+void PlayCity(engine::Runtime& runtime, JourneyRunner& runner, int before, const CityPlan& plan,
+              DemoJourneyResult& result) {
     if (!runner.WaitForScene("VexorCoreGame_Level1", 120)) return;
     const int after = SelectedEnergy();
     runner.Note(GameMaster::instance->selectedCID + " energy " + std::to_string(before) + " -> " +
                 std::to_string(after));
     runner.Expect(after == before - 1, "the start to spend one energy of the robot");
-    if (kartRace) {
-        // The race returns to the level, whose return visit starts at once without the intro.
-        PlayKartRace(runtime, runner, result);
-        PlayCityLevel(runtime, runner, /*returnVisit=*/true);
-    } else {
-        PlayCityLevel(runtime, runner, /*returnVisit=*/false);
-    }
+    result.city = PlayCityLevel(runtime, runner, plan);
     runner.WaitForScene("MainMenu_Scene", 120);
     runner.WaitForShown("Canvas/MainPanel/Play");
-}
-
-/// The first map's kart race, entered from the city level the way its mini-game altar leads there (the loading
-/// scene towards the race, the level as the scene to return to), and back to the level.
-void PlayKartRace(engine::Runtime& runtime, JourneyRunner& runner, DemoJourneyResult& result) {
-    if (!runner.ok()) return;
-    runner.Note("the kart race, entered from the city's mini-game altar");
-    GameMaster::instance->nextSceneName = "VexorMiniGame_CityRace";
-    runtime.LoadScene("Loading_Scene");
-    result.race = PlayCityRace(runtime, runner);
-    runner.WaitForScene("VexorCoreGame_Level1", 120);
 }
 
 /// The gyms of the second and third maps on the gym path, with the prepared save that opens them.
@@ -160,15 +163,15 @@ void PlayLaterGyms(engine::Runtime& runtime, JourneyRunner& runner) {
 }
 
 /// A gym game on the gym path, the later gyms and the hill race and glider when asked, then the options.
-void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, bool laterGyms, bool playArcade) {
+void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options) {
     runner.Note("a gym game");
     runner.PressWhenReady("Canvas/MainPanel/Gym");
     runner.Choose("Canvas/GymPanel/Dance", "the dance game");
     runner.PressWhenReady("Canvas/CharacterPanel/Play");
     if (!runner.WaitForScene("BrivantaGym_VexorDance", 120)) return;
     PlayDanceGym(runtime, runner);
-    if (laterGyms) PlayLaterGyms(runtime, runner);
-    if (playArcade) PlayTwoDGames(runtime, runner);
+    if (options.laterGyms) PlayLaterGyms(runtime, runner);
+    if (options.playArcade) PlayTwoDGames(runtime, runner, options);
 
     runner.Note("the options");
     runner.PressWhenReady("Canvas/MainPanel/Options");
@@ -213,19 +216,41 @@ void FinalBattle(engine::Runtime& runtime, JourneyRunner& runner) {
     runner.Tell("puts the map progress back as the journey earned it");
 }
 
-/// The hill race, entered from the menu through the loading scene (the city's mini-game building that leads there
-/// is not built yet), then the glider from the main panel's button; both end back in the main menu.
-void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner) {
-    runner.Note("the hill race");
-    if (!runner.ok() || !GameMaster::instance) return;
-    runner.Tell("goes to the hill race from the menu (the city's way there is not built yet)");
-    GameMaster::instance->nextSceneName = "VexorMiniGame_AcrobaticRace";
-    runtime.LoadScene("Loading_Scene");
-    if (runner.WaitForScene("VexorMiniGame_AcrobaticRace", 120)) PlayHillRace(runtime, runner);
-    runner.WaitForScene("MainMenu_Scene", 120);
+/// The hill race, entered through the third city level's mini-game altar (on the save prepared to open that map,
+/// unless the later gyms' did), then the glider from the main panel's button; both end back in the main menu.
+/// Without prepared saves the hill race waits until the player's own progress opens the third map.
+void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options) {
+    GameMaster* master = GameMaster::instance;
+    if (!runner.ok() || !master || !master->playerData) return;
+    if (!options.laterGyms && options.prepareSaves) PrepareLaterMapsSave(runner);
+    if (MapSlotUnlocks(*master->playerData, 2))
+        PlayHillRaceFromTheCity(runtime, runner);
+    else
+        runner.Note("the third map is not open yet: no hill race");
     runner.Note("the glider");
     runner.PressWhenReady("Canvas/MainPanel/Glider");
     if (runner.WaitForScene("VexorMiniGame_Glider", 120)) FlyGlider(runtime, runner);
+    runner.WaitForShown("Canvas/MainPanel/Play");
+}
+
+/// From the main menu: the third map with a robot that has energy, its mini-game altar and the hill race behind it,
+/// and back through the level to the main menu.
+void PlayHillRaceFromTheCity(engine::Runtime& runtime, JourneyRunner& runner) {
+    runner.Note("the hill race, through the third city level's mini-game altar");
+    runner.PressWhenReady("Canvas/MainPanel/Play");
+    runner.Choose("Canvas/MapPanel/Map3", "the third map");
+    runner.Choose("Canvas/PowerUpPanel/Skip", "no power-up");
+    PickRobotWithEnergy(runtime, runner);
+    if (runner.ok() && SelectedEnergy() <= 0) {
+        runner.Note("no robot has energy left for the city: back to the main menu");
+        runner.PressWhenReady("Canvas/CharacterPanel/Back");
+        runner.PressWhenReady("Canvas/PowerUpPanel/Back");
+        runner.PressWhenReady("Canvas/MapPanel/Back");
+    } else {
+        runner.PressWhenReady("Canvas/CharacterPanel/Play");
+        if (runner.WaitForScene("VexorCoreGame_Level3", 120)) PlayCityLevel(runtime, runner, CityPlan{.miniGame = true});
+        runner.WaitForScene("MainMenu_Scene", 120);
+    }
     runner.WaitForShown("Canvas/MainPanel/Play");
 }
 

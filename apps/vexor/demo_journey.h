@@ -4,7 +4,7 @@
 
 #include "apps/vexor/demo_scan_journey.h"
 #include "game/scenes/funzone_journeys.h"
-#include "game/scenes/race_journeys.h"
+#include "game/scenes/city_journeys.h"
 
 namespace engine {
 class Runtime;
@@ -35,7 +35,17 @@ struct DemoJourneyOptions {
     bool finalBattle = false;
     /// Drive the hill race and fly the glider after the gym game.
     bool playArcade = true;
-    /// Race the first map's kart race from the city level.
+    /// The journey may prepare the save for the parts that need it (the first map's bosses scanned, the third map
+    /// open); false leaves the player's progress as the journey earns it, and those parts are left out.
+    bool prepareSaves = true;
+    /// In the first city level: transform into the car and back and win a boss battle at an altar, on a save
+    /// prepared with the first map's bosses scanned.
+    bool bossBattle = true;
+    /// The robot the city starts with was scanned before (a prepared save), so its games give it experience.
+    bool scannedRobot = false;
+    /// In the first city level: enter the gym building, dance and come back.
+    bool cityGym = true;
+    /// In the first city level: race the kart race through the mini-game altar and come back.
     bool kartRace = true;
 };
 
@@ -44,8 +54,8 @@ struct DemoJourneyResult {
     bool returning = false;
     /// How the scan went (`ScanOutcome`); None when there was no scan or it did not finish.
     ScanOutcome scan = ScanOutcome::None;
-    /// How the kart race went (entered from the first city level).
-    RaceJourneyResult race;
+    /// How the first city level went: its boss battle and the kart race entered from its mini-game altar.
+    CityJourneyResult city;
     /// What the visit to the fun zone left in the gallery.
     FunZoneVisit funZone;
     /// The character the poster scan showed; empty when the poster was not found.

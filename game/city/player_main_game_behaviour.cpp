@@ -339,6 +339,11 @@ void PlayerMainGameBehaviour::OnTransformButton(DvSender, const DvPayload&) {
     if (!canTransform || !hasTransform || !transformCharged || !isAlive || !characterManager) return;
     canSpecial = canTransform = canControlMovement = false;
     transformCharged = false;
+    // A combo cut short by the change ends with it: the hidden robot's clip never reaches its reset, which would
+    // leave the robot unable to move or attack for good.
+    canAttack = initialAttack = canMove = true;
+    characterAttackState = 0;
+    if (charAnimator && charAnimator->isActiveAndEnabled()) charAnimator->SetInteger("CharaAttackState", 0);
     if (vexorState == VexorState::VexorState_ROBOT) ShowButton(SpecialButton, false);
     characterManager->Transform();
     PostNotification(this, M::HACKNSLASH_CAMERATARGET_CHANGE_OFFSET, DvPayload(vexorState));

@@ -15,11 +15,13 @@ void ChargedButtonBehaviour::Start() {
     if (!chargedButton) chargedButton = gameObject().GetComponent<engine::UIButton>();
     BindClick(chargedButton);
     ResetCharge();
+    started_ = true;
     if (chargeType == 0) StartCharging();
 }
 
 void ChargedButtonBehaviour::OnEnable() {
     Observe(true);
+    if (started_ && chargeType == 0 && chargeValue < 100 && !heldByBoss_ && CanOwnRoutines()) StartCharging();
 }
 
 void ChargedButtonBehaviour::OnDisable() {
@@ -93,12 +95,15 @@ void ChargedButtonBehaviour::OnChargeReset(DvSender, const DvPayload& e) {
 
 void ChargedButtonBehaviour::OnBossStart(DvSender, const DvPayload&) {
     if (chargerID != 0) return;
+    heldByBoss_ = true;
     runtime().routines().StopNamedEverywhere(kChargeRoutine);
     ResetCharge();
 }
 
 void ChargedButtonBehaviour::OnBossDie(DvSender, const DvPayload&) {
-    if (chargerID == 0) StartCharging();
+    if (chargerID != 0) return;
+    heldByBoss_ = false;
+    StartCharging();
 }
 
 }  // namespace vexor

@@ -24,6 +24,8 @@ namespace vexor {
 ///   step. UIBUTTON_CHARGE_RESET with this `chargerID`: empty and unusable.
 /// - Boss fights: a button with `chargerID` 0 stops every routine tagged "ButtonCharge" (of every button) and
 ///   empties itself at HACKNSLASH_BATTLE_BOSS_START, and starts charging again at HACKNSLASH_BATTLE_BOSS_DIE.
+/// - A self-charging gauge whose object was hidden before it was full (the city hides its HUD during the intro,
+///   which ends the routine) goes on filling when the object is shown again, except while a boss fight holds it.
 /// It observes those four notifications while enabled.
 class ChargedButtonBehaviour : public VirtualButtonBehaviour {
 public:
@@ -61,6 +63,9 @@ private:
     void OnChargeStart(DvSender sender, const DvPayload& e);
     void OnChargeReset(DvSender sender, const DvPayload& e);
     bool IsMine(const DvPayload& e) const;
+
+    bool started_ = false;
+    bool heldByBoss_ = false;
 };
 
 }  // namespace vexor

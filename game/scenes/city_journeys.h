@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+#include "game/scenes/race_journeys.h"
+
 namespace engine {
 class Runtime;
 }
@@ -8,11 +12,45 @@ namespace vexor {
 
 class JourneyRunner;
 
-/// Plays the city level the runner has just entered as a player would, through the on-screen joystick and game
-/// buttons: waits for the intro to hand over the controls, walks to the nearest enemy spot, fights the enemies
-/// that come with the attack button, walks to a milk pack and picks it up, then lets the enemies bring the robot
-/// down: the final result shows, the run's score is sent (its dialog answered) and the main-menu button leads back.
-/// On a return visit (`returnVisit`) the level starts at once, without the intro.
-void PlayCityLevel(engine::Runtime& runtime, JourneyRunner& runner, bool returnVisit = false);
+/// The facilities the city bot uses, in this order, before it lets the robot fall.
+struct CityPlan {
+    /// Transforms into the car and back, drives to a boss altar, accepts its offer and fights the boss to the end
+    /// (the first level's bosses).
+    bool bossBattle = false;
+    /// Enters the gym building, plays the dance it leads to and comes back to the level (the first level).
+    bool gym = false;
+    /// Walks into the mini-game altar, races the race it leads to (the kart race from the first level, the hill
+    /// race from the third) and comes back to the level.
+    bool miniGame = false;
+};
+
+/// What the city bot saw of its run.
+struct CityJourneyResult {
+    /// The boss fought (its name on the boss bar) and the result its panel showed; -1 stars when no boss result
+    /// was shown.
+    std::string bossName;
+    int bossStars = -1;
+    int bossScore = 0;
+    /// The kart race entered from the first level's mini-game altar.
+    RaceJourneyResult race;
+    /// The robot fell and the final result led back to the main menu; the final result's game score and the boss
+    /// scores in it.
+    bool fell = false;
+    int finalScore = -1;
+    int finalBossScore = -1;
+};
+
+/// Plays the city level the runner has just entered from the menu as a player would, through the on-screen
+/// joystick and game buttons: waits for the intro to hand over the controls, walks to the nearest enemy spot,
+/// fights the enemies that come with the attack button, walks to a milk pack and picks it up, then uses the
+/// facilities of `plan` (each game it leads to is played by its own bot and comes back to the level), and at last
+/// lets the enemies bring the robot down: the final result shows, the run's score is sent (its dialog answered)
+/// and the main-menu button leads back.
+CityJourneyResult PlayCityLevel(engine::Runtime& runtime, JourneyRunner& runner, const CityPlan& plan = {});
+
+/// The journey's prepared save for the boss battles of the first map: the three bosses' Kivets scanned before, so
+/// that their altars offer the battle. Written through the game's own save and said in the transcript. Needs the
+/// game master with its progress (the main menu reached).
+void PrepareFirstMapBossesSave(engine::Runtime& runtime, JourneyRunner& runner);
 
 }  // namespace vexor

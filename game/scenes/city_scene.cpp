@@ -1,5 +1,6 @@
 #include "game/scenes/city_scene.h"
 
+#include <optional>
 #include <string>
 
 #include "engine/animation/animation_library.h"
@@ -134,20 +135,31 @@ GameResultPanelBase* BuildColloseumResults(Runtime& rt, GameObject* canvas) {
     return result;
 }
 
-/// An on-screen game button sending `id`; a charged one fills its gauge before it can be pressed.
+/// The gauge of a charged game button: the transform button (charger 0) fills by itself, frame by frame; the
+/// special button (charger 1) fills by `step` for each hit the robot lands or takes.
+struct Gauge {
+    int chargerID = 0;
+    float step = 1;
+};
+/// Hits the robot lands or takes before its special attack is ready.
+constexpr float kSpecialHits = 10;
+
+/// An on-screen game button sending `id`; a charged one (with a `gauge`) fills it before it can be pressed.
 GameObject* GameButton(Runtime& rt, GameObject* parent, const std::string& name, const std::string& caption,
-                       VirtualButtonID id, Vec2 position, float size, int chargerID) {
+                       VirtualButtonID id, Vec2 position, float size, std::optional<Gauge> gauge = std::nullopt) {
     GameObject* object = Node(rt, parent, name, position, {size, size});
-    style::Paint(object, chargerID > 0 ? style::kSun : style::kBerry);
+    style::Paint(object, gauge ? style::kSun : style::kBerry);
     object->AddComponent<engine::UIButton>();
     style::Type(&Label(rt, object, "Label", caption, {}, {size, size})->gameObject(), 24, style::kInk);
-    if (chargerID > 0) {
+    if (gauge) {
         auto* charged = object->AddComponent<ChargedButtonBehaviour>();
         charged->buttonID = id;
-        charged->chargerID = chargerID;
-        auto* gauge = Node(rt, object, "Charge", {0, -size / 2 - 14}, {size, 16})->AddComponent<engine::UISlider>();
-        gauge->SetRange(0, 100);
-        charged->buttonChargeSlider = gauge;
+        charged->chargerID = gauge->chargerID;
+        charged->chargeType = gauge->chargerID == 0 ? 0 : 1;
+        charged->chargeValuePerTick = gauge->step;
+        auto* slider = Node(rt, object, "Charge", {0, -size / 2 - 14}, {size, 16})->AddComponent<engine::UISlider>();
+        slider->SetRange(0, 100);
+        charged->buttonChargeSlider = slider;
     } else {
         object->AddComponent<VirtualButtonBehaviour>()->buttonID = id;
     }
@@ -189,9 +201,11 @@ void BuildHud(Runtime& rt, GameObject* canvas, VexorCoreGameBehaviour& level, Pl
     auto* joystick = pad->AddComponent<VirtualJoystick>();
     GameObject* knob = Picture(rt, pad, "Knob", {}, {110, 110}, style::kPanel);
     joystick->joystick = knob->GetComponent<engine::UIRect>();
-    GameButton(rt, hud, "Attack", "SERANG", VirtualButtonID::BUTTON_01, {470, -220}, 160, 0);
-    player.TransformButton = GameButton(rt, hud, "Transform", "TRANSFORM", VirtualButtonID::BUTTON_02, {300, -270}, 120, 1);
-    player.SpecialButton = GameButton(rt, hud, "Special", "SPESIAL", VirtualButtonID::BUTTON_03, {520, -40}, 120, 2);
+    GameButton(rt, hud, "Attack", "SERANG", VirtualButtonID::BUTTON_01, {470, -220}, 160);
+    player.TransformButton =
+        GameButton(rt, hud, "Transform", "TRANSFORM", VirtualButtonID::BUTTON_02, {300, -270}, 120, Gauge{0, 1});
+    player.SpecialButton = GameButton(rt, hud, "Special", "SPESIAL", VirtualButtonID::BUTTON_03, {520, -40}, 120,
+                                      Gauge{1, 100 / kSpecialHits});
 
     // The robot's card under the scores: portrait, name, level and health.
     GameObject* card = Picture(rt, hud, "PlayerCard", {-440, 230}, {360, 100}, style::kShade);

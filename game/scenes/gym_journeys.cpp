@@ -60,10 +60,11 @@ void AnswerScoreAndNote(JourneyRunner& runner, bool sent, std::optional<std::str
     if (note && runner.WaitForWindow(note->substr(0, 60), 10)) runner.AnswerWindow(0);
 }
 
-void LeaveForTheMenu(JourneyRunner& runner) {
+/// The end button, back to `scene`: the main menu, or the city the gym was entered from.
+void LeaveFor(JourneyRunner& runner, std::string_view scene = "MainMenu_Scene") {
     runner.PressWhenReady("Canvas/EndGroup/End");
-    runner.WaitForScene("MainMenu_Scene", 120);
-    runner.WaitForShown("Canvas/MainPanel/Play");
+    runner.WaitForScene(scene, 120);
+    if (scene == "MainMenu_Scene") runner.WaitForShown("Canvas/MainPanel/Play");
 }
 }  // namespace
 
@@ -117,7 +118,7 @@ PumpUpPlay PlayPumpUpGym(engine::Runtime& runtime, JourneyRunner& runner) {
     play.noted = note.has_value();
     // The pump-up sends its score whatever counted.
     AnswerScoreAndNote(runner, true, note);
-    LeaveForTheMenu(runner);
+    LeaveFor(runner);
     accelerometer->ClearSource(&phone);
     return play;
 }
@@ -256,10 +257,10 @@ void PlayChainReactionGym(engine::Runtime& runtime, JourneyRunner& runner) {
     }
     // Only a counted score is sent; otherwise the note shows at once.
     AnswerScoreAndNote(runner, counted, note);
-    LeaveForTheMenu(runner);
+    LeaveFor(runner);
 }
 
-void PlayDanceGym(engine::Runtime& runtime, JourneyRunner& runner) {
+void PlayDanceGym(engine::Runtime& runtime, JourneyRunner& runner, std::string_view backTo) {
     auto* accelerometer = runtime.FindService<engine::Accelerometer>();
     if (!runner.Expect(accelerometer != nullptr, "the runtime to have an accelerometer")) return;
     engine::ScriptedAcceleration phone(runtime.time());
@@ -295,7 +296,7 @@ void PlayDanceGym(engine::Runtime& runtime, JourneyRunner& runner) {
     if (runner.WaitForShown("Canvas/InformationWindow/Window/Buttons/A", true, 30)) runner.AnswerWindow(0);
     if (!before.unlocked && runner.WaitForWindow("Kamu harus men-unlock vexor ini terlebih dahulu", 10))
         runner.AnswerWindow(0);
-    LeaveForTheMenu(runner);
+    LeaveFor(runner, backTo);
     accelerometer->ClearSource(&phone);
 }
 

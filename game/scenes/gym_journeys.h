@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace engine {
 class Runtime;
 }
@@ -11,8 +13,8 @@ class JourneyRunner;
 /// Plays the dance gym the runner has just entered as a player would: the start button, then for each dance the
 /// dance button and a shake of the phone (the scripted accelerometer) on every beat of the song; checks the
 /// result (three stars, one gym play used, the best star count kept, experience gained), answers the score
-/// dialog and leaves with the end button for the main menu.
-void PlayDanceGym(engine::Runtime& runtime, JourneyRunner& runner);
+/// dialog and leaves with the end button for `backTo`: the main menu, or the city level it was entered from.
+void PlayDanceGym(engine::Runtime& runtime, JourneyRunner& runner, std::string_view backTo = "MainMenu_Scene");
 
 /// The journey's prepared save for the later gyms: the second and third city maps open, as after their cities
 /// were won, so that the gym panel offers the pump-up and the chain reaction. Written through the game's own save

@@ -59,6 +59,8 @@ protected:
         journey.laterGyms = false;
         journey.playArcade = false;
         journey.kartRace = false;
+        journey.bossBattle = false;
+        journey.cityGym = false;
         journey.funZoneAndPoster = false;
 
         engine::Runtime runtime;

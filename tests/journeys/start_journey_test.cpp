@@ -140,6 +140,8 @@ protected:
 
 TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
     DemoJourneyOptions journey;
+    journey.bossBattle = false;
+    journey.cityGym = false;
     journey.laterGyms = false;
     journey.kartRace = false;
     journey.funZoneAndPoster = false;
@@ -157,6 +159,7 @@ TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
           "Registrasi kompetisi telah berhasil", "scene Loading_Scene", "scene MainMenu_Scene",
           "== the collection deck", "55 cards, 1 collected", "Scanlah Kivets Unit Alfa di kemasan susu Brivanta",
           "request cid 30003", "request cid 30004", "monthly board: own rank 1", "overall board: own rank 1",
+          "chooses the third map", "scene VexorCoreGame_Level3", "Ayo mainkan Extra Challenge",
           "holds the gas pedal down", "shows: EXCELLENT", "== hill race: 3 stars", "presses \"Glider\"",
           "scene VexorMiniGame_Glider", "presses \"Ulangi\"", "REKOR BARU!"})
         EXPECT_NE(first.transcript.find(step), std::string::npos) << step << "\n" << first.transcript;
@@ -181,9 +184,11 @@ TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
     EXPECT_EQ(again.transcript.find("Registrasi"), std::string::npos) << again.transcript;
     EXPECT_NE(again.transcript.find("scene MainMenu_Scene"), std::string::npos) << again.transcript;
     EXPECT_THAT(again.errors, ::testing::IsEmpty());
-    // The spent energy was saved: the next start takes another starter.
+    // The spent energy was saved: the first launch's two cities spent two starters' energy, so the next start
+    // takes the third.
+    EXPECT_EQ(first.energy.at("VXR_UNIT_A") + first.energy.at("VXR_BLAZE"), 1) << first.transcript;
     EXPECT_EQ(again.energy.at("VXR_UNIT_B"), 0);
-    EXPECT_EQ(again.energy.at("VXR_UNIT_A") + again.energy.at("VXR_BLAZE"), 1) << again.transcript;
+    EXPECT_EQ(again.energy.at("VXR_UNIT_A") + again.energy.at("VXR_BLAZE"), 0) << again.transcript;
 }
 
 /// What a Kivet scan leaves behind: the character unlocked and the progress saved.
@@ -201,6 +206,8 @@ bool SavedUnlocked(const char* cid) {
 TEST_F(StartJourneyTest, ACombinedRobotIsFormedInTheDeckOnceItsLastPartIsScanned) {
     // Nova Gigas is made of Blaze Runner (a starter), Torque Hauler and Gale Striker.
     DemoJourneyOptions journey;
+    journey.bossBattle = false;
+    journey.cityGym = false;
     journey.laterGyms = false;
     journey.playArcade = false;
     journey.kartRace = false;
@@ -235,13 +242,15 @@ TEST_F(StartJourneyTest, ACombinedRobotIsFormedInTheDeckOnceItsLastPartIsScanned
 
 TEST_F(StartJourneyTest, TheKartRaceIsDrivenRoundItsLapsAndItsResultIsKeptAndSent) {
     DemoJourneyOptions journey;
+    journey.bossBattle = false;
+    journey.cityGym = false;
     journey.laterGyms = false;
     journey.playArcade = false;
     journey.funZoneAndPoster = false;
     const Launch first = PlayOnce(folder_, now_, journey);
     ASSERT_EQ(first.failure, "") << first.transcript;
     EXPECT_THAT(first.errors, ::testing::IsEmpty());
-    const RaceJourneyResult& race = first.result.race;
+    const RaceJourneyResult& race = first.result.city.race;
     EXPECT_TRUE(race.finished) << first.transcript;
     EXPECT_GE(race.rank, 1) << "the bot's kart crosses the line after its laps";
     EXPECT_LE(race.rank, 3);
@@ -254,6 +263,65 @@ TEST_F(StartJourneyTest, TheKartRaceIsDrivenRoundItsLapsAndItsResultIsKeptAndSen
     EXPECT_EQ(ServerScores(folder_, 13), std::vector<long long>{race.score});
 }
 
+/// The saved progress of the first map's bosses and of a robot.
+struct CityProgress {
+    std::vector<int> bossStars;
+    int lv = 0, exp = 0;
+};
+CityProgress SavedCityProgress(const std::string& robot) {
+    CityProgress p;
+    auto record = GameMaster::instance->saveManager->LoadOrCreateData();
+    if (!record) return p;
+    const PlayerData saved = PlayerDataFromSave(*record, nullptr);
+    for (int area = 0; area < 3; ++area) p.bossStars.push_back(saved.MapGetBossStar(0, area));
+    p.lv = saved.VexorGetLV(robot);
+    p.exp = saved.VexorGetExp(robot);
+    return p;
+}
+
+TEST_F(StartJourneyTest, TheCityBotWinsABossBattleDancesInTheGymAndTheRunIsKeptAndSent) {
+    DemoJourneyOptions journey;
+    journey.kartRace = false;
+    journey.laterGyms = false;
+    journey.playArcade = false;
+    journey.funZoneAndPoster = false;
+    journey.scannedRobot = true;
+    CityProgress progress;
+    const Launch first = PlayOnce(folder_, now_, journey, [&](engine::Runtime&, JourneyRunner&) {
+        progress = SavedCityProgress("VXR_UNIT_B");
+    });
+    ASSERT_EQ(first.failure, "") << first.transcript;
+    EXPECT_THAT(first.errors, ::testing::IsEmpty());
+    const CityJourneyResult& city = first.result.city;
+    for (const char* step : {"transforms into the car", "transforms back into the robot", "Ayo kalahkan",
+                             "boss battle against", "Kerja bagus!", "presses \"LANJUT\"", "Ayo mainkan Brivanta Gym",
+                             "scene BrivantaGym_VexorDance", "back in the city: calories", "GAME OVER"})
+        EXPECT_NE(first.transcript.find(step), std::string::npos) << step << "\n" << first.transcript;
+    ASSERT_TRUE(city.fell) << first.transcript;
+
+    // The boss's stars are kept in its area's slot of the first map, and its score is in the final result.
+    ASSERT_GE(city.bossStars, 1) << first.transcript;
+    EXPECT_THAT(progress.bossStars, ::testing::UnorderedElementsAre(city.bossStars, 0, 0));
+    EXPECT_EQ(city.bossScore, city.bossStars * 850);
+    EXPECT_EQ(city.finalBossScore, city.bossScore);
+    // The battle's experience (a quarter of its score) and the dance's lifted the scanned robot past level 1.
+    EXPECT_NE(first.transcript.find("experience " + std::to_string(city.bossScore / 4)), std::string::npos)
+        << first.transcript;
+    EXPECT_GE(progress.lv, 2) << first.transcript;
+    // The server keeps the run's score (game 1) and the boss area's score (game 2 + area); the others are 0.
+    const std::vector<long long> run = ServerScores(folder_, 1);
+    ASSERT_EQ(run.size(), 1u);
+    EXPECT_EQ(run[0], city.finalScore - city.finalBossScore);
+    long long bossScores = 0;
+    for (int area = 0; area < 3; ++area) {
+        const std::vector<long long> scores = ServerScores(folder_, 2 + area);
+        ASSERT_EQ(scores.size(), 1u) << area;
+        EXPECT_EQ(scores[0], progress.bossStars[static_cast<std::size_t>(area)] * 850) << area;
+        bossScores += scores[0];
+    }
+    EXPECT_EQ(bossScores, city.bossScore);
+}
+
 /// How often `fragment` occurs in `transcript`.
 std::size_t Count(const std::string& transcript, const std::string& fragment) {
     std::size_t n = 0;
@@ -264,6 +332,8 @@ std::size_t Count(const std::string& transcript, const std::string& fragment) {
 
 TEST_F(StartJourneyTest, TheCameraCardUnlocksItsRobotOnceAndRefillsAtMostOnceADay) {
     DemoJourneyOptions journey;
+    journey.bossBattle = false;
+    journey.cityGym = false;
     journey.laterGyms = false;
     journey.playArcade = false;
     journey.kartRace = false;
@@ -323,6 +393,8 @@ PumpUpPlay PumpUpWithPickedRobot(engine::Runtime& runtime, JourneyRunner& runner
 TEST_F(StartJourneyTest, TheLaterGymsArePlayedAndTheFourthPumpUpOfADayGivesNoExperience) {
     std::vector<PumpUpPlay> plays;
     DemoJourneyOptions journey;
+    journey.bossBattle = false;
+    journey.cityGym = false;
     journey.playArcade = false;
     journey.kartRace = false;
     journey.funZoneAndPoster = false;

@@ -180,6 +180,29 @@ TEST_F(PlayerTest, TheComboStepsUpWhileStandingAndTheClipResetsIt) {
     EXPECT_EQ(animator->GetInteger("CharaAttackState"), 0);
 }
 
+TEST_F(PlayerTest, TransformingInTheMiddleOfAComboEndsItSoTheRobotCanMoveAgain) {
+    EnterCity();
+    Post(M::VB_INPUT_MNGR_BUTTON_01);
+    Frames(1);
+    Post(M::VB_INPUT_MNGR_BUTTON_01);
+    Frames(1);
+    ASSERT_FALSE(playerMain->canMove);
+    FillTransformGauge();
+    Post(M::VB_INPUT_MNGR_BUTTON_02);
+    Seconds(1);
+    ASSERT_EQ(playerMain->vexorState, VexorState::VexorState_CAR);
+    FillTransformGauge();
+    Post(M::VB_INPUT_MNGR_BUTTON_02);
+    Seconds(1.5);
+    ASSERT_EQ(playerMain->vexorState, VexorState::VexorState_ROBOT);
+    EXPECT_EQ(playerMain->characterAttackState, 0);
+    EXPECT_TRUE(playerMain->initialAttack);
+    const engine::Vec3 before = Where();
+    Axis({0, 1});
+    Frames(1);
+    EXPECT_GT(Where().z - before.z, 0.2f) << "the robot walks again";
+}
+
 TEST_F(PlayerTest, TheSpecialAttackNeedsItsGaugeAndMakesTheRobotImmune) {
     EnterCity();
     Post(M::VB_INPUT_MNGR_BUTTON_03);

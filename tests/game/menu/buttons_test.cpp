@@ -204,6 +204,27 @@ TEST_F(ChargedButtonTest, BossFightEmptiesGaugeZeroUntilTheBossDies) {
     EXPECT_EQ(FinishedIds(), std::vector<int>{0});
 }
 
+TEST_F(ChargedButtonTest, AHiddenSelfChargingGaugeGoesOnFillingWhenShownAgainButNotDuringABossFight) {
+    auto* transform = Charged(0, 0);
+    Frames(3);
+    transform->gameObject().SetActive(false);  // the city hides its HUD during the intro
+    Frames(10);
+    EXPECT_EQ(transform->chargeValue, 3);
+    transform->gameObject().SetActive(true);
+    Frames(97);
+    EXPECT_EQ(transform->chargeValue, 100);
+    EXPECT_EQ(FinishedIds(), std::vector<int>{0});
+
+    Post(DvMessageCenter::HACKNSLASH_BATTLE_BOSS_START);
+    transform->gameObject().SetActive(false);
+    transform->gameObject().SetActive(true);
+    Frames(10);
+    EXPECT_EQ(transform->chargeValue, 0) << "the boss fight holds it empty";
+    Post(DvMessageCenter::HACKNSLASH_BATTLE_BOSS_DIE);
+    Frames(9);
+    EXPECT_EQ(transform->chargeValue, 10);
+}
+
 TEST_F(ChargedButtonTest, ABossFightStopsEveryChargingRoutine) {
     auto* transform = Charged(0, 0);
     auto* other = Charged(3, 0);

@@ -93,6 +93,13 @@ struct GpuTexture {
     std::int64_t retryAt = 0;  ///< For a key without a texture: the frame to ask again.
 };
 
+/// A camera picture's texture, updated in place whenever a new picture arrives.
+struct StreamedTexture {
+    GLuint id = 0;
+    int width = 0, height = 0;
+    std::int64_t serial = 0;
+};
+
 struct GpuText {
     GLuint id = 0;
     int width = 0, height = 0;
@@ -148,6 +155,13 @@ GLuint Upload(int width, int height, const std::uint8_t* rgba, bool flipRows) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return id;
+}
+
+/// Draws a rectangle with the UI program's buffer bound: corners in reference units, texture coordinates at them.
+void UiQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
+    const std::array<float, 16> v{x0, y0, u0, v0, x1, y0, u1, v0, x0, y1, u0, v1, x1, y1, u1, v1};
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(v), v.data());
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 /// The world shader's vertex: position, normal and texture coordinate, eight floats, on the bound buffer.
@@ -227,6 +241,7 @@ struct GlRenderer::Impl {
     std::unordered_map<std::string, GpuTexture> textures;
     std::unordered_map<std::string, GpuText> texts;
     std::string key;  ///< Reused to build cache keys without allocating once it has grown.
+    std::vector<StreamedTexture> streamed;  ///< One per camera picture of the snapshot, in its order.
     std::vector<Particle> particles;
     std::vector<float> dynamic;
     std::int64_t frame = 0;
@@ -234,6 +249,8 @@ struct GlRenderer::Impl {
     explicit Impl(RendererSettings s) : settings(std::move(s)), text(settings.fontPath, settings.boldFontPath) {}
     const GpuTexture* FindTexture(const TextureSource& source, const std::string& key);
     const GpuMesh* FindMesh(const MeshSource& source, const engine::MeshDraw& draw);
+    /// The texture of the snapshot's camera picture `index`, uploaded when the picture changed.
+    const StreamedTexture& Stream(std::size_t index, const engine::CameraPicture& picture);
 };
 
 GlRenderer::GlRenderer(RendererSettings settings) : impl_(std::make_unique<Impl>(std::move(settings))) {
@@ -280,6 +297,8 @@ GlRenderer::~GlRenderer() {
         FreeMesh(m);
     Evict(g.textures, INT64_MAX);
     Evict(g.texts, INT64_MAX);
+    for (StreamedTexture& t : g.streamed)
+        if (t.id) glDeleteTextures(1, &t.id);
     glDeleteBuffers(1, &g.uiVbo);
     glDeleteVertexArrays(1, &g.uiVao);
     glDeleteBuffers(1, &g.dynVbo);
@@ -307,6 +326,37 @@ const GpuTexture* GlRenderer::Impl::FindTexture(const TextureSource& source, con
     t.height = picture->height;
     t.source = picture.get();
     return &t;
+}
+
+const StreamedTexture& GlRenderer::Impl::Stream(std::size_t index, const engine::CameraPicture& picture) {
+    if (streamed.size() <= index) streamed.resize(index + 1);
+    StreamedTexture& t = streamed[index];
+    if (t.serial == picture.serial && t.id) return t;
+    const std::size_t bytes = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3;
+    if (picture.width <= 0 || picture.height <= 0 || picture.bgr.size() < bytes) return t;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (!t.id) {
+        glGenTextures(1, &t.id);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, t.id);
+    }
+    // Rows go up as they come (top row first), so the picture's top is at t = 0.
+    if (t.width == picture.width && t.height == picture.height) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width, picture.height, GL_BGR, GL_UNSIGNED_BYTE,
+                        picture.bgr.data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, picture.width, picture.height, 0, GL_BGR, GL_UNSIGNED_BYTE,
+                     picture.bgr.data());
+        t.width = picture.width;
+        t.height = picture.height;
+    }
+    t.serial = picture.serial;
+    return t;
 }
 
 const GpuMesh* GlRenderer::Impl::FindMesh(const MeshSource& source, const engine::MeshDraw& draw) {
@@ -346,6 +396,29 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
 
+    // Camera pictures placed on the screen lie behind everything, covering it and keeping their shape.
+    for (std::size_t i = 0; i < snapshot.cameraPictures.size(); ++i) {
+        const engine::CameraPictureDraw& draw = snapshot.cameraPictures[i];
+        if (draw.placement != engine::CameraBackground::Placement::Screen) continue;
+        const StreamedTexture& texture = g.Stream(i, *draw.picture);
+        if (!texture.id) continue;
+        glViewport(fit_.viewportX(), fit_.viewportY(), fit_.viewportWidth(), fit_.viewportHeight());
+        glUseProgram(g.uiProgram);
+        glUniform2f(g.uiReference, g.settings.reference.x, g.settings.reference.y);
+        glUniform1i(g.uiTextured, 1);
+        glUniform1i(g.uiGreyed, 0);
+        glUniform4f(g.uiTint, 1, 1, 1, 1);
+        glBindTexture(GL_TEXTURE_2D, texture.id);
+        glBindVertexArray(g.uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+        const float picture = static_cast<float>(texture.width) / static_cast<float>(texture.height);
+        const float area = g.settings.reference.x / g.settings.reference.y;
+        // The part of the picture shown: its middle, cut at the sides or at the top and bottom.
+        const float du = picture > area ? (1 - area / picture) / 2 : 0;
+        const float dv = picture > area ? 0 : (1 - picture / area) / 2;
+        UiQuad(0, 0, g.settings.reference.x, g.settings.reference.y, du, 1 - dv, 1 - du, dv);
+    }
+
     // The world, camera by camera.
     glUseProgram(g.worldProgram);
     for (const engine::CameraDraw& camera : snapshot.cameras) {
@@ -356,8 +429,12 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
         if (w <= 0 || h <= 0) continue;
         glViewport(x, y, w, h);
         glScissor(x, y, w, h);
-        glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (camera.clearColor) {
+            glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         glEnable(GL_CULL_FACE);
@@ -405,6 +482,23 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.dynamic.size() / 8));
             g.dynamic.clear();
         };
+
+        // Camera pictures placed as surfaces: solid, unlit, both faces, the picture's top at the quad's +y.
+        glUniform4f(g.wTint, 1, 1, 1, 1);
+        glUniform1i(g.wTextured, 1);
+        for (std::size_t i = 0; i < snapshot.cameraPictures.size(); ++i) {
+            const engine::CameraPictureDraw& draw = snapshot.cameraPictures[i];
+            if (draw.placement != engine::CameraBackground::Placement::Surface || !drawn(draw.layer)) continue;
+            const StreamedTexture& texture = g.Stream(i, *draw.picture);
+            if (!texture.id) continue;
+            const engine::Mat4 mvp = viewProjection * draw.world;
+            glUniformMatrix4fv(g.wMvp, 1, GL_FALSE, mvp.m.data());
+            glBindTexture(GL_TEXTURE_2D, texture.id);
+            glDepthMask(GL_TRUE);
+            quad({-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, 0, 1, 1, 0);
+            flush();
+            glDepthMask(GL_FALSE);
+        }
 
         for (const engine::SpriteDraw& sprite : snapshot.sprites) {
             if (!drawn(sprite.layer)) continue;
@@ -456,11 +550,6 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
     glUniform2f(g.uiReference, g.settings.reference.x, g.settings.reference.y);
     glBindVertexArray(g.uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
-    auto uiQuad = [](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
-        const std::array<float, 16> v{x0, y0, u0, v0, x1, y0, u1, v0, x0, y1, u0, v1, x1, y1, u1, v1};
-        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(v), v.data());
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    };
     auto drawItem = [&](const engine::UIDraw& item, bool screenUnits) {
         const engine::Vec2 k = screenUnits ? unit : engine::Vec2{1, 1};
         const engine::ScreenRect r{{item.rect.min.x * k.x, item.rect.min.y * k.y},
@@ -505,7 +594,7 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
             glUniform1i(g.uiTextured, 1);
             glUniform1i(g.uiGreyed, 0);
             glUniform4f(g.uiTint, 1, 1, 1, c.a);
-            uiQuad(at.x, at.y, at.x + size.x, at.y + size.y, 0, 0, 1, 1);
+            UiQuad(at.x, at.y, at.x + size.x, at.y + size.y, 0, 0, 1, 1);
             return;
         }
         const GpuTexture* texture =
@@ -517,7 +606,7 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
         // A partly filled image shows its left part (a bar filling from the left).
         const float fill = std::clamp(item.fillAmount, 0.0f, 1.0f);
         if (fill <= 0) return;
-        uiQuad(r.min.x, r.min.y, r.min.x + r.size.x * fill, r.min.y + r.size.y, 0, 0, fill, 1);
+        UiQuad(r.min.x, r.min.y, r.min.x + r.size.x * fill, r.min.y + r.size.y, 0, 0, fill, 1);
     };
     for (const engine::UIDraw& item : snapshot.ui)
         drawItem(item, true);
@@ -531,6 +620,14 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
         Evict(g.texts, g.frame - 300);
         Evict(g.textures, g.frame - 300);
     }
+}
+
+void GlRenderer::SetReference(engine::Vec2 reference) {
+    if (reference.x > 0 && reference.y > 0) impl_->settings.reference = reference;
+}
+
+engine::Vec2 GlRenderer::reference() const {
+    return impl_->settings.reference;
 }
 
 std::vector<std::uint8_t> GlRenderer::ReadPixels(int windowWidth, int windowHeight) const {

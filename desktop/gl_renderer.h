@@ -55,6 +55,9 @@ public:
     /// size in pixels.
     void Draw(const engine::DrawSnapshot& snapshot, const std::vector<engine::UIDraw>& overlay, int windowWidth,
               int windowHeight);
+    /// The screen the scenes are laid out for from now on (a portrait scene's is the landscape one turned).
+    void SetReference(engine::Vec2 reference);
+    engine::Vec2 reference() const;
     /// The fit of the last frame drawn.
     const CanvasFit& fit() const { return fit_; }
 

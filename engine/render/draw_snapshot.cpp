@@ -91,11 +91,15 @@ void BuildDrawSnapshot(const Runtime& runtime, DrawSnapshot& snapshot) {
                 d.textureKey = trail->textureKey;
                 d.layer = object->layer();
             } else if (auto* background = dynamic_cast<CameraBackground*>(c)) {
-                std::shared_ptr<const CameraPicture> picture = background->Picture();
-                if (!picture) continue;
                 CameraPictureDraw& d = pictures.Next();
+                // The last frame's hold on the picture goes first, so a new camera frame can reuse its buffer.
+                d.picture.reset();
+                d.picture = background->Picture();
+                if (!d.picture) {
+                    pictures.Undo();
+                    continue;
+                }
                 object->PathInto(d.path);
-                d.picture = std::move(picture);
                 d.placement = background->placement;
                 d.world = object->transform().localToWorldMatrix();
                 d.layer = object->layer();

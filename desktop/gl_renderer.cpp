@@ -48,13 +48,16 @@ constexpr const char* kWorldVertex = R"(#version 330 core
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec2 uv;
+layout(location = 3) in vec4 colour;
 uniform mat4 mvp;
 uniform mat3 normalMatrix;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vColour;
 void main() {
     vNormal = normalMatrix * normal;
     vUv = uv;
+    vColour = colour;
     gl_Position = mvp * vec4(position, 1.0);
 }
 )";
@@ -62,13 +65,14 @@ void main() {
 constexpr const char* kWorldFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vColour;
 uniform sampler2D picture;
 uniform int textured;
 uniform int lit;
 uniform vec4 tint;
 out vec4 colour;
 void main() {
-    vec4 c = textured == 1 ? texture(picture, vUv) * tint : tint;
+    vec4 c = (textured == 1 ? texture(picture, vUv) * tint : tint) * vColour;
     if (lit == 1) {
         vec3 sun = normalize(vec3(0.35, 0.85, -0.4));
         float diffuse = max(dot(normalize(vNormal), sun), 0.0);
@@ -173,6 +177,21 @@ void WorldVertexLayout() {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+}
+
+/// The vertex of what is built each frame (sprites, particles, camera surfaces): the world vertex and a colour,
+/// twelve floats.
+constexpr int kDynamicFloats = 12;
+void DynamicVertexLayout() {
+    const GLsizei stride = kDynamicFloats * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
 }
 
 GpuMesh UploadMesh(const engine::MeshData& mesh) {
@@ -282,7 +301,7 @@ GlRenderer::GlRenderer(RendererSettings settings) : impl_(std::make_unique<Impl>
     glBindVertexArray(g.dynVao);
     glGenBuffers(1, &g.dynVbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.dynVbo);
-    WorldVertexLayout();
+    DynamicVertexLayout();
     glBindVertexArray(0);
 
     for (int i = 0; i < 6; ++i)
@@ -444,6 +463,8 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
         };
 
         glUniform1i(g.wLit, 1);
+        // Meshes carry no vertex colours: theirs is white.
+        glVertexAttrib4f(3, 1, 1, 1, 1);
         for (const engine::MeshDraw& mesh : snapshot.meshes) {
             if (!drawn(mesh.layer)) continue;
             const GpuMesh* gpu = g.FindMesh(meshes_, mesh);
@@ -469,17 +490,18 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
         glBindVertexArray(g.dynVao);
         glBindBuffer(GL_ARRAY_BUFFER, g.dynVbo);
         auto quad = [&g](engine::Vec3 a, engine::Vec3 b, engine::Vec3 c, engine::Vec3 d, float u0, float v0, float u1,
-                         float v1) {
-            const std::array<float, 48> v{a.x, a.y, a.z, 0, 0, 1, u0, v0, b.x, b.y, b.z, 0, 0, 1, u1, v0,
-                                          c.x, c.y, c.z, 0, 0, 1, u1, v1, a.x, a.y, a.z, 0, 0, 1, u0, v0,
-                                          c.x, c.y, c.z, 0, 0, 1, u1, v1, d.x, d.y, d.z, 0, 0, 1, u0, v1};
+                         float v1, engine::Color k = engine::Color::White()) {
+            const std::array<float, 6 * kDynamicFloats> v{
+                a.x, a.y, a.z, 0, 0, 1, u0, v0, k.r, k.g, k.b, k.a, b.x, b.y, b.z, 0, 0, 1, u1, v0, k.r, k.g, k.b, k.a,
+                c.x, c.y, c.z, 0, 0, 1, u1, v1, k.r, k.g, k.b, k.a, a.x, a.y, a.z, 0, 0, 1, u0, v0, k.r, k.g, k.b, k.a,
+                c.x, c.y, c.z, 0, 0, 1, u1, v1, k.r, k.g, k.b, k.a, d.x, d.y, d.z, 0, 0, 1, u0, v1, k.r, k.g, k.b, k.a};
             g.dynamic.insert(g.dynamic.end(), v.begin(), v.end());
         };
         auto flush = [&g] {
             if (g.dynamic.empty()) return;
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.dynamic.size() * sizeof(float)), g.dynamic.data(),
                          GL_STREAM_DRAW);
-            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.dynamic.size() / 8));
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.dynamic.size() / kDynamicFloats));
             g.dynamic.clear();
         };
 
@@ -527,18 +549,14 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
             const GpuTexture* texture = g.FindTexture(textures_, system.textureKey);
             glUniform1i(g.wTextured, texture ? 1 : 0);
             if (texture) glBindTexture(GL_TEXTURE_2D, texture->id);
-            // Each particle's colour is baked into the tint per batch of equal colour; fading varies it, so the
-            // particles are drawn one colour at a time.
-            for (std::size_t i = 0; i < g.particles.size(); ++i) {
-                const Particle& p = g.particles[i];
+            // One draw per system: each particle's colour (fading as it ages) goes with its vertices.
+            glUniform4f(g.wTint, 1, 1, 1, 1);
+            for (const Particle& p : g.particles) {
                 const engine::Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
-                quad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, 0, 0, 1, 1);
-                const bool last = i + 1 == g.particles.size() || !(g.particles[i + 1].color == p.color);
-                if (last) {
-                    glUniform4f(g.wTint, p.color.r, p.color.g, p.color.b, p.color.a);
-                    flush();
-                }
+                quad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, 0, 0, 1, 1,
+                     p.color);
             }
+            flush();
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);

@@ -168,28 +168,18 @@ void UiQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
-/// The world shader's vertex: position, normal and texture coordinate, eight floats, on the bound buffer.
-void WorldVertexLayout() {
-    const GLsizei stride = 8 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-}
-
-/// The vertex of what is built each frame (sprites, particles, camera surfaces): the world vertex and a colour,
-/// twelve floats.
+/// The world shader's vertex on the bound buffer: position, normal and texture coordinate, eight floats; with
+/// `colour`, a colour after them, twelve floats (what is built each frame: sprites, particles, camera surfaces).
 constexpr int kDynamicFloats = 12;
-void DynamicVertexLayout() {
-    const GLsizei stride = kDynamicFloats * sizeof(float);
+void VertexLayout(bool colour) {
+    const GLsizei stride = (colour ? kDynamicFloats : 8) * static_cast<GLsizei>(sizeof(float));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    if (!colour) return;
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
 }
@@ -214,7 +204,7 @@ GpuMesh UploadMesh(const engine::MeshData& mesh) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
-    WorldVertexLayout();
+    VertexLayout(false);
     glBindVertexArray(0);
     gpu.count = static_cast<GLsizei>(mesh.indices.size());
     return gpu;
@@ -301,7 +291,7 @@ GlRenderer::GlRenderer(RendererSettings settings) : impl_(std::make_unique<Impl>
     glBindVertexArray(g.dynVao);
     glGenBuffers(1, &g.dynVbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.dynVbo);
-    DynamicVertexLayout();
+    VertexLayout(true);
     glBindVertexArray(0);
 
     for (int i = 0; i < 6; ++i)

@@ -548,6 +548,37 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
             }
             flush();
         }
+
+        // Trails: ribbons turned to the camera through their points, oldest first, `endWidth` at the tail widening
+        // to `startWidth` at the object; the texture runs along the ribbon from the tail.
+        const engine::Vec3 back{camera.view(2, 0), camera.view(2, 1), camera.view(2, 2)};
+        for (const engine::TrailDraw& trail : snapshot.trails) {
+            if (!drawn(trail.layer) || trail.points.size() < 2) continue;
+            const GpuTexture* texture = g.FindTexture(textures_, trail.textureKey);
+            glUniform1i(g.wTextured, texture ? 1 : 0);
+            if (texture) glBindTexture(GL_TEXTURE_2D, texture->id);
+            glUniform4f(g.wTint, trail.color.r, trail.color.g, trail.color.b, trail.color.a);
+            const std::size_t n = trail.points.size();
+            auto side = [&](std::size_t i) {
+                const engine::Vec3 along = trail.points[std::min(i + 1, n - 1)].position -
+                                           trail.points[i == 0 ? 0 : i - 1].position;
+                engine::Vec3 across = engine::Cross(along, back);
+                if (across.Length() < 1e-6f) across = right;
+                const float t = static_cast<float>(i) / static_cast<float>(n - 1);
+                const float width = trail.endWidth + (trail.startWidth - trail.endWidth) * t;
+                return across.Normalized() * (width * 0.5f);
+            };
+            engine::Vec3 s0 = side(0);
+            for (std::size_t i = 0; i + 1 < n; ++i) {
+                const engine::Vec3 s1 = side(i + 1);
+                const engine::Vec3 p0 = trail.points[i].position, p1 = trail.points[i + 1].position;
+                const float v0 = static_cast<float>(i) / static_cast<float>(n - 1);
+                const float v1 = static_cast<float>(i + 1) / static_cast<float>(n - 1);
+                quad(p0 - s0, p0 + s0, p1 + s1, p1 - s1, 0, v0, 1, v1);
+                s0 = s1;
+            }
+            flush();
+        }
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);
     }

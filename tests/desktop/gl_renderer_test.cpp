@@ -14,6 +14,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
+#include "engine/render/trail_renderer.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_text.h"
@@ -175,6 +176,44 @@ TEST_F(GlRendererTest, ACameraPictureCoversTheScreenBehindADepthOnlyCameraAndFol
     EXPECT_EQ(At(Frame(frontEnd), 20, 20), (std::array<int, 3>{0, 0, 255}));
     background->source = [] { return engine::CameraBackground::Frame{}; };
     EXPECT_EQ(At(Frame(frontEnd), 20, 20), (std::array<int, 3>{26, 41, 82})) << "the renderer's background";
+}
+
+TEST_F(GlRendererTest, AMovingObjectLeavesARibbonThatNarrowsToItsTail) {
+    engine::GameObject* cameraObject = runtime_.CreateGameObject("Camera");
+    cameraObject->AddComponent<engine::Camera>()->backgroundColor = engine::Color{0, 0, 0, 1};
+    cameraObject->transform().SetPosition({0, 0, -10});
+    engine::GameObject* comet = runtime_.CreateGameObject("Comet");
+    comet->transform().SetPosition({-4, 0, 0});
+    auto* trail = comet->AddComponent<engine::TrailRenderer>();
+    trail->time = 10;
+    trail->startWidth = 2;
+    trail->endWidth = 0;
+    trail->color = engine::Color{1, 0, 1, 1};
+
+    desktop::FrontEndSettings settings;
+    settings.width = 640;
+    settings.height = 360;
+    settings.vsync = false;
+    desktop::DesktopFrontEnd frontEnd(runtime_, settings);
+    ASSERT_TRUE(frontEnd.ok()) << frontEnd.error();
+    // Left to right along y = 0.
+    for (int i = 0; i <= 40; ++i) {
+        comet->transform().SetPosition({-4 + 0.2f * static_cast<float>(i), 0, 0});
+        runtime_.Step(1.0 / 60);
+    }
+    const engine::Texture frame = Frame(frontEnd);
+    ASSERT_EQ(frame.width, 640);
+    const auto* camera = cameraObject->GetComponent<engine::Camera>();
+    auto pixel = [&](engine::Vec3 world) {
+        const engine::Vec3 p = camera->WorldToScreenPoint(world);
+        return At(frame, static_cast<int>(p.x / 2), 359 - static_cast<int>(p.y / 2));
+    };
+    const std::array<int, 3> magenta{255, 0, 255}, black{0, 0, 0};
+    EXPECT_EQ(pixel({3.5f, 0, 0}), magenta) << "near the object";
+    EXPECT_EQ(pixel({0, 0, 0}), magenta) << "the middle";
+    EXPECT_EQ(pixel({3.5f, 0.7f, 0}), magenta) << "wide near the object";
+    EXPECT_EQ(pixel({-3.5f, 0.7f, 0}), black) << "narrow at the tail";
+    EXPECT_EQ(pixel({0, 1.5f, 0}), black) << "nothing beyond its width";
 }
 
 TEST_F(GlRendererTest, DrawingAFrameLikeTheLastAllocatesNothing) {

@@ -52,6 +52,15 @@ protected:
         return texture ? *texture : engine::Texture{};
     }
 
+    /// A window of half the game's screen: everything at half scale.
+    static desktop::FrontEndSettings HalfScreenWindow() {
+        desktop::FrontEndSettings settings;
+        settings.width = 640;
+        settings.height = 360;
+        settings.vsync = false;
+        return settings;
+    }
+
     static std::array<int, 3> At(const engine::Texture& t, int x, int y) {
         const std::size_t i = (static_cast<std::size_t>(y) * t.width + x) * 4;
         return {t.rgba[i], t.rgba[i + 1], t.rgba[i + 2]};
@@ -156,11 +165,7 @@ TEST_F(GlRendererTest, ACameraPictureCoversTheScreenBehindADepthOnlyCameraAndFol
     cameraObject->transform().SetPosition({0, 0, -5});
     runtime_.CreateGameObject("Cube")->AddComponent<engine::MeshRenderer>()->color = engine::Color{1, 1, 1, 1};
 
-    desktop::FrontEndSettings settings;
-    settings.width = 640;
-    settings.height = 360;
-    settings.vsync = false;
-    desktop::DesktopFrontEnd frontEnd(runtime_, settings);
+    desktop::DesktopFrontEnd frontEnd(runtime_, HalfScreenWindow());
     ASSERT_TRUE(frontEnd.ok()) << frontEnd.error();
     engine::Texture frame = Frame(frontEnd);
     ASSERT_EQ(frame.width, 640);
@@ -190,11 +195,7 @@ TEST_F(GlRendererTest, AMovingObjectLeavesARibbonThatNarrowsToItsTail) {
     trail->endWidth = 0;
     trail->color = engine::Color{1, 0, 1, 1};
 
-    desktop::FrontEndSettings settings;
-    settings.width = 640;
-    settings.height = 360;
-    settings.vsync = false;
-    desktop::DesktopFrontEnd frontEnd(runtime_, settings);
+    desktop::DesktopFrontEnd frontEnd(runtime_, HalfScreenWindow());
     ASSERT_TRUE(frontEnd.ok()) << frontEnd.error();
     // Left to right along y = 0.
     for (int i = 0; i <= 40; ++i) {
@@ -236,11 +237,7 @@ TEST_F(GlRendererTest, DrawingAFrameLikeTheLastAllocatesNothing) {
     label->AddComponent<engine::UIImage>();
     label->AddComponent<engine::UIText>()->SetText("Skor <b>120</b>");
 
-    desktop::FrontEndSettings settings;
-    settings.width = 640;
-    settings.height = 360;
-    settings.vsync = false;
-    desktop::DesktopFrontEnd frontEnd(runtime_, settings);
+    desktop::DesktopFrontEnd frontEnd(runtime_, HalfScreenWindow());
     ASSERT_TRUE(frontEnd.ok()) << frontEnd.error();
     auto frames = [this](int n) {
         for (int i = 0; i < n; ++i) runtime_.Step(1.0 / 60);

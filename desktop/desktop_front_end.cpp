@@ -12,6 +12,7 @@
 #include "desktop/png_writer.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/device.h"
+#include "engine/platform/screen.h"
 #include "engine/render/renderer.h"
 
 namespace desktop {
@@ -140,13 +141,21 @@ void DesktopFrontEnd::QueueText(const std::string& text) {
     }
 }
 
+engine::Vec2 DesktopFrontEnd::Reference() const {
+    const engine::Vec2 r = settings_.renderer.reference;
+    const auto* screen = runtime_.FindService<engine::Screen>();
+    const bool portrait = screen && screen->orientation() == engine::ScreenOrientation::Portrait;
+    // A portrait scene is the landscape screen held upright: the same sides, the other way round.
+    return portrait == (r.x > r.y) ? engine::Vec2{r.y, r.x} : r;
+}
+
 void DesktopFrontEnd::PumpEvents() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_->window, &w, &h);
     int windowW = 0, windowH = 0;
     SDL_GetWindowSize(window_->window, &windowW, &windowH);
     // Events come in window units; the drawable may have more pixels on a high-density display.
-    const CanvasFit fit(settings_.renderer.reference, windowW, windowH);
+    const CanvasFit fit(Reference(), windowW, windowH);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
@@ -196,7 +205,7 @@ void DesktopFrontEnd::PumpEvents() {
 
 void DesktopFrontEnd::BuildOverlay() {
     overlay_.clear();
-    const engine::Vec2 reference = settings_.renderer.reference;
+    const engine::Vec2 reference = Reference();
     auto panel = [this](engine::ScreenRect rect) {
         engine::UIDraw d;
         d.kind = engine::UIDraw::Kind::Rect;
@@ -249,10 +258,11 @@ void DesktopFrontEnd::Present(const engine::DrawSnapshot& snapshot) {
     PumpEvents();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_->window, &w, &h);
+    const engine::Vec2 reference = Reference();
+    renderer_->SetReference(reference);
     if (auto* device = runtime_.FindService<engine::Device>()) {
         // The game lays out for its reference screen; the window shows that screen scaled.
-        device->SetScreenSize(static_cast<int>(settings_.renderer.reference.x),
-                              static_cast<int>(settings_.renderer.reference.y));
+        device->SetScreenSize(static_cast<int>(reference.x), static_cast<int>(reference.y));
     }
     const std::string& scene = runtime_.activeScene().name;
     if (scene != shownTitle_) {

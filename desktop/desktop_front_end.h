@@ -73,6 +73,8 @@ public:
 
 private:
     class Backend;
+    /// The screen the game lays out for now: the settings' one, turned for a portrait scene.
+    engine::Vec2 Reference() const;
     void PumpEvents();
     void BuildOverlay();
     void TakeScreenshot();

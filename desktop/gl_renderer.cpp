@@ -48,13 +48,16 @@ constexpr const char* kWorldVertex = R"(#version 330 core
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec2 uv;
+layout(location = 3) in vec4 colour;
 uniform mat4 mvp;
 uniform mat3 normalMatrix;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vColour;
 void main() {
     vNormal = normalMatrix * normal;
     vUv = uv;
+    vColour = colour;
     gl_Position = mvp * vec4(position, 1.0);
 }
 )";
@@ -62,13 +65,14 @@ void main() {
 constexpr const char* kWorldFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vColour;
 uniform sampler2D picture;
 uniform int textured;
 uniform int lit;
 uniform vec4 tint;
 out vec4 colour;
 void main() {
-    vec4 c = textured == 1 ? texture(picture, vUv) * tint : tint;
+    vec4 c = (textured == 1 ? texture(picture, vUv) * tint : tint) * vColour;
     if (lit == 1) {
         vec3 sun = normalize(vec3(0.35, 0.85, -0.4));
         float diffuse = max(dot(normalize(vNormal), sun), 0.0);
@@ -91,6 +95,13 @@ struct GpuTexture {
     const void* source = nullptr;
     std::int64_t lastUsed = 0;
     std::int64_t retryAt = 0;  ///< For a key without a texture: the frame to ask again.
+};
+
+/// A camera picture's texture, updated in place whenever a new picture arrives.
+struct StreamedTexture {
+    GLuint id = 0;
+    int width = 0, height = 0;
+    std::int64_t serial = 0;
 };
 
 struct GpuText {
@@ -150,15 +161,27 @@ GLuint Upload(int width, int height, const std::uint8_t* rgba, bool flipRows) {
     return id;
 }
 
-/// The world shader's vertex: position, normal and texture coordinate, eight floats, on the bound buffer.
-void WorldVertexLayout() {
-    const GLsizei stride = 8 * sizeof(float);
+/// Draws a rectangle with the UI program's buffer bound: corners in reference units, texture coordinates at them.
+void UiQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
+    const std::array<float, 16> v{x0, y0, u0, v0, x1, y0, u1, v0, x0, y1, u0, v1, x1, y1, u1, v1};
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(v), v.data());
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+/// The world shader's vertex on the bound buffer: position, normal and texture coordinate, eight floats; with
+/// `colour`, a colour after them, twelve floats (what is built each frame: sprites, particles, camera surfaces).
+constexpr int kDynamicFloats = 12;
+void VertexLayout(bool colour) {
+    const GLsizei stride = (colour ? kDynamicFloats : 8) * static_cast<GLsizei>(sizeof(float));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    if (!colour) return;
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
 }
 
 GpuMesh UploadMesh(const engine::MeshData& mesh) {
@@ -181,7 +204,7 @@ GpuMesh UploadMesh(const engine::MeshData& mesh) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
-    WorldVertexLayout();
+    VertexLayout(false);
     glBindVertexArray(0);
     gpu.count = static_cast<GLsizei>(mesh.indices.size());
     return gpu;
@@ -227,6 +250,7 @@ struct GlRenderer::Impl {
     std::unordered_map<std::string, GpuTexture> textures;
     std::unordered_map<std::string, GpuText> texts;
     std::string key;  ///< Reused to build cache keys without allocating once it has grown.
+    std::vector<StreamedTexture> streamed;  ///< One per camera picture of the snapshot, in its order.
     std::vector<Particle> particles;
     std::vector<float> dynamic;
     std::int64_t frame = 0;
@@ -234,6 +258,8 @@ struct GlRenderer::Impl {
     explicit Impl(RendererSettings s) : settings(std::move(s)), text(settings.fontPath, settings.boldFontPath) {}
     const GpuTexture* FindTexture(const TextureSource& source, const std::string& key);
     const GpuMesh* FindMesh(const MeshSource& source, const engine::MeshDraw& draw);
+    /// The texture of the snapshot's camera picture `index`, uploaded when the picture changed.
+    const StreamedTexture& Stream(std::size_t index, const engine::CameraPicture& picture);
 };
 
 GlRenderer::GlRenderer(RendererSettings settings) : impl_(std::make_unique<Impl>(std::move(settings))) {
@@ -265,7 +291,7 @@ GlRenderer::GlRenderer(RendererSettings settings) : impl_(std::make_unique<Impl>
     glBindVertexArray(g.dynVao);
     glGenBuffers(1, &g.dynVbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.dynVbo);
-    WorldVertexLayout();
+    VertexLayout(true);
     glBindVertexArray(0);
 
     for (int i = 0; i < 6; ++i)
@@ -280,6 +306,8 @@ GlRenderer::~GlRenderer() {
         FreeMesh(m);
     Evict(g.textures, INT64_MAX);
     Evict(g.texts, INT64_MAX);
+    for (StreamedTexture& t : g.streamed)
+        if (t.id) glDeleteTextures(1, &t.id);
     glDeleteBuffers(1, &g.uiVbo);
     glDeleteVertexArrays(1, &g.uiVao);
     glDeleteBuffers(1, &g.dynVbo);
@@ -307,6 +335,37 @@ const GpuTexture* GlRenderer::Impl::FindTexture(const TextureSource& source, con
     t.height = picture->height;
     t.source = picture.get();
     return &t;
+}
+
+const StreamedTexture& GlRenderer::Impl::Stream(std::size_t index, const engine::CameraPicture& picture) {
+    if (streamed.size() <= index) streamed.resize(index + 1);
+    StreamedTexture& t = streamed[index];
+    if (t.serial == picture.serial && t.id) return t;
+    const std::size_t bytes = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3;
+    if (picture.width <= 0 || picture.height <= 0 || picture.bgr.size() < bytes) return t;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (!t.id) {
+        glGenTextures(1, &t.id);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, t.id);
+    }
+    // Rows go up as they come (top row first), so the picture's top is at t = 0.
+    if (t.width == picture.width && t.height == picture.height) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width, picture.height, GL_BGR, GL_UNSIGNED_BYTE,
+                        picture.bgr.data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, picture.width, picture.height, 0, GL_BGR, GL_UNSIGNED_BYTE,
+                     picture.bgr.data());
+        t.width = picture.width;
+        t.height = picture.height;
+    }
+    t.serial = picture.serial;
+    return t;
 }
 
 const GpuMesh* GlRenderer::Impl::FindMesh(const MeshSource& source, const engine::MeshDraw& draw) {
@@ -346,6 +405,29 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
 
+    // Camera pictures placed on the screen lie behind everything, covering it and keeping their shape.
+    for (std::size_t i = 0; i < snapshot.cameraPictures.size(); ++i) {
+        const engine::CameraPictureDraw& draw = snapshot.cameraPictures[i];
+        if (draw.placement != engine::CameraBackground::Placement::Screen) continue;
+        const StreamedTexture& texture = g.Stream(i, *draw.picture);
+        if (!texture.id) continue;
+        glViewport(fit_.viewportX(), fit_.viewportY(), fit_.viewportWidth(), fit_.viewportHeight());
+        glUseProgram(g.uiProgram);
+        glUniform2f(g.uiReference, g.settings.reference.x, g.settings.reference.y);
+        glUniform1i(g.uiTextured, 1);
+        glUniform1i(g.uiGreyed, 0);
+        glUniform4f(g.uiTint, 1, 1, 1, 1);
+        glBindTexture(GL_TEXTURE_2D, texture.id);
+        glBindVertexArray(g.uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+        const float picture = static_cast<float>(texture.width) / static_cast<float>(texture.height);
+        const float area = g.settings.reference.x / g.settings.reference.y;
+        // The part of the picture shown: its middle, cut at the sides or at the top and bottom.
+        const float du = picture > area ? (1 - area / picture) / 2 : 0;
+        const float dv = picture > area ? 0 : (1 - picture / area) / 2;
+        UiQuad(0, 0, g.settings.reference.x, g.settings.reference.y, du, 1 - dv, 1 - du, dv);
+    }
+
     // The world, camera by camera.
     glUseProgram(g.worldProgram);
     for (const engine::CameraDraw& camera : snapshot.cameras) {
@@ -356,8 +438,12 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
         if (w <= 0 || h <= 0) continue;
         glViewport(x, y, w, h);
         glScissor(x, y, w, h);
-        glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (camera.clearColor) {
+            glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         glEnable(GL_CULL_FACE);
@@ -367,6 +453,8 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
         };
 
         glUniform1i(g.wLit, 1);
+        // Meshes carry no vertex colours: theirs is white.
+        glVertexAttrib4f(3, 1, 1, 1, 1);
         for (const engine::MeshDraw& mesh : snapshot.meshes) {
             if (!drawn(mesh.layer)) continue;
             const GpuMesh* gpu = g.FindMesh(meshes_, mesh);
@@ -392,19 +480,37 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
         glBindVertexArray(g.dynVao);
         glBindBuffer(GL_ARRAY_BUFFER, g.dynVbo);
         auto quad = [&g](engine::Vec3 a, engine::Vec3 b, engine::Vec3 c, engine::Vec3 d, float u0, float v0, float u1,
-                         float v1) {
-            const std::array<float, 48> v{a.x, a.y, a.z, 0, 0, 1, u0, v0, b.x, b.y, b.z, 0, 0, 1, u1, v0,
-                                          c.x, c.y, c.z, 0, 0, 1, u1, v1, a.x, a.y, a.z, 0, 0, 1, u0, v0,
-                                          c.x, c.y, c.z, 0, 0, 1, u1, v1, d.x, d.y, d.z, 0, 0, 1, u0, v1};
+                         float v1, engine::Color k = engine::Color::White()) {
+            const std::array<float, 6 * kDynamicFloats> v{
+                a.x, a.y, a.z, 0, 0, 1, u0, v0, k.r, k.g, k.b, k.a, b.x, b.y, b.z, 0, 0, 1, u1, v0, k.r, k.g, k.b, k.a,
+                c.x, c.y, c.z, 0, 0, 1, u1, v1, k.r, k.g, k.b, k.a, a.x, a.y, a.z, 0, 0, 1, u0, v0, k.r, k.g, k.b, k.a,
+                c.x, c.y, c.z, 0, 0, 1, u1, v1, k.r, k.g, k.b, k.a, d.x, d.y, d.z, 0, 0, 1, u0, v1, k.r, k.g, k.b, k.a};
             g.dynamic.insert(g.dynamic.end(), v.begin(), v.end());
         };
         auto flush = [&g] {
             if (g.dynamic.empty()) return;
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.dynamic.size() * sizeof(float)), g.dynamic.data(),
                          GL_STREAM_DRAW);
-            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.dynamic.size() / 8));
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.dynamic.size() / kDynamicFloats));
             g.dynamic.clear();
         };
+
+        // Camera pictures placed as surfaces: solid, unlit, both faces, the picture's top at the quad's +y.
+        glUniform4f(g.wTint, 1, 1, 1, 1);
+        glUniform1i(g.wTextured, 1);
+        for (std::size_t i = 0; i < snapshot.cameraPictures.size(); ++i) {
+            const engine::CameraPictureDraw& draw = snapshot.cameraPictures[i];
+            if (draw.placement != engine::CameraBackground::Placement::Surface || !drawn(draw.layer)) continue;
+            const StreamedTexture& texture = g.Stream(i, *draw.picture);
+            if (!texture.id) continue;
+            const engine::Mat4 mvp = viewProjection * draw.world;
+            glUniformMatrix4fv(g.wMvp, 1, GL_FALSE, mvp.m.data());
+            glBindTexture(GL_TEXTURE_2D, texture.id);
+            glDepthMask(GL_TRUE);
+            quad({-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, 0, 1, 1, 0);
+            flush();
+            glDepthMask(GL_FALSE);
+        }
 
         for (const engine::SpriteDraw& sprite : snapshot.sprites) {
             if (!drawn(sprite.layer)) continue;
@@ -433,18 +539,45 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
             const GpuTexture* texture = g.FindTexture(textures_, system.textureKey);
             glUniform1i(g.wTextured, texture ? 1 : 0);
             if (texture) glBindTexture(GL_TEXTURE_2D, texture->id);
-            // Each particle's colour is baked into the tint per batch of equal colour; fading varies it, so the
-            // particles are drawn one colour at a time.
-            for (std::size_t i = 0; i < g.particles.size(); ++i) {
-                const Particle& p = g.particles[i];
+            // One draw per system: each particle's colour (fading as it ages) goes with its vertices.
+            glUniform4f(g.wTint, 1, 1, 1, 1);
+            for (const Particle& p : g.particles) {
                 const engine::Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
-                quad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, 0, 0, 1, 1);
-                const bool last = i + 1 == g.particles.size() || !(g.particles[i + 1].color == p.color);
-                if (last) {
-                    glUniform4f(g.wTint, p.color.r, p.color.g, p.color.b, p.color.a);
-                    flush();
-                }
+                quad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, 0, 0, 1, 1,
+                     p.color);
             }
+            flush();
+        }
+
+        // Trails: ribbons turned to the camera through their points, oldest first, `endWidth` at the tail widening
+        // to `startWidth` at the object; the texture runs along the ribbon from the tail.
+        const engine::Vec3 back{camera.view(2, 0), camera.view(2, 1), camera.view(2, 2)};
+        for (const engine::TrailDraw& trail : snapshot.trails) {
+            if (!drawn(trail.layer) || trail.points.size() < 2) continue;
+            const GpuTexture* texture = g.FindTexture(textures_, trail.textureKey);
+            glUniform1i(g.wTextured, texture ? 1 : 0);
+            if (texture) glBindTexture(GL_TEXTURE_2D, texture->id);
+            glUniform4f(g.wTint, trail.color.r, trail.color.g, trail.color.b, trail.color.a);
+            const std::size_t n = trail.points.size();
+            auto side = [&](std::size_t i) {
+                const engine::Vec3 along = trail.points[std::min(i + 1, n - 1)].position -
+                                           trail.points[i == 0 ? 0 : i - 1].position;
+                engine::Vec3 across = engine::Cross(along, back);
+                if (across.Length() < 1e-6f) across = right;
+                const float t = static_cast<float>(i) / static_cast<float>(n - 1);
+                const float width = trail.endWidth + (trail.startWidth - trail.endWidth) * t;
+                return across.Normalized() * (width * 0.5f);
+            };
+            engine::Vec3 s0 = side(0);
+            for (std::size_t i = 0; i + 1 < n; ++i) {
+                const engine::Vec3 s1 = side(i + 1);
+                const engine::Vec3 p0 = trail.points[i].position, p1 = trail.points[i + 1].position;
+                const float v0 = static_cast<float>(i) / static_cast<float>(n - 1);
+                const float v1 = static_cast<float>(i + 1) / static_cast<float>(n - 1);
+                quad(p0 - s0, p0 + s0, p1 + s1, p1 - s1, 0, v0, 1, v1);
+                s0 = s1;
+            }
+            flush();
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);
@@ -456,11 +589,6 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
     glUniform2f(g.uiReference, g.settings.reference.x, g.settings.reference.y);
     glBindVertexArray(g.uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
-    auto uiQuad = [](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
-        const std::array<float, 16> v{x0, y0, u0, v0, x1, y0, u1, v0, x0, y1, u0, v1, x1, y1, u1, v1};
-        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(v), v.data());
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    };
     auto drawItem = [&](const engine::UIDraw& item, bool screenUnits) {
         const engine::Vec2 k = screenUnits ? unit : engine::Vec2{1, 1};
         const engine::ScreenRect r{{item.rect.min.x * k.x, item.rect.min.y * k.y},
@@ -505,7 +633,7 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
             glUniform1i(g.uiTextured, 1);
             glUniform1i(g.uiGreyed, 0);
             glUniform4f(g.uiTint, 1, 1, 1, c.a);
-            uiQuad(at.x, at.y, at.x + size.x, at.y + size.y, 0, 0, 1, 1);
+            UiQuad(at.x, at.y, at.x + size.x, at.y + size.y, 0, 0, 1, 1);
             return;
         }
         const GpuTexture* texture =
@@ -517,7 +645,7 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
         // A partly filled image shows its left part (a bar filling from the left).
         const float fill = std::clamp(item.fillAmount, 0.0f, 1.0f);
         if (fill <= 0) return;
-        uiQuad(r.min.x, r.min.y, r.min.x + r.size.x * fill, r.min.y + r.size.y, 0, 0, fill, 1);
+        UiQuad(r.min.x, r.min.y, r.min.x + r.size.x * fill, r.min.y + r.size.y, 0, 0, fill, 1);
     };
     for (const engine::UIDraw& item : snapshot.ui)
         drawItem(item, true);
@@ -531,6 +659,14 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
         Evict(g.texts, g.frame - 300);
         Evict(g.textures, g.frame - 300);
     }
+}
+
+void GlRenderer::SetReference(engine::Vec2 reference) {
+    if (reference.x > 0 && reference.y > 0) impl_->settings.reference = reference;
+}
+
+engine::Vec2 GlRenderer::reference() const {
+    return impl_->settings.reference;
 }
 
 std::vector<std::uint8_t> GlRenderer::ReadPixels(int windowWidth, int windowHeight) const {

@@ -28,9 +28,10 @@ struct RendererSettings {
     engine::Color background{0.10f, 0.16f, 0.32f, 1};
 };
 
-/// Draws draw snapshots with OpenGL 3.3 core into the current context's default framebuffer: each camera's
-/// meshes (lit by one fixed sun), sprites and particle billboards in its viewport, then the UI draw list over
-/// everything, the whole reference screen fitted into the window with letterboxing.
+/// Draws draw snapshots with OpenGL 3.3 core into the current context's default framebuffer: camera pictures
+/// placed on the screen behind everything, then each camera's meshes (lit by one fixed sun), camera surfaces,
+/// sprites, particle billboards and trail ribbons in its viewport, then the UI draw list over everything, the whole
+/// reference screen fitted into the window with letterboxing.
 ///
 /// Textures, meshes and drawn labels are uploaded once and kept; a label or picture unused for a few seconds is
 /// released. A picture key that has no texture yet is asked for again every half second, since content arrives
@@ -55,6 +56,9 @@ public:
     /// size in pixels.
     void Draw(const engine::DrawSnapshot& snapshot, const std::vector<engine::UIDraw>& overlay, int windowWidth,
               int windowHeight);
+    /// The screen the scenes are laid out for from now on (a portrait scene's is the landscape one turned).
+    void SetReference(engine::Vec2 reference);
+    engine::Vec2 reference() const;
     /// The fit of the last frame drawn.
     const CanvasFit& fit() const { return fit_; }
 

@@ -74,7 +74,21 @@ GameObject* GameObject::FindDescendantWithTag(std::string_view tag) const {
     return nullptr;
 }
 
-std::string GameObject::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }
+std::string GameObject::Path() const {
+    std::string path;
+    PathInto(path);
+    return path;
+}
+
+void GameObject::PathInto(std::string& out) const {
+    if (parent_) {
+        parent_->PathInto(out);
+        out += '/';
+        out += name_;
+    } else {
+        out = name_;
+    }
+}
 
 bool GameObject::IsChildOf(const GameObject& ancestor) const {
     for (const GameObject* o = parent_; o; o = o->parent_)

@@ -71,6 +71,8 @@ public:
     GameObject* FindDescendantWithTag(std::string_view tag) const;
     /// "Root/Child/Grandchild".
     std::string Path() const;
+    /// The path into `out` (its old contents replaced), reusing its storage.
+    void PathInto(std::string& out) const;
     bool IsChildOf(const GameObject& ancestor) const;
 
     SceneHandle scene() const;

@@ -112,6 +112,18 @@ public:
     std::vector<GameObject*> Roots(SceneHandle scene) const;
     /// Every live object, in creation order.
     std::vector<GameObject*> Objects() const;
+    /// Calls `visit` with each of the scene's roots, then with every live object, in creation order, without the
+    /// lists `Roots` and `Objects` build. `visit` must not create or destroy objects.
+    template <class F>
+    void ForEachRoot(SceneHandle scene, F&& visit) const {
+        for (const auto& o : objects_)
+            if (!o->IsDestroyed() && !o->parent() && o->scene() == scene) visit(*o);
+    }
+    template <class F>
+    void ForEachObject(F&& visit) const {
+        for (const auto& o : objects_)
+            if (!o->IsDestroyed()) visit(*o);
+    }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (const auto& o : objects_) {

@@ -9,6 +9,9 @@
 namespace engine {
 
 enum class CameraProjection { Perspective, Orthographic };
+/// What a camera clears before it draws: its viewport to its background colour, or only the depth, so what
+/// earlier cameras drew stays behind what it draws.
+enum class CameraClearFlags { SolidColor, Depth };
 
 /// A viewpoint the renderer draws from: the object's position and rotation (its scale is ignored), looking along
 /// its forward (+z) with +y up.
@@ -31,6 +34,7 @@ public:
     /// Cameras draw in increasing depth; a later one draws over an earlier one.
     float depth = 0;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+    CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     /// The layers this camera draws, one bit per layer.
     std::uint32_t cullingMask = 0xFFFFFFFFu;
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/mat4.h"
 #include "engine/core/math.h"
+#include "engine/render/camera_background.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/trail_renderer.h"
@@ -28,6 +30,18 @@ struct CameraDraw {
     Color background;
     std::uint32_t cullingMask = 0xFFFFFFFFu;
     bool orthographic = false;
+    /// False: the camera clears only the depth, keeping what was drawn before it.
+    bool clearColor = true;
+};
+
+/// A live camera picture: behind everything over the whole screen, or a surface the cameras draw.
+struct CameraPictureDraw {
+    std::string path;
+    std::shared_ptr<const CameraPicture> picture;
+    CameraBackground::Placement placement = CameraBackground::Placement::Screen;
+    /// Surfaces: the 1 x 1 quad's world matrix.
+    Mat4 world;
+    int layer = 0;
 };
 
 struct MeshDraw {
@@ -106,8 +120,8 @@ struct UIDraw {
 /// A plain record of what a renderer needs to draw one frame. Built on the main thread from the live scene; it
 /// owns its data, so a back end may keep it or hand it to another thread.
 ///
-/// Order: cameras by increasing depth (creation order among equals); meshes, particles and trails in creation
-/// order; sprites stably by `sortingOrder`; the UI draw list in draw order: roots in scene order (the active
+/// Order: cameras by increasing depth (creation order among equals); camera pictures, meshes, particles and
+/// trails in creation order; sprites stably by `sortingOrder`; the UI draw list in draw order: roots in scene order (the active
 /// scene's, then the persistent ones), each branch depth first, parents before children, an object's image
 /// before its text. Only what is active, enabled and visible is in it; UI elements that canvas groups fade out
 /// entirely, or that masks clip away entirely, are left out.
@@ -115,6 +129,7 @@ struct DrawSnapshot {
     std::int64_t frame = 0;
     Vec2 screenSize;
     std::vector<CameraDraw> cameras;
+    std::vector<CameraPictureDraw> cameraPictures;
     std::vector<MeshDraw> meshes;
     std::vector<SpriteDraw> sprites;
     std::vector<ParticleDraw> particles;
@@ -124,5 +139,8 @@ struct DrawSnapshot {
 
 /// Builds the snapshot of the runtime's scene as it stands now.
 DrawSnapshot BuildDrawSnapshot(const Runtime& runtime);
+/// The same into `snapshot`, whose old contents are replaced: its lists and strings are reused, so building a
+/// frame like the last allocates nothing.
+void BuildDrawSnapshot(const Runtime& runtime, DrawSnapshot& snapshot);
 
 }  // namespace engine

@@ -24,7 +24,8 @@ DrawSnapshot Renderer::Capture() const {
 }
 
 void Renderer::Present() {
-    backend_->Submit(Capture());
+    BuildDrawSnapshot(runtime_, frame_);
+    backend_->Submit(frame_);
 }
 
 }  // namespace engine

@@ -24,11 +24,13 @@ public:
     /// Swaps the back end (null: the null back end); the old one is destroyed.
     void SetBackend(std::unique_ptr<RenderBackend> backend);
     DrawSnapshot Capture() const;
-    /// Builds and submits a snapshot now, whatever the back end wants.
+    /// Builds and submits a snapshot now, whatever the back end wants. The snapshot is rebuilt in the same storage
+    /// every frame, so presenting a scene that stays alike allocates nothing.
     void Present();
 
 private:
     Runtime& runtime_;
+    DrawSnapshot frame_;
     std::unique_ptr<RenderBackend> backend_;
     int hook_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
+#include "engine/render/draw_reuse.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/page_snapper.h"
 #include "engine/ui/ui_image.h"
@@ -27,7 +28,7 @@ bool Empty(const ScreenRect& r) {
 }
 
 struct Walk {
-    std::vector<UIDraw>& out;
+    draw_reuse::Refill<UIDraw> out;
 
     void Visit(const GameObject& object, float alpha, std::optional<ScreenRect> clip) {
         if (!object.activeInHierarchy()) return;
@@ -57,10 +58,10 @@ struct Walk {
     void Emit(const GameObject& object, const UIRect& rect, float alpha, const std::optional<ScreenRect>& clip) {
         const ScreenRect screen = rect.Screen();
         if (clip && Empty(Intersect(*clip, screen))) return;
-        auto item = [&](UIDraw::Kind kind, Color color) {
-            UIDraw d;
+        auto item = [&](UIDraw::Kind kind, Color color) -> UIDraw& {
+            UIDraw& d = out.Next();
             d.kind = kind;
-            d.path = object.Path();
+            object.PathInto(d.path);
             d.rect = screen;
             d.alpha = alpha;
             d.color = color;
@@ -69,30 +70,35 @@ struct Walk {
             return d;
         };
         if (const UIImage* image = object.GetComponent<UIImage>(); image && image->enabled()) {
-            UIDraw d = item(image->sprite().empty() ? UIDraw::Kind::Rect : UIDraw::Kind::Image, image->color());
+            UIDraw& d = item(image->sprite().empty() ? UIDraw::Kind::Rect : UIDraw::Kind::Image, image->color());
             d.sprite = image->sprite();
             d.greyed = image->greyed();
             d.fillAmount = image->fillAmount();
-            out.push_back(std::move(d));
+            d.text.clear();
+            d.fontSize = 14;
+            d.alignment = TextAlignment::UpperLeft;
+            d.wrap = true;
         }
         if (const UIText* text = object.GetComponent<UIText>(); text && text->enabled() && !text->text().empty()) {
-            UIDraw d = item(UIDraw::Kind::Text, text->color());
+            UIDraw& d = item(UIDraw::Kind::Text, text->color());
+            d.sprite.clear();
+            d.greyed = false;
+            d.fillAmount = 1;
             d.text = text->text();
             d.fontSize = text->fontSize();
             d.alignment = text->alignment();
             d.wrap = text->wrap();
-            out.push_back(std::move(d));
         }
     }
 };
 
 }  // namespace
 
-void AppendUIDrawList(const Runtime& runtime, std::vector<UIDraw>& out) {
-    Walk walk{out};
+void FillUIDrawList(const Runtime& runtime, std::vector<UIDraw>& out) {
+    Walk walk{draw_reuse::Refill<UIDraw>(out)};
     for (const SceneHandle scene : {runtime.activeSceneHandle(), kPersistentScene})
-        for (const GameObject* root : runtime.Roots(scene))
-            walk.Visit(*root, 1.0f, std::nullopt);
+        runtime.ForEachRoot(scene, [&walk](const GameObject& root) { walk.Visit(root, 1.0f, std::nullopt); });
+    walk.out.Finish();
 }
 
 }  // namespace engine

@@ -8,8 +8,8 @@ namespace engine {
 
 class Runtime;
 
-/// Appends the UI tree's draw list, in draw order (see `DrawSnapshot`). A scroll view (`PageSnapper`) clips its
-/// content to its rect like a `UIRectMask` does.
-void AppendUIDrawList(const Runtime& runtime, std::vector<UIDraw>& out);
+/// Fills `out` with the UI tree's draw list, in draw order (see `DrawSnapshot`), reusing the items already in it.
+/// A scroll view (`PageSnapper`) clips its content to its rect like a `UIRectMask` does.
+void FillUIDrawList(const Runtime& runtime, std::vector<UIDraw>& out);
 
 }  // namespace engine

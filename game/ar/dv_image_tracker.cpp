@@ -10,6 +10,7 @@
 #include "engine/core/runtime.h"
 #include "engine/platform/data_folders.h"
 #include "engine/platform/device.h"
+#include "engine/render/camera_background.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_center.h"
 
@@ -22,6 +23,13 @@ void DvImageTracker::Start() {
         PostCameraReady();
         return;
     }
+    // The picture the tracker sees fills the screen behind the scene.
+    auto* background = gameObject().AddComponent<engine::CameraBackground>();
+    background->source = [session = cameraBackgroundBehaviour] {
+        const engine::ar::CameraFrame& frame = session->Background();
+        if (frame.Empty()) return engine::CameraBackground::Frame{};
+        return engine::CameraBackground::Frame{frame.pixels.data(), frame.width, frame.height, session->FramesTaken()};
+    };
     // Tracking runs at the camera's pace: 60 frames per second without vertical sync.
     if (auto* device = runtime().FindService<engine::Device>()) {
         device->SetVSyncCount(0);

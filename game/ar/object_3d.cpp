@@ -9,6 +9,7 @@
 #include "engine/platform/device.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
+#include "engine/render/camera_background.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_center.h"
 
@@ -57,6 +58,14 @@ void Object3D::OnGameDataReady(DvSender, const DvPayload&) {
         return;
     }
     log.Info("Tracker initialization succeeded");
+    // This object is the preview surface: the front camera's picture on a quad the main camera shows.
+    auto* preview = gameObject().AddComponent<engine::CameraBackground>();
+    preview->placement = engine::CameraBackground::Placement::Surface;
+    preview->source = [session = session_] {
+        const engine::ar::CameraFrame& frame = session->Preview();
+        if (frame.Empty()) return engine::CameraBackground::Frame{};
+        return engine::CameraBackground::Frame{frame.pixels.data(), frame.width, frame.height, session->Frames()};
+    };
     if (auto* device = runtime().FindService<engine::Device>()) device->SetTargetFrameRate(60);
     session_->SetPreviewStarted(
         [this](const engine::ar::CameraFrame& preview, int rotation) { OnPreviewStarted(preview, rotation); });
@@ -91,16 +100,19 @@ void Object3D::OnPreviewStarted(const engine::ar::CameraFrame& preview, int rota
     const bool portrait = screen && screen->orientation() == engine::ScreenOrientation::Portrait;
     // A portrait screen is taller than wide, whatever size the window reported before it turned.
     if (portrait == (screenW > screenH)) std::swap(screenW, screenH);
+    // The preview is fitted into the screen whole, as it shows after its turn: a quarter turn swaps its sides.
+    const bool sideways = rotation % 180 != 0;
+    const float shownW = sideways ? h : w, shownH = sideways ? w : h;
     if (!portrait) {
-        const float k = w * screenH / (h * screenW);
-        if (mainCamera) mainCamera->orthographicSize = h / 2;
+        const float k = shownW * screenH / (shownH * screenW);
+        if (mainCamera) mainCamera->orthographicSize = shownH / 2;
         if (ARCamera) {
             ARCamera->rect = engine::ScreenRect{{(1 - k) / 2, 0}, {k, 1}};
             ARCamera->fieldOfView = fovy;
         }
     } else {
-        const float f = screenH / screenW * h / w;
-        if (mainCamera) mainCamera->orthographicSize = f * w / 2;
+        const float f = screenH / screenW * shownW / shownH;
+        if (mainCamera) mainCamera->orthographicSize = f * shownH / 2;
         if (ARCamera) {
             ARCamera->rect = engine::ScreenRect{{0, (1 - 1 / f) / 2}, {1, 1 / f}};
             ARCamera->fieldOfView = fovx;

@@ -1,6 +1,7 @@
 #include "game/scenes/city_scene.h"
 
 #include <optional>
+#include <algorithm>
 #include <string>
 
 #include "engine/animation/animation_library.h"
@@ -46,6 +47,27 @@ using engine::Runtime;
 using engine::Vec2;
 using gym_ui::Label;
 using gym_ui::Node;
+
+/// Shows what the minimap camera sees inside the minimap panel: its viewport follows the panel's map area as the
+/// panel slides in and out, and it draws nothing while the area is off the screen.
+class MinimapView : public engine::Component {
+public:
+    engine::Camera* camera = nullptr;
+    engine::UIRect* area = nullptr;
+
+protected:
+    void LateUpdate() override {
+        if (!camera || !area) return;
+        const Vec2 screen = camera->ScreenSize();
+        const engine::ScreenRect r = area->Screen();
+        const Vec2 lo{std::max(r.min.x, 0.0f), std::max(r.min.y, 0.0f)};
+        const Vec2 hi{std::min(r.max().x, screen.x), std::min(r.max().y, screen.y)};
+        const bool shown = area->gameObject().activeInHierarchy() && hi.x > lo.x && hi.y > lo.y;
+        camera->SetEnabled(shown);
+        if (shown)
+            camera->rect = {{lo.x / screen.x, lo.y / screen.y}, {(hi.x - lo.x) / screen.x, (hi.y - lo.y) / screen.y}};
+    }
+};
 
 /// A picture node with a colour.
 GameObject* Picture(Runtime& rt, GameObject* parent, const std::string& name, Vec2 position, Vec2 size,
@@ -177,11 +199,16 @@ void BuildHud(Runtime& rt, GameObject* canvas, VexorCoreGameBehaviour& level, Pl
     style::Type(&Label(rt, scores, "EnemiesIcon", "MUSUH", {60, 0}, {100, 60})->gameObject(), 22, style::kSun);
     level.score02 = Label(rt, scores, "Score02", "0", {160, 0}, {100, 60});
     style::Type(&level.score02->gameObject(), 30, style::kPanel);
-    gym_ui::Button(rt, hud, "MiniMapButton", "MAP", UIButtonID::MINI_MAP, 0, {460, 320}, {96, 72});
+    style::Button(gym_ui::Button(rt, hud, "MiniMapButton", "MAP", UIButtonID::MINI_MAP, 0, {460, 320}, {96, 72}),
+                  style::kSun, 24);
 
-    GameObject* minimap = Picture(rt, hud, "Minimap", {-838, 120}, {300, 300}, style::kNight);
+    // The minimap camera draws under the panel, which lets it show through.
+    GameObject* minimap =
+        Picture(rt, hud, "Minimap", {-838, 120}, {300, 300}, engine::Color{style::kNight.r, style::kNight.g,
+                                                                           style::kNight.b, 0.35f});
     minimap->AddComponent<MinimapBehaviour>();
     Label(rt, minimap, "Title", "PETA", {0, 130}, {280, 40});
+    Node(rt, minimap, "MapView", {0, -20}, {280, 250});
 
     // The boss bar, top centre, shown during a boss battle.
     GameObject* bar = Picture(rt, hud, "BossHealthBar", {120, 250}, {560, 90}, style::kShade);
@@ -270,6 +297,7 @@ void BuildLevel(Runtime& runtime, bool coloseum) {
         auto* top = minimapCamera->AddComponent<engine::Camera>();
         top->projection = engine::CameraProjection::Orthographic;
         top->orthographicSize = 40;
+        top->depth = 1;
         level->miniMapCamera = minimapCamera;
 
         GameObject* intro = runtime.CreateGameObject("IntroTimeline", world);
@@ -281,9 +309,14 @@ void BuildLevel(Runtime& runtime, bool coloseum) {
         level->playables = {intro};
 
         GameObject* canvas = runtime.CreateGameObject("Canvas");
-        canvas->AddComponent<engine::UIRect>()->SetSizeDelta(style::kScreen);
+        canvas->AddComponent<engine::UIRect>();
+        style::FitScreen(canvas);
         canvas->AddComponent<InputManagerBehaviour>();
         BuildHud(runtime, canvas, *level, *player);
+        auto* minimapView = canvas->AddComponent<MinimapView>();
+        minimapView->camera = top;
+        if (GameObject* area = canvas->FindChild("Hud")->FindChild("Minimap")->FindChild("MapView"))
+            minimapView->area = area->GetComponent<engine::UIRect>();
         level->infoText = gym_ui::BuildInfoTextPanel(runtime, canvas, "InfoText", {0, 160});
         level->resultPanel = coloseum ? BuildColloseumResults(runtime, canvas) : BuildCityResults(runtime, canvas);
         level->resumeButton =
@@ -293,6 +326,7 @@ void BuildLevel(Runtime& runtime, bool coloseum) {
         level->resumeButton->SetActive(false);
         level->mainMenuButton->SetActive(false);
         gym_ui::BuildPause(runtime, canvas, {580, 320}, style::kScreen);
+        style::Button(canvas->FindChild("PauseButton"), style::kSun, 32);
         ChangeSceneClosureBehaviour::Build(runtime, canvas);
         InformationWindowBehaviour::Build(runtime, canvas);
         return world;

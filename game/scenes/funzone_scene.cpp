@@ -36,6 +36,9 @@ constexpr const char* kFaceGuideController = R"({
   "transitions": [{"from": "IntroFrame", "to": "Pulse", "exitTime": 1}]
 })";
 
+/// The layer of the camera preview surface.
+constexpr int kPreviewLayer = 8;
+
 GameObject* PlainButton(engine::Runtime& rt, GameObject* parent, const std::string& name, const std::string& caption,
                         Vec2 position, Vec2 size, engine::Color face, std::function<void()> onClick) {
     GameObject* object = Node(rt, parent, name, position, size);
@@ -62,8 +65,13 @@ void BuildFunZoneScene(engine::Runtime& runtime) {
         mainCamera->projection = engine::CameraProjection::Orthographic;
         auto* arCamera = runtime.CreateGameObject("ARCamera")->AddComponent<engine::Camera>();
         arCamera->depth = 1;
+        // The masks are drawn over the preview, which only the main camera shows.
+        arCamera->clearFlags = engine::CameraClearFlags::Depth;
+        arCamera->cullingMask &= ~(1u << kPreviewLayer);
         GameObject* trackerRoot = runtime.CreateGameObject("FaceTracker");
-        auto* face = runtime.CreateGameObject("Preview", trackerRoot)->AddComponent<Object3D>();
+        GameObject* previewObject = runtime.CreateGameObject("Preview", trackerRoot);
+        previewObject->SetLayer(kPreviewLayer);
+        auto* face = previewObject->AddComponent<Object3D>();
         face->mainCamera = mainCamera;
         face->ARCamera = arCamera;
         face->anchor2D = runtime.CreateGameObject("Anchor2D");
@@ -71,7 +79,10 @@ void BuildFunZoneScene(engine::Runtime& runtime) {
         GameObject* head = runtime.CreateGameObject("Head", face->anchor3D);
 
         GameObject* canvas = runtime.CreateGameObject("Canvas");
-        canvas->AddComponent<engine::UIRect>()->SetSizeDelta(gym_ui::kPortrait);
+        auto* canvasRect = canvas->AddComponent<engine::UIRect>();
+        canvasRect->SetSizeDelta(gym_ui::kPortrait);
+        // The canvas covers the upright screen from its lower-left corner.
+        canvasRect->SetPivot({0, 0});
         auto* manager = runtime.CreateGameObject("FunzoneManager")->AddComponent<FunzoneManager>();
         manager->faceCID = FunZoneFaces();
         manager->headContainer = head;

@@ -15,6 +15,7 @@
 #include "game/core/information_window_behaviour.h"
 #include "game/loading/change_scene_closure_behaviour.h"
 #include "game/scenes/scan_kivets_scene.h"
+#include "game/scenes/scene_style.h"
 
 namespace vexor {
 namespace {
@@ -32,6 +33,7 @@ constexpr const char* kAimingFrameController = R"({
 }  // namespace
 
 ScanSceneParts BuildScanSceneParts(engine::Runtime& runtime) {
+    using engine::Vec2;
     ScanSceneParts parts;
     runtime.CreateGameObject("ARCamera")->AddComponent<DvImageTracker>();
     parts.targets = runtime.CreateGameObject("Targets");
@@ -57,6 +59,22 @@ ScanSceneParts BuildScanSceneParts(engine::Runtime& runtime) {
     runtime.CreateGameObject("Label", back)->AddComponent<engine::UIText>()->SetText("Kembali");
     back->AddComponent<engine::UIButton>()->onClick.AddListener(
         [] { DvNotificationCenter::instance().PostNotification(DvMessageCenter::UIBUTTON_BACK_BUTTON, nullptr); });
+
+    // Over the camera picture: the aiming frame's corners, its message under them and the back button.
+    style::FitScreen(parts.canvas);
+    style::Place(frame, {0, 20}, {600, 600});
+    for (const Vec2 corner : {Vec2{-1, -1}, Vec2{1, -1}, Vec2{-1, 1}, Vec2{1, 1}}) {
+        for (const bool across : {true, false}) {
+            engine::GameObject* bar = runtime.CreateGameObject("Corner", frame);
+            const Vec2 size = across ? Vec2{90, 10} : Vec2{10, 90};
+            style::Place(bar, {corner.x * (300 - size.x / 2), corner.y * (300 - size.y / 2)}, size);
+            style::Paint(bar, engine::Color::White());
+        }
+    }
+    style::Place(message, {0, -340}, {900, 60});
+    style::Type(message, 30, engine::Color::White());
+    style::Place(back, {-520, 300}, {200, 80});
+    style::Button(back, style::kBerry, 28, engine::Color::White());
     return parts;
 }
 
@@ -69,8 +87,8 @@ void AddImageTarget(engine::Runtime& runtime, ScanSceneParts& parts, const std::
 
 void FinishScanScene(engine::Runtime& runtime, ScanSceneParts& parts) {
     parts.objects->SetActive(false);
-    ChangeSceneClosureBehaviour::Build(runtime, parts.canvas);
-    InformationWindowBehaviour::Build(runtime, parts.canvas);
+    style::Curtain(&ChangeSceneClosureBehaviour::Build(runtime, parts.canvas)->gameObject());
+    style::InformationWindow(&InformationWindowBehaviour::Build(runtime, parts.canvas)->gameObject());
 }
 
 }  // namespace vexor

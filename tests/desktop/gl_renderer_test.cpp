@@ -10,12 +10,16 @@
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/render/camera.h"
+#include "engine/render/camera_background.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
+#include "engine/render/trail_renderer.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_text.h"
 #include "tests/desktop/xvfb.h"
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
@@ -46,6 +50,15 @@ protected:
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         auto texture = engine::DecodePng(bytes, "shot");
         return texture ? *texture : engine::Texture{};
+    }
+
+    /// A window of half the game's screen: everything at half scale.
+    static desktop::FrontEndSettings HalfScreenWindow() {
+        desktop::FrontEndSettings settings;
+        settings.width = 640;
+        settings.height = 360;
+        settings.vsync = false;
+        return settings;
     }
 
     static std::array<int, 3> At(const engine::Texture& t, int x, int y) {
@@ -135,6 +148,104 @@ TEST_F(GlRendererTest, AWideWindowLetterboxesTheScreenAndParticlesShow) {
             yellow += p[0] > 200 && p[1] > 200 && p[2] < 60 ? 1 : 0;
         }
     EXPECT_GT(yellow, 50) << "the particles in front of the camera";
+}
+
+TEST_F(GlRendererTest, ACameraPictureCoversTheScreenBehindADepthOnlyCameraAndFollowsNewFrames) {
+    // A 4 x 2 picture, BGR: its top row red, its bottom row green; later all blue.
+    std::vector<std::uint8_t> picture;
+    for (int i = 0; i < 4; ++i) picture.insert(picture.end(), {0, 0, 255});
+    for (int i = 0; i < 4; ++i) picture.insert(picture.end(), {0, 255, 0});
+    std::int64_t frameNumber = 1;
+    auto* background = runtime_.CreateGameObject("Background")->AddComponent<engine::CameraBackground>();
+    background->source = [&] { return engine::CameraBackground::Frame{picture.data(), 4, 2, frameNumber}; };
+    // A camera over it that clears only the depth: its cube shows on the picture.
+    engine::GameObject* cameraObject = runtime_.CreateGameObject("Camera");
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->clearFlags = engine::CameraClearFlags::Depth;
+    cameraObject->transform().SetPosition({0, 0, -5});
+    runtime_.CreateGameObject("Cube")->AddComponent<engine::MeshRenderer>()->color = engine::Color{1, 1, 1, 1};
+
+    desktop::DesktopFrontEnd frontEnd(runtime_, HalfScreenWindow());
+    ASSERT_TRUE(frontEnd.ok()) << frontEnd.error();
+    engine::Texture frame = Frame(frontEnd);
+    ASSERT_EQ(frame.width, 640);
+    // The 2:1 picture covers the 16:9 screen: cut at the sides, whole from top to bottom.
+    EXPECT_EQ(At(frame, 20, 20), (std::array<int, 3>{255, 0, 0})) << "the picture's top";
+    EXPECT_EQ(At(frame, 620, 340), (std::array<int, 3>{0, 255, 0})) << "the picture's bottom";
+    const auto cube = At(frame, 320, 180);
+    EXPECT_TRUE(cube[0] > 60 && cube[0] == cube[1] && cube[1] == cube[2]) << "the lit white cube in front";
+
+    // A new frame from the camera replaces the picture; without a picture the camera draws nothing there.
+    for (std::size_t i = 0; i < picture.size(); i += 3) picture[i] = 255, picture[i + 1] = 0, picture[i + 2] = 0;
+    ++frameNumber;
+    EXPECT_EQ(At(Frame(frontEnd), 20, 20), (std::array<int, 3>{0, 0, 255}));
+    background->source = [] { return engine::CameraBackground::Frame{}; };
+    EXPECT_EQ(At(Frame(frontEnd), 20, 20), (std::array<int, 3>{26, 41, 82})) << "the renderer's background";
+}
+
+TEST_F(GlRendererTest, AMovingObjectLeavesARibbonThatNarrowsToItsTail) {
+    engine::GameObject* cameraObject = runtime_.CreateGameObject("Camera");
+    cameraObject->AddComponent<engine::Camera>()->backgroundColor = engine::Color{0, 0, 0, 1};
+    cameraObject->transform().SetPosition({0, 0, -10});
+    engine::GameObject* comet = runtime_.CreateGameObject("Comet");
+    comet->transform().SetPosition({-4, 0, 0});
+    auto* trail = comet->AddComponent<engine::TrailRenderer>();
+    trail->time = 10;
+    trail->startWidth = 2;
+    trail->endWidth = 0;
+    trail->color = engine::Color{1, 0, 1, 1};
+
+    desktop::DesktopFrontEnd frontEnd(runtime_, HalfScreenWindow());
+    ASSERT_TRUE(frontEnd.ok()) << frontEnd.error();
+    // Left to right along y = 0.
+    for (int i = 0; i <= 40; ++i) {
+        comet->transform().SetPosition({-4 + 0.2f * static_cast<float>(i), 0, 0});
+        runtime_.Step(1.0 / 60);
+    }
+    const engine::Texture frame = Frame(frontEnd);
+    ASSERT_EQ(frame.width, 640);
+    const auto* camera = cameraObject->GetComponent<engine::Camera>();
+    auto pixel = [&](engine::Vec3 world) {
+        const engine::Vec3 p = camera->WorldToScreenPoint(world);
+        return At(frame, static_cast<int>(p.x / 2), 359 - static_cast<int>(p.y / 2));
+    };
+    const std::array<int, 3> magenta{255, 0, 255}, black{0, 0, 0};
+    EXPECT_EQ(pixel({3.5f, 0, 0}), magenta) << "near the object";
+    EXPECT_EQ(pixel({0, 0, 0}), magenta) << "the middle";
+    EXPECT_EQ(pixel({3.5f, 0.7f, 0}), magenta) << "wide near the object";
+    EXPECT_EQ(pixel({-3.5f, 0.7f, 0}), black) << "narrow at the tail";
+    EXPECT_EQ(pixel({0, 1.5f, 0}), black) << "nothing beyond its width";
+}
+
+TEST_F(GlRendererTest, DrawingAFrameLikeTheLastAllocatesNothing) {
+    engine::GameObject* cameraObject = runtime_.CreateGameObject("Camera");
+    cameraObject->AddComponent<engine::Camera>();
+    cameraObject->transform().SetPosition({0, 0, -10});
+    runtime_.CreateGameObject("Cube")->AddComponent<engine::MeshRenderer>();
+    runtime_.CreateGameObject("Sparks")->AddComponent<engine::ParticleSystem>();
+    std::vector<std::uint8_t> picture(8 * 8 * 3, 90);
+    auto* background = runtime_.CreateGameObject("Background")->AddComponent<engine::CameraBackground>();
+    std::int64_t frameNumber = 0;
+    // A camera that gives a new picture every frame.
+    background->source = [&] { return engine::CameraBackground::Frame{picture.data(), 8, 8, ++frameNumber}; };
+    engine::GameObject* canvas = runtime_.CreateGameObject("Canvas");
+    auto* rect = canvas->AddComponent<engine::UIRect>();
+    rect->SetPivot({0, 0});
+    rect->SetSizeDelta({1280, 720});
+    engine::GameObject* label = runtime_.CreateGameObject("Label", canvas);
+    label->AddComponent<engine::UIRect>()->SetSizeDelta({400, 100});
+    label->AddComponent<engine::UIImage>();
+    label->AddComponent<engine::UIText>()->SetText("Skor <b>120</b>");
+
+    desktop::DesktopFrontEnd frontEnd(runtime_, HalfScreenWindow());
+    ASSERT_TRUE(frontEnd.ok()) << frontEnd.error();
+    auto frames = [this](int n) {
+        for (int i = 0; i < n; ++i) runtime_.Step(1.0 / 60);
+    };
+    frames(30);  // textures, label and buffers made
+    const std::int64_t drawn = frontEnd.framesDrawn();
+    EXPECT_EQ(support::AllocationsDuring([&] { frames(10); }), 0u);
+    EXPECT_EQ(frontEnd.framesDrawn(), drawn + 10);
 }
 
 }  // namespace

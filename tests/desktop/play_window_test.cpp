@@ -61,6 +61,7 @@ constexpr Pixel kPanel{250, 245, 230};
 constexpr Pixel kLeaf{77, 189, 92};
 constexpr Pixel kInk{36, 31, 61};
 constexpr Pixel kWhite{255, 255, 255};
+constexpr Pixel kBerry{230, 82, 102};
 
 class PlayWindow : public ::testing::Test {
 protected:
@@ -176,6 +177,41 @@ TEST_F(PlayWindow, AReturningPlayerReachesTheMainMenuAndAClickOpensTheMapPanel) 
         EXPECT_TRUE(std::abs(p.r - p.g) < 8 && std::abs(p.g - p.b) < 8 && p.r > 100) << "map at " << x;
     }
     EXPECT_GT(Share(maps, 600, 560, 1280, 720, kSky), 0.98) << "nothing else on the panel's lower part";
+}
+
+TEST_F(PlayWindow, AScanSceneShowsThePictureOfItsCameraFileBehindItsControls) {
+    if (xvfb_.display().empty()) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
+    ASSERT_EQ(Run("demo --data-dir " + (folder_ / "player").string() + " --now \"2026-06-01 09:00:00\""), 0) << output_;
+    // The camera sees a card whose top half is magenta and bottom half teal.
+    constexpr Pixel kTop{230, 40, 200}, kBottom{20, 170, 150};
+    const fs::path card = folder_ / "card.ppm";
+    {
+        std::ofstream out(card, std::ios::binary);
+        out << "P6\n640 480\n255\n";
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const Pixel p = y < 240 ? kTop : kBottom;
+                out.put(static_cast<char>(p.r)).put(static_cast<char>(p.g)).put(static_cast<char>(p.b));
+            }
+    }
+    // "Scan Poster" on the main menu, then the close button of the safety message.
+    const std::string shots = "--camera-file " + card.string() + " --click 3.1:1060,360 --click 7.5:990,180" +
+                              " --screenshot-after 8.5 --out " + (folder_ / "scan.png").string();
+    ASSERT_EQ(Run(Play("player", shots)), 0) << output_;
+    EXPECT_EQ(output_.find("the game logged"), std::string::npos) << "the game logged errors while drawing:\n"
+                                                                  << output_;
+
+    const Shot scan = Picture("scan.png");
+    if (scan.width != 1280) return;
+    // The picture covers the screen the right way up (its 4:3 cut to 16:9 at the top and bottom)...
+    EXPECT_GT(Share(scan, 1000, 120, 1270, 340, kTop), 0.95) << "the picture's top half";
+    EXPECT_GT(Share(scan, 1000, 380, 1270, 710, kBottom), 0.95) << "the picture's bottom half";
+    EXPECT_GT(Share(scan, 440, 5, 840, 35, kTop), 0.95) << "the picture reaches the top edge";
+    // ...with the controls over it: the back button and the aiming frame's corners.
+    EXPECT_GT(Share(scan, 25, 25, 60, 95, kBerry), 0.95) << "the back button";
+    EXPECT_GT(Share(scan, 60, 45, 180, 75, kWhite), 0.05) << "its caption";
+    EXPECT_GT(Share(scan, 342, 42, 428, 48, kWhite), 0.95) << "the frame's upper-left corner";
+    EXPECT_GT(Share(scan, 852, 632, 938, 638, kWhite), 0.95) << "the frame's lower-right corner";
 }
 
 }  // namespace

@@ -1,72 +1,17 @@
 // Counts heap allocations made through operator new, to check that running tweens are stepped without any.
-// The replacement forms below are the whole family a standard library uses for ordinary (not over-aligned)
-// objects, so that every allocation and its release pass through the same pair.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-#include <new>
 
 #include "engine/core/runtime.h"
 #include "engine/ui/tween.h"
-
-// The replacements below take their memory from malloc and give it back with free, a matched pair; GCC sees only
-// "free on a pointer from operator new" and warns.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::size_t g_allocations = 0;
-bool g_counting = false;
-
-void* Allocate(std::size_t n) {
-    if (g_counting) ++g_allocations;
-    return std::malloc(n ? n : 1);
-}
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (void* p = Allocate(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return ::operator new(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    return Allocate(n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    return Allocate(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
+#include "tests/support/allocation_counter.h"
 
 namespace engine::test {
 namespace {
 
-std::size_t AllocationsDuring(const std::function<void()>& work) {
-    g_allocations = 0;
-    g_counting = true;
-    work();
-    g_counting = false;
-    return g_allocations;
-}
+using support::AllocationsDuring;
 
 TEST(TweenAllocation, SteppingRunningTweensAllocatesNothing) {
     Runtime rt;

@@ -14,6 +14,8 @@
 #include "engine/core/runtime.h"
 #include "engine/input/event_system.h"
 #include "engine/platform/screen.h"
+#include "engine/render/camera.h"
+#include "engine/render/draw_snapshot.h"
 #include "engine/ui/page_snapper.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_query.h"
@@ -130,6 +132,28 @@ protected:
     std::vector<bool> faceEvents;
     std::vector<int> poses;
 };
+
+TEST_F(FunZone, DrawsTheUprightCameraPictureAcrossThePortraitScreenWithTheMaskCameraOverIt) {
+    Enter();
+    // The camera's picture is the preview surface, drawn by the main camera only.
+    const engine::DrawSnapshot snapshot = engine::BuildDrawSnapshot(rt);
+    ASSERT_EQ(snapshot.cameraPictures.size(), 1u);
+    const engine::CameraPictureDraw& preview = snapshot.cameraPictures.front();
+    EXPECT_EQ(preview.placement, engine::CameraBackground::Placement::Surface);
+    ASSERT_NE(preview.picture, nullptr);
+    EXPECT_EQ(preview.picture->width, kW);
+    EXPECT_EQ(preview.picture->height, kH);
+    EXPECT_EQ(preview.picture->bgr, faceFrame.pixels);
+    const std::uint32_t bit = 1u << static_cast<unsigned>(preview.layer);
+    EXPECT_NE(face->mainCamera->cullingMask & bit, 0u);
+    EXPECT_EQ(face->ARCamera->cullingMask & bit, 0u);
+    EXPECT_EQ(face->ARCamera->clearFlags, engine::CameraClearFlags::Depth);
+    // The upright picture fills the portrait screen's width, and the mask camera covers just the picture.
+    const float shownHeight = 2 * face->mainCamera->orthographicSize;
+    EXPECT_NEAR(shownHeight * 720.0f / 1280.0f, float(kW), 0.5f);
+    EXPECT_NEAR(face->ARCamera->rect.size.y, float(kH) / shownHeight, 1e-4f);
+    EXPECT_NEAR(face->ARCamera->rect.min.y, (1 - face->ARCamera->rect.size.y) / 2, 1e-4f);
+}
 
 TEST_F(FunZone, StartsPortraitWithTheSafetyMessageAndTheFirstMaskOnTheTrackedHead) {
     Enter();

@@ -27,24 +27,26 @@ ROAD_WIDTH = 10
 ALTAR_SPOTS = 6
 
 # Template key -> (runtime template, data).
+# Each template's "colour" is the colour it is drawn in ("shape" where it is not a box).
 PICKUPS = {
-    "Milk UHT 115": {"itemType": 0, "respawnTime": 10},
-    "Milk UHT 190": {"itemType": 1, "respawnTime": 10},
-    "Milk Bottle": {"itemType": 2, "respawnTime": 10},
-    "Repair Kit": {"itemType": 3, "respawnTime": 20},
-    "Cow": {"itemType": 4, "respawnTime": 0},
+    "Milk UHT 115": {"itemType": 0, "respawnTime": 10, "colour": "#7ec8ff"},
+    "Milk UHT 190": {"itemType": 1, "respawnTime": 10, "colour": "#3f8efc"},
+    "Milk Bottle": {"itemType": 2, "respawnTime": 10, "colour": "#ffffff", "shape": "cylinder"},
+    "Repair Kit": {"itemType": 3, "respawnTime": 20, "colour": "#43c463"},
+    "Cow": {"itemType": 4, "respawnTime": 0, "colour": "#f4efe6"},
 }
 PROPS = {
-    "Traffic Cone": {"type": 0, "hitCount": 1, "size": [0.8, 1.2, 0.8]},
-    "Crate": {"type": 1, "hitCount": 1, "size": [1.6, 1.6, 1.6]},
-    "Kiosk": {"type": 2, "hitCount": 3, "size": [3.0, 3.0, 3.0]},
+    "Traffic Cone": {"type": 0, "hitCount": 1, "size": [0.8, 1.2, 0.8], "colour": "#ff8a1f", "shape": "cylinder"},
+    "Crate": {"type": 1, "hitCount": 1, "size": [1.6, 1.6, 1.6], "colour": "#c98b45"},
+    "Kiosk": {"type": 2, "hitCount": 3, "size": [3.0, 3.0, 3.0], "colour": "#e65a5a"},
 }
 SCENERY = {
-    "City Block": {"size": [30, 14, 30], "solid": True},
-    "Road": {"size": [ROAD_WIDTH, 0.1, GRID * BLOCKS + ROAD_WIDTH], "solid": False},
-    "Arena Wall": {"size": [4, 6, 120], "solid": True},
+    "City Block": {"size": [30, 14, 30], "solid": True, "colour": "#9fb4c9"},
+    "Road": {"size": [ROAD_WIDTH, 0.1, GRID * BLOCKS + ROAD_WIDTH], "solid": False, "colour": "#50555e"},
+    "Arena Wall": {"size": [4, 6, 120], "solid": True, "colour": "#c19a63"},
 }
-BUILDINGS = {"Gym Building": "GymBuilding"}
+BUILDINGS = {"Gym Building": ("GymBuilding", {"colour": "#ffb72b"})}
+ALTAR_COLOURS = {"BossAltarBuilding": "#9b4fd1", "MiniGameAltarBuilding": "#1fc1d6"}
 
 
 def templates():
@@ -52,10 +54,12 @@ def templates():
     rows = [(key, "CityPickup", data) for key, data in PICKUPS.items()]
     rows += [(key, "CityProp", data) for key, data in PROPS.items()]
     rows += [(key, "Scenery", data) for key, data in SCENERY.items()]
-    rows += [(key, name, {}) for key, name in BUILDINGS.items()]
+    rows += [(key, name, data) for key, (name, data) in BUILDINGS.items()]
     for word in sorted(set(MAP_WORDS.values())):
-        rows.append((f"Boss Altar {word}", "BossAltarBuilding", {"map": word}))
-        rows.append((f"Minigame_Altar {word}", "MiniGameAltarBuilding", {"map": word}))
+        rows.append((f"Boss Altar {word}", "BossAltarBuilding",
+                     {"map": word, "colour": ALTAR_COLOURS["BossAltarBuilding"]}))
+        rows.append((f"Minigame_Altar {word}", "MiniGameAltarBuilding",
+                     {"map": word, "colour": ALTAR_COLOURS["MiniGameAltarBuilding"]}))
     return rows
 
 

@@ -5,6 +5,8 @@
 #include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/color.h"
 #include "game/city/building_behaviour.h"
 #include "game/city/destructable_hit_behaviour.h"
 #include "game/city/item_pickup_behaviour.h"
@@ -49,26 +51,75 @@ engine::Vec3 ReadSize(const nlohmann::json& data, engine::Vec3 fallback) {
     return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
 }
 
+/// What a piece is drawn as: the template data's "colour" ("#rrggbb", else `fallback`) on a box, or on the
+/// data's "shape" ("cylinder", "sphere").
+struct Look {
+    engine::PrimitiveType shape = engine::PrimitiveType::Cube;
+    engine::Color colour;
+};
+
+Look ReadLook(engine::Runtime& rt, const engine::TemplateData& source, const nlohmann::json& data,
+              engine::Color fallback) {
+    Look look{engine::PrimitiveType::Cube, fallback};
+    if (const auto it = data.find("colour"); it != data.end()) {
+        const auto colour = it->is_string() ? engine::Color::FromHex(it->get<std::string>()) : std::nullopt;
+        if (colour)
+            look.colour = *colour;
+        else
+            rt.log().Error("content error: the colour of \"" + std::string(source.assetKey) +
+                           "\" is not \"#rrggbb\"");
+    }
+    const std::string shape = data.value("shape", "");
+    if (shape == "cylinder")
+        look.shape = engine::PrimitiveType::Cylinder;
+    else if (shape == "sphere")
+        look.shape = engine::PrimitiveType::Sphere;
+    else if (!shape.empty())
+        rt.log().Error("content error: the shape of \"" + std::string(source.assetKey) + "\" is unknown");
+    return look;
+}
+
+/// The drawn body of a piece: `size` across, standing on its object's origin (or, not `standing`, centred on it).
+void AddLook(engine::Runtime& rt, engine::GameObject* parent, engine::Vec3 size, const Look& look,
+             bool standing = true) {
+    engine::GameObject* object = rt.CreateGameObject("Look", parent);
+    object->transform().SetLocalPosition({0, standing ? size.y / 2 : 0, 0});
+    // The cylinder is two units high.
+    const float height = look.shape == engine::PrimitiveType::Cylinder ? size.y / 2 : size.y;
+    object->transform().SetLocalScale({size.x, height, size.z});
+    auto* mesh = object->AddComponent<engine::MeshRenderer>();
+    mesh->primitive = look.shape;
+    mesh->color = look.colour;
+}
+
 void AddBase(engine::Runtime& rt, engine::GameObject* building, engine::Vec3 size) {
     engine::GameObject* base = rt.CreateGameObject("Base", building);
     base->transform().SetLocalPosition({0, size.y / 2, 0});
     base->AddComponent<engine::BoxCollider>()->SetSize(size);
 }
 
-engine::GameObject* Plain(engine::Runtime& rt, const char* name, const char* tag, BuildingType type,
-                          engine::Vec3 size) {
+engine::GameObject* Plain(engine::Runtime& rt, const engine::TemplateData& source, const char* name, const char* tag,
+                          BuildingType type, engine::Vec3 size, engine::Color colour) {
     engine::GameObject* root = rt.CreateGameObject(name);
     root->SetTag(tag);
     auto* building = root->AddComponent<BuildingBehaviour>();
     building->buildingType = type;
     AddSensor(root);
     AddBase(rt, root, size);
+    AddLook(rt, root, size, ReadLook(rt, source, ReadData(rt, source), colour));
     return root;
 }
+
+constexpr engine::Color kAltarColour{0.61f, 0.31f, 0.82f, 1};
+constexpr engine::Color kMiniGameColour{0.12f, 0.76f, 0.84f, 1};
+constexpr engine::Color kGymColour{1.0f, 0.72f, 0.17f, 1};
+constexpr engine::Color kSceneryColour{0.62f, 0.71f, 0.79f, 1};
+constexpr engine::Color kPropColour{0.79f, 0.55f, 0.27f, 1};
+constexpr engine::Color kPickupColour{0.49f, 0.78f, 1.0f, 1};
 }  // namespace
 
 void RegisterCityTemplates(engine::Runtime& runtime) {
-    runtime.RegisterTemplate("BossAltarBuilding", [](engine::Runtime& rt) {
+    runtime.RegisterTemplate("BossAltarBuilding", [](engine::Runtime& rt, const engine::TemplateData& source) {
         engine::GameObject* root = rt.CreateGameObject("BossAltar");
         root->SetTag("BossAltar");
         auto* altar = root->AddComponent<BossAltarBuildingBehaviour>();
@@ -83,20 +134,24 @@ void RegisterCityTemplates(engine::Runtime& runtime) {
         altar->altarClips = {LoadedClip("city_altar_alert"), LoadedClip("city_altar_open"), LoadedClip("city_altar_hum")};
         AddSensor(root);
         AddBase(rt, root, {6, 2, 6});
+        AddLook(rt, root, {6, 2, 6}, ReadLook(rt, source, ReadData(rt, source), kAltarColour));
         return root;
     });
-    runtime.RegisterTemplate("MiniGameAltarBuilding", [](engine::Runtime& rt) {
-        return Plain(rt, "MiniGameAltar", "MiniGameAltar", BuildingType::MINIGAME_ALTAR, {6, 2, 6});
+    runtime.RegisterTemplate("MiniGameAltarBuilding", [](engine::Runtime& rt, const engine::TemplateData& source) {
+        return Plain(rt, source, "MiniGameAltar", "MiniGameAltar", BuildingType::MINIGAME_ALTAR, {6, 2, 6},
+                     kMiniGameColour);
     });
-    runtime.RegisterTemplate("GymBuilding", [](engine::Runtime& rt) {
-        return Plain(rt, "GymBuilding", "GymBuilding", BuildingType::BRIVANTA_GYM, {16, 10, 12});
+    runtime.RegisterTemplate("GymBuilding", [](engine::Runtime& rt, const engine::TemplateData& source) {
+        return Plain(rt, source, "GymBuilding", "GymBuilding", BuildingType::BRIVANTA_GYM, {16, 10, 12}, kGymColour);
     });
     // Scenery: {"size": [x, y, z], "solid": bool}; solid pieces (buildings, walls) carve the navmesh, flat ones
     // (roads) do not.
     runtime.RegisterTemplate("Scenery", [](engine::Runtime& rt, const engine::TemplateData& source) {
         const nlohmann::json data = ReadData(rt, source);
         engine::GameObject* root = rt.CreateGameObject("Scenery");
-        if (data.value("solid", true)) AddBase(rt, root, ReadSize(data, {8, 6, 8}));
+        const engine::Vec3 size = ReadSize(data, {8, 6, 8});
+        if (data.value("solid", true)) AddBase(rt, root, size);
+        AddLook(rt, root, size, ReadLook(rt, source, data, kSceneryColour));
         return root;
     });
     // A pickup: {"itemType": 0..6, "respawnTime": s}; the player takes it by walking into its volume.
@@ -109,6 +164,8 @@ void RegisterCityTemplates(engine::Runtime& runtime) {
         volume->SetIsTrigger(true);
         engine::GameObject* item = rt.CreateGameObject("Item", root);
         item->transform().SetLocalPosition({0, 1, 0});
+        // The pack floats at the height of the robot's chest; the look hides with the item when taken.
+        AddLook(rt, item, {0.7f, 1.0f, 0.7f}, ReadLook(rt, source, data, kPickupColour));
         auto* pickup = root->AddComponent<ItemPickupBehaviour>();
         const int type = data.value("itemType", 0);
         pickup->itemType = static_cast<PickupItemType>(type >= 0 && type <= 6 ? type : 0);
@@ -135,6 +192,7 @@ void RegisterCityTemplates(engine::Runtime& runtime) {
         auto* sensor = prop->AddComponent<engine::BoxCollider>();
         sensor->SetSize(size * 1.2f);
         sensor->SetIsTrigger(true);
+        AddLook(rt, prop, size, ReadLook(rt, source, data, kPropColour), /*standing=*/false);
         auto* hit = prop->AddComponent<DestructableHitBehaviour>();
         const int type = data.value("type", 0);
         hit->type = static_cast<DestructableType>(type >= 0 && type <= 2 ? type : 0);

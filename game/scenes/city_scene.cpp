@@ -1,11 +1,12 @@
 #include "game/scenes/city_scene.h"
 
-#include <optional>
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "engine/animation/animation_library.h"
 #include "engine/animation/timeline_player.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"  // the enemy manager owns one
 #include "engine/core/runtime.h"
@@ -255,6 +256,13 @@ std::string EnemyOf(const std::string& scene) {
     return "ENY_CRAWLER";
 }
 
+/// The ground's colour: pavement in the city, grass in the country side and the colosseum, sand in the desert.
+engine::Color GroundColour(const std::string& scene) {
+    if (scene == "VexorCoreGame_Level1") return {0.66f, 0.68f, 0.66f, 1};
+    if (scene == "VexorCoreGame_Level3") return {0.80f, 0.66f, 0.45f, 1};
+    return {0.49f, 0.73f, 0.36f, 1};
+}
+
 void BuildLevel(Runtime& runtime, bool coloseum) {
     RegisterCityTemplates(runtime);
     runtime.Build([&] {
@@ -263,6 +271,10 @@ void BuildLevel(Runtime& runtime, bool coloseum) {
         GameObject* ground = runtime.CreateGameObject("Ground", city);
         ground->transform().SetPosition({0, -0.5f, 0});
         ground->AddComponent<engine::BoxCollider>()->SetSize({kGroundSize, 1, kGroundSize});
+        GameObject* groundLook = runtime.CreateGameObject("Look", ground);
+        groundLook->transform().SetLocalScale({kGroundSize, 1, kGroundSize});
+        auto* groundMesh = groundLook->AddComponent<engine::MeshRenderer>();
+        groundMesh->color = GroundColour(runtime.activeScene().name);
         auto* surface = world->AddComponent<engine::NavMeshSurface>();
         // Half-metre cells are fine enough for the city's streets and keep the build quick.
         surface->settings.cellSize = 0.5f;

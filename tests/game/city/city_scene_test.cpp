@@ -9,6 +9,7 @@
 #include "engine/animation/animation_library.h"
 #include "engine/core/game_object.h"
 #include "engine/nav/nav_mesh_surface.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/nav/navigation.h"
 #include "engine/nav/static_collider_geometry.h"
 #include "engine/ui/ui_query.h"
@@ -99,6 +100,11 @@ TEST_F(CitySceneTest, TheGeneratedMapsStandWithTheirFacilitiesPickupsPropsAndANa
         std::vector<DestructableHitBehaviour*> props;
         city->GetComponentsInChildren(props, true);
         EXPECT_GE(props.size(), 6u);
+        // Everything the map places is drawn: the ground, blocks, roads, props, pickups, altars and the gym.
+        std::vector<engine::MeshRenderer*> looks;
+        city->GetComponentsInChildren(looks, true);
+        EXPECT_GE(looks.size(), pickups.size() + props.size() + 5);
+        EXPECT_FALSE(Logged("colour of")) << "every template's colour reads";
         auto* surface = rt.Find("World")->GetComponent<engine::NavMeshSurface>();
         ASSERT_NE(surface, nullptr);
         EXPECT_NE(surface->navMesh(), nullptr);

@@ -25,6 +25,7 @@ GRID = 48          # distance between two road centre lines
 BLOCKS = 4         # city blocks per side (roads = BLOCKS + 1)
 ROAD_WIDTH = 10
 ALTAR_SPOTS = 6
+COLOSSEUM_STAR_SCORES = [130, 260, 390]
 
 # Template key -> (runtime template, data).
 # Each template's "colour" is the colour it is drawn in ("shape" where it is not a box).
@@ -167,7 +168,8 @@ def colosseum_layout():
     for k in range(6):
         key = list(PROPS)[k % len(PROPS)]
         p.add(key, key, (-45 + k * 18, 0, 20 if k % 2 else -20))
-    return {"stageMap": p.items}
+    # The run scores that give one, two and three stars: ten, twenty and thirty enemies' worth.
+    return {"stageMap": p.items, "starScores": COLOSSEUM_STAR_SCORES}
 
 
 def layouts():

@@ -41,6 +41,18 @@ std::optional<MapDataSO> MapDataSO::FromJson(std::string_view json, std::string*
             if (o.objectName.empty()) throw std::runtime_error("an entry without \"objectName\"");
             map.stageMap.push_back(std::move(o));
         }
+        if (const auto stars = root.find("starScores"); stars != root.end()) {
+            if (!stars->is_array() || stars->size() != 3)
+                throw std::runtime_error("\"starScores\" needs three scores");
+            for (const auto& score : *stars) {
+                if (!score.is_number_integer() || score.get<long long>() < 0 || score.get<long long>() > 1000000000)
+                    throw std::runtime_error("a star score is not a whole number from 0");
+                const int value = score.get<int>();
+                if (!map.starScores.empty() && value <= map.starScores.back())
+                    throw std::runtime_error("star scores must rise");
+                map.starScores.push_back(value);
+            }
+        }
         return map;
     } catch (const std::exception& e) {
         if (error) *error = e.what();

@@ -187,6 +187,7 @@ engine::Routine VexorCoreGameBehaviour::SystemInitialization() {
                               "; the level is laid out empty");
         map.emplace();
     }
+    if (!map->starScores.empty()) coloseumStarScores = map->starScores;
     if (buildingManager)
         buildingManager->PopulateBuidings(*map, isColoseum);
     else

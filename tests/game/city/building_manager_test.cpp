@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game/city/map_data_so.h"
+
 #include <set>
 
 #include "level_fixture.h"
@@ -191,6 +193,25 @@ TEST_F(BuildingsTest, ALockedBossOffersTheScanAndFacilitiesLeadToTheMapsGames) {
         EXPECT_EQ(Last(DvMessageCenter::HACKNSLASH_BROADCAST_CHANGE_LEVEL)->ValueOr(std::string()), c.target);
         EXPECT_FALSE(master->coreMapStatus.buidingDatas[c.slot].canUse);
         Wait(1.1);
+    }
+}
+
+TEST(MapLayout, StarScoresAreThreeRisingWholeNumbersWhenGiven) {
+    constexpr const char* kEntry = R"({"objectName":"PlayerSpawn","templateKey":"Spawn Point"})";
+    auto layout = [&](const std::string& stars) {
+        return std::string(R"({"stageMap":[)") + kEntry + "]" + (stars.empty() ? "" : R"(,"starScores":)" + stars) +
+               "}";
+    };
+    std::string error;
+    const auto plain = MapDataSO::FromJson(layout(""), &error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_TRUE(plain->starScores.empty()) << "a city map has none";
+    const auto rated = MapDataSO::FromJson(layout("[130,260,390]"), &error);
+    ASSERT_TRUE(rated) << error;
+    EXPECT_EQ(rated->starScores, (std::vector<int>{130, 260, 390}));
+    for (const char* bad : {"[130,260]", "[130,130,390]", "[-1,260,390]", "[1.5,260,390]", "\"130\"", "[1,2,3,4]"}) {
+        EXPECT_FALSE(MapDataSO::FromJson(layout(bad), &error)) << bad;
+        EXPECT_NE(error.find("star"), std::string::npos) << bad << ": " << error;
     }
 }
 

@@ -153,6 +153,7 @@ void Runtime::TeardownComponent(Component& c) {
     routines_.StopOwnedBy(&c);
     if (c.destroyed_) return;
     c.destroyed_ = true;
+    sweepPending_ = true;
     if (c.awoken_) Guarded(&c, "OnDestroy", [&] { c.OnDestroy(); });
     for (std::size_t i = 0; i < destroyedHooks_.size(); ++i) {
         auto hook = destroyedHooks_[i].second;  // A hook may add or remove hooks.
@@ -181,6 +182,7 @@ void Runtime::Teardown(GameObject& object) {
         for (std::size_t k = 0; k < o->components_.size(); ++k) TeardownComponent(*o->components_[k]);
         o->destroyed_ = true;
     }
+    sweepPending_ = true;
     RemoveFromParent(object);
 }
 
@@ -521,6 +523,9 @@ void Runtime::FinishFrame() {
     std::erase_if(timedDestroys_, [this](const TimedDestroy& t) { return time_.time >= t.at || t.object.expired(); });
 
     ProcessDestroys();
+    std::erase_if(hooks_, [](const FrameHook& h) { return !h.hook; });
+    if (!sweepPending_) return;  // nothing went: no need to walk every object
+    sweepPending_ = false;
 
     // Free what went this frame: component lists first, then the objects that own them.
     std::erase_if(components_, [](Component* c) { return c->destroyed_; });
@@ -532,7 +537,6 @@ void Runtime::FinishFrame() {
         if (o->destroyed_) graveyard_.push_back(o);
     std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->destroyed_; });
     graveyard_.clear();
-    std::erase_if(hooks_, [](const FrameHook& h) { return !h.hook; });
 }
 
 }  // namespace engine

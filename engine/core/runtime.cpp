@@ -466,8 +466,10 @@ void Runtime::Step() {
     }
     std::erase_if(pendingStart_, [](Component* c) { return c->started_ || c->removed_; });
 
-    auto runPhase = [this](void (Component::*method)(), const char* name) {
-        phaseBuffer_.assign(components_.begin(), components_.end());
+    auto runPhase = [this](void (Component::*method)(), const char* name, unsigned char idle) {
+        phaseBuffer_.clear();
+        for (Component* c : components_)
+            if (!(c->idlePhases_ & idle)) phaseBuffer_.push_back(c);
         for (Component* c : phaseBuffer_)
             if (c->started_ && c->enabledNow_ && !c->removed_) Guarded(c, name, [c, method] { (c->*method)(); });
     };
@@ -484,7 +486,7 @@ void Runtime::Step() {
             ++steps;
             // Physics-step code reads the frame time: during fixed steps it is the fixed step.
             time_.deltaTime = time_.fixedDeltaTime;
-            runPhase(&Component::FixedUpdate, "FixedUpdate");
+            runPhase(&Component::FixedUpdate, "FixedUpdate", Component::kIdleFixedUpdate);
             RunHooks(FramePhase::FixedStep);
             time_.deltaTime = frameDelta;
         }
@@ -492,10 +494,10 @@ void Runtime::Step() {
     }
 
     RunHooks(FramePhase::BeforeUpdate);
-    runPhase(&Component::Update, "Update");
+    runPhase(&Component::Update, "Update", Component::kIdleUpdate);
     routines_.StepFrame();
     RunHooks(FramePhase::AfterUpdate);
-    runPhase(&Component::LateUpdate, "LateUpdate");
+    runPhase(&Component::LateUpdate, "LateUpdate", Component::kIdleLateUpdate);
     routines_.StepEndOfFrame();
     RunHooks(FramePhase::EndOfFrame);
 

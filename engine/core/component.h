@@ -56,9 +56,10 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The frame methods a class leaves alone tell the runtime so the first time they run, and it calls them no more.
+    virtual void FixedUpdate() { idlePhases_ |= kIdleFixedUpdate; }
+    virtual void Update() { idlePhases_ |= kIdleUpdate; }
+    virtual void LateUpdate() { idlePhases_ |= kIdleLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -73,6 +74,8 @@ private:
     bool enabledNow_ = false;  ///< Between its OnEnable and OnDisable.
     bool removed_ = false;     ///< Destroyed, or queued for destruction.
     bool destroyed_ = false;
+    static constexpr unsigned char kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
+    unsigned char idlePhases_ = 0;  ///< Frame methods of this class that do nothing.
 };
 
 }  // namespace engine

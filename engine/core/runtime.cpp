@@ -153,6 +153,7 @@ void Runtime::TeardownComponent(Component& c) {
     routines_.StopOwnedBy(&c);
     if (c.destroyed_) return;
     c.destroyed_ = true;
+    sweepPending_ = true;
     if (c.awoken_) Guarded(&c, "OnDestroy", [&] { c.OnDestroy(); });
     for (std::size_t i = 0; i < destroyedHooks_.size(); ++i) {
         auto hook = destroyedHooks_[i].second;  // A hook may add or remove hooks.
@@ -181,6 +182,7 @@ void Runtime::Teardown(GameObject& object) {
         for (std::size_t k = 0; k < o->components_.size(); ++k) TeardownComponent(*o->components_[k]);
         o->destroyed_ = true;
     }
+    sweepPending_ = true;
     RemoveFromParent(object);
 }
 
@@ -464,8 +466,10 @@ void Runtime::Step() {
     }
     std::erase_if(pendingStart_, [](Component* c) { return c->started_ || c->removed_; });
 
-    auto runPhase = [this](void (Component::*method)(), const char* name) {
-        phaseBuffer_.assign(components_.begin(), components_.end());
+    auto runPhase = [this](void (Component::*method)(), const char* name, unsigned char idle) {
+        phaseBuffer_.clear();
+        for (Component* c : components_)
+            if (!(c->idlePhases_ & idle)) phaseBuffer_.push_back(c);
         for (Component* c : phaseBuffer_)
             if (c->started_ && c->enabledNow_ && !c->removed_) Guarded(c, name, [c, method] { (c->*method)(); });
     };
@@ -482,7 +486,7 @@ void Runtime::Step() {
             ++steps;
             // Physics-step code reads the frame time: during fixed steps it is the fixed step.
             time_.deltaTime = time_.fixedDeltaTime;
-            runPhase(&Component::FixedUpdate, "FixedUpdate");
+            runPhase(&Component::FixedUpdate, "FixedUpdate", Component::kIdleFixedUpdate);
             RunHooks(FramePhase::FixedStep);
             time_.deltaTime = frameDelta;
         }
@@ -490,10 +494,10 @@ void Runtime::Step() {
     }
 
     RunHooks(FramePhase::BeforeUpdate);
-    runPhase(&Component::Update, "Update");
+    runPhase(&Component::Update, "Update", Component::kIdleUpdate);
     routines_.StepFrame();
     RunHooks(FramePhase::AfterUpdate);
-    runPhase(&Component::LateUpdate, "LateUpdate");
+    runPhase(&Component::LateUpdate, "LateUpdate", Component::kIdleLateUpdate);
     routines_.StepEndOfFrame();
     RunHooks(FramePhase::EndOfFrame);
 
@@ -521,6 +525,9 @@ void Runtime::FinishFrame() {
     std::erase_if(timedDestroys_, [this](const TimedDestroy& t) { return time_.time >= t.at || t.object.expired(); });
 
     ProcessDestroys();
+    std::erase_if(hooks_, [](const FrameHook& h) { return !h.hook; });
+    if (!sweepPending_) return;  // nothing went: no need to walk every object
+    sweepPending_ = false;
 
     // Free what went this frame: component lists first, then the objects that own them.
     std::erase_if(components_, [](Component* c) { return c->destroyed_; });
@@ -532,7 +539,6 @@ void Runtime::FinishFrame() {
         if (o->destroyed_) graveyard_.push_back(o);
     std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->destroyed_; });
     graveyard_.clear();
-    std::erase_if(hooks_, [](const FrameHook& h) { return !h.hook; });
 }
 
 }  // namespace engine

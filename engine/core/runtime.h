@@ -239,6 +239,8 @@ private:
     double lastClock_ = 0;
     double fixedAccumulator_ = 0;
     bool inFrame_ = false;
+    /// Something was destroyed since the last frame's end, so its lists want sweeping.
+    bool sweepPending_ = false;
 
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
     std::vector<std::shared_ptr<GameObject>> objects_;

@@ -84,40 +84,39 @@ bool Planning(unsigned char targetState) {
 void OverlapResolver::Run(dtCrowd& crowd, const NavMesh::Impl& mesh) {
     constexpr int kPasses = 4;
     const int count = crowd.getAgentCount();
-    order.clear();
+    agents.clear();
     float reachMax = 0;
     for (int i = 0; i < count; ++i)
         if (const dtCrowdAgent* ag = crowd.getAgent(i); ag->active) {
-            order.push_back(i);
+            agents.push_back({ag->npos[0], ag->npos[1], ag->npos[2], ag->params.radius, ag->params.height, i});
             reachMax = std::max(reachMax, 2 * ag->params.radius);
         }
-    if (order.size() < 2) return;
+    if (agents.size() < 2) return;
     push.assign(static_cast<std::size_t>(count) * 2, 0.0f);
     moved.assign(static_cast<std::size_t>(count), 0);
     bool movedAny = false;
     for (int pass = 0; pass < kPasses; ++pass) {
         // Sweep along x: only agents closer than the largest reach in x can overlap.
-        std::sort(order.begin(), order.end(), [&crowd](int a, int b) {
-            const float xa = crowd.getAgent(a)->npos[0], xb = crowd.getAgent(b)->npos[0];
-            return xa < xb || (xa == xb && a < b);
+        std::sort(agents.begin(), agents.end(), [](const Agent& a, const Agent& b) {
+            return a.x < b.x || (a.x == b.x && a.index < b.index);
         });
         std::fill(push.begin(), push.end(), 0.0f);
         bool overlap = false;
-        for (std::size_t m = 0; m < order.size(); ++m) {
-            const int i = order[m];
-            const dtCrowdAgent* a = crowd.getAgent(i);
-            for (std::size_t n = m + 1; n < order.size(); ++n) {
-                const int j = order[n];
-                const dtCrowdAgent* b = crowd.getAgent(j);
-                const float dx = a->npos[0] - b->npos[0];
+        for (std::size_t m = 0; m < agents.size(); ++m) {
+            const Agent& a = agents[m];
+            const auto i = static_cast<std::size_t>(a.index);
+            for (std::size_t n = m + 1; n < agents.size(); ++n) {
+                const Agent& b = agents[n];
+                const auto j = static_cast<std::size_t>(b.index);
+                const float dx = a.x - b.x;
                 if (-dx >= reachMax) break;
-                const float dz = a->npos[2] - b->npos[2];
-                const float reach = a->params.radius + b->params.radius;
+                const float dz = a.z - b.z;
+                const float reach = a.radius + b.radius;
                 const float d2 = dx * dx + dz * dz;
                 // The crowd's own pass leaves slight overlaps; only real ones cost another pass.
                 const float slop = 0.95f * reach;
                 if (d2 >= slop * slop) continue;
-                if (std::fabs(a->npos[1] - b->npos[1]) >= std::max(a->params.height, b->params.height)) continue;
+                if (std::fabs(a.y - b.y) >= std::max(a.height, b.height)) continue;
                 float nx = 1, nz = 0, d = std::sqrt(d2);
                 if (d > 1e-4f) {
                     nx = dx / d;
@@ -126,28 +125,30 @@ void OverlapResolver::Run(dtCrowd& crowd, const NavMesh::Impl& mesh) {
                     d = 0;  // on top of each other: apart along x
                 }
                 const float half = (reach - d) * 0.5f;  // fully apart, not just out of the slop
-                push[static_cast<std::size_t>(i) * 2] += nx * half;
-                push[static_cast<std::size_t>(i) * 2 + 1] += nz * half;
-                push[static_cast<std::size_t>(j) * 2] -= nx * half;
-                push[static_cast<std::size_t>(j) * 2 + 1] -= nz * half;
+                push[i * 2] += nx * half;
+                push[i * 2 + 1] += nz * half;
+                push[j * 2] -= nx * half;
+                push[j * 2 + 1] -= nz * half;
                 overlap = true;
             }
         }
         if (!overlap) break;
-        for (int i : order) {
-            const float px = push[static_cast<std::size_t>(i) * 2], pz = push[static_cast<std::size_t>(i) * 2 + 1];
+        for (Agent& a : agents) {
+            const auto i = static_cast<std::size_t>(a.index);
+            const float px = push[i * 2], pz = push[i * 2 + 1];
             if (px == 0 && pz == 0) continue;
-            dtCrowdAgent* ag = crowd.getEditableAgent(i);
-            ag->npos[0] += px;
-            ag->npos[2] += pz;
-            moved[static_cast<std::size_t>(i)] = 1;
+            a.x += px;
+            a.z += pz;
+            moved[i] = 1;
             movedAny = true;
         }
     }
     if (!movedAny) return;
-    for (int i : order) {
-        if (!moved[static_cast<std::size_t>(i)]) continue;
-        dtCrowdAgent* ag = crowd.getEditableAgent(i);
+    for (const Agent& a : agents) {
+        if (!moved[static_cast<std::size_t>(a.index)]) continue;
+        dtCrowdAgent* ag = crowd.getEditableAgent(a.index);
+        ag->npos[0] = a.x;
+        ag->npos[2] = a.z;
         const float target[3] = {ag->npos[0], ag->npos[1], ag->npos[2]};
         ag->corridor.movePosition(target, mesh.query, &mesh.filter);
         dtVcopy(ag->npos, ag->corridor.getPos());

@@ -18,7 +18,12 @@ namespace engine {
 
 /// Pushes apart every pair of crowd agents that overlap after a crowd step (see nav_crowd.cpp).
 struct OverlapResolver {
-    std::vector<int> order;
+    /// An active agent's position and size, copied out of the crowd for the passes.
+    struct Agent {
+        float x, y, z, radius, height;
+        int index;
+    };
+    std::vector<Agent> agents;
     std::vector<float> push;
     std::vector<unsigned char> moved;
     void Run(dtCrowd& crowd, const NavMesh::Impl& mesh);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -117,11 +119,29 @@ private:
 template <class Listener, class Object, class Call>
 void ForEachListener(Object& object, Call&& call) {
     if (object.IsDestroyed()) return;
-    std::vector<Listener*> listeners;
-    for (const auto& c : object.components())
-        if (auto* l = dynamic_cast<Listener*>(c.get()); l && c->isActiveAndEnabled()) listeners.push_back(l);
-    for (Listener* l : listeners)
+    // An object has a listener or two: the list lives on the stack unless it is long.
+    constexpr std::size_t kInline = 8;
+    Listener* first[kInline]{};
+    std::vector<Listener*> rest;
+    std::size_t count = 0;
+    // Whether a class implements `Listener` is known once per class: most components do not, and asking the
+    // language's cast for each component of each object on each event costs more than the events themselves.
+    thread_local std::unordered_map<const std::type_info*, bool> implements;
+    for (const auto& c : object.components()) {
+        const Component& component = *c;
+        const auto [known, fresh] = implements.try_emplace(&typeid(component), false);
+        if (fresh) known->second = dynamic_cast<Listener*>(c.get()) != nullptr;
+        if (!known->second) continue;
+        if (auto* l = dynamic_cast<Listener*>(c.get()); l && c->isActiveAndEnabled()) {
+            if (count < kInline) first[count] = l;
+            else rest.push_back(l);
+            ++count;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Listener* l = i < kInline ? first[i] : rest[i - kInline];
         if (dynamic_cast<const Component*>(l)->isActiveAndEnabled()) call(*l);
+    }
 }
 
 }  // namespace engine::physics_detail

@@ -86,6 +86,15 @@ struct QueryFilter {
 
 class OverlapFilter;
 
+/// The library's tree broad phase, with the boxes of moving objects padded: an object that moves stays within its
+/// padded box for several steps, and only then re-enters the tree and searches it for new pairs. A crowd of
+/// enemies with wide detection volumes would otherwise search every other volume on almost every step.
+class PaddedBroadphase : public btDbvtBroadphase {
+public:
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+};
+
 struct WorldImpl {
     explicit WorldImpl(Runtime& runtime);
     ~WorldImpl();
@@ -93,7 +102,7 @@ struct WorldImpl {
     Runtime& runtime;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    PaddedBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::unique_ptr<OverlapFilter> filter;

@@ -35,6 +35,26 @@ private:
     const WorldImpl& world_;
 };
 
+void PaddedBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                               btDispatcher* dispatcher) {
+    // The box the proxy holds is the padded one: while the object's box stays inside it, nothing changes (the
+    // library still sees an update, which keeps the proxy among the moving ones).
+    const btVector3& heldMin = proxy->m_aabbMin;
+    const btVector3& heldMax = proxy->m_aabbMax;
+    const bool inside = heldMin.x() <= aabbMin.x() && heldMin.y() <= aabbMin.y() && heldMin.z() <= aabbMin.z() &&
+                        aabbMax.x() <= heldMax.x() && aabbMax.y() <= heldMax.y() && aabbMax.z() <= heldMax.z();
+    if (inside) {
+        const btVector3 keptMin = heldMin, keptMax = heldMax;
+        btDbvtBroadphase::setAabb(proxy, keptMin, keptMax, dispatcher);
+        return;
+    }
+    // A tenth of the object's largest side, at least half a unit and at most 2 units, on every side.
+    const btVector3 size = aabbMax - aabbMin;
+    const btScalar pad = std::clamp(size[size.maxAxis()] * btScalar(0.1), btScalar(0.5), btScalar(2));
+    const btVector3 padding(pad, pad, pad);
+    btDbvtBroadphase::setAabb(proxy, aabbMin - padding, aabbMax + padding, dispatcher);
+}
+
 namespace {
 
 constexpr float kTouchDistance = 0.01f;

@@ -158,8 +158,7 @@ void BuildChainReactionScene(engine::Runtime& runtime) {
         manager->SFXPlayer = runtime.CreateGameObject("SFX", managerObject)->AddComponent<engine::AudioSource>();
         manager->SFXClips = {gym_ui::LoadedClip(runtime, "gym_tick"), gym_ui::LoadedClip(runtime, "gym_end")};
 
-        engine::GameObject* canvas = runtime.CreateGameObject("Canvas");
-        canvas->AddComponent<engine::UIRect>()->SetSizeDelta(gym_ui::kPortrait);
+        engine::GameObject* canvas = gym_ui::Canvas(runtime, gym_ui::kPortrait);
         // The touch surface first, so that every HUD element lies above it.
         auto* pointer = Node(runtime, canvas, "TouchArea", {}, gym_ui::kPortrait)->AddComponent<PuzzlePointer>();
         pointer->camera = camera;

@@ -29,8 +29,8 @@ void BuildDanceScene(engine::Runtime& runtime) {
     using gym_ui::Label;
     using gym_ui::Node;
     runtime.Build([&] {
-        engine::GameObject* canvas = runtime.CreateGameObject("Canvas");
-        canvas->AddComponent<engine::UIRect>()->SetSizeDelta(gym_ui::kPortrait);
+        gym_ui::PoseCamera(runtime);
+        engine::GameObject* canvas = gym_ui::Canvas(runtime, gym_ui::kPortrait);
 
         engine::GameObject* managerObject = runtime.CreateGameObject("VexorDanceManager");
         auto* manager = managerObject->AddComponent<VexorDanceManager>();

@@ -25,6 +25,10 @@ namespace gym_ui {
 inline constexpr engine::Vec2 kPortrait{720, 1280};
 inline constexpr engine::Vec2 kLandscape{1280, 720};
 
+/// A gym scene's canvas of `screen` units (portrait or landscape), covering the screen from its lower-left corner.
+engine::GameObject* Canvas(engine::Runtime& rt, engine::Vec2 screen);
+/// The camera that shows the robot's pose model standing in the middle of the scene, over the sky.
+void PoseCamera(engine::Runtime& rt);
 engine::GameObject* Node(engine::Runtime& rt, engine::GameObject* parent, const std::string& name,
                          engine::Vec2 position = {}, engine::Vec2 size = {});
 engine::UIText* Label(engine::Runtime& rt, engine::GameObject* parent, const std::string& name, const std::string& text,

@@ -59,8 +59,8 @@ void BuildPumpUpScene(engine::Runtime& runtime) {
     using gym_ui::Label;
     using gym_ui::Node;
     runtime.Build([&] {
-        engine::GameObject* canvas = runtime.CreateGameObject("Canvas");
-        canvas->AddComponent<engine::UIRect>()->SetSizeDelta(gym_ui::kLandscape);
+        gym_ui::PoseCamera(runtime);
+        engine::GameObject* canvas = gym_ui::Canvas(runtime, gym_ui::kLandscape);
 
         engine::GameObject* managerObject = runtime.CreateGameObject("VexorPumpUpManager");
         auto* manager = managerObject->AddComponent<VexorPumpUpManager>();

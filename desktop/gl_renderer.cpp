@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include "desktop/particle_field.h"
@@ -428,16 +429,28 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
         UiQuad(0, 0, g.settings.reference.x, g.settings.reference.y, du, 1 - dv, 1 - du, dv);
     }
 
-    // The world, camera by camera.
-    glUseProgram(g.worldProgram);
-    for (const engine::CameraDraw& camera : snapshot.cameras) {
+    // The world seen by one camera, in its viewport; `clip` (screen units) narrows what it may touch.
+    auto drawWorld = [&](const engine::CameraDraw& camera, const std::optional<engine::ScreenRect>& clip) {
         const engine::ScreenRect area{{camera.viewport.min.x * unit.x, camera.viewport.min.y * unit.y},
                                       {camera.viewport.size.x * unit.x, camera.viewport.size.y * unit.y}};
         int x = 0, y = 0, w = 0, h = 0;
         fit_.ReferenceToViewport(area, x, y, w, h);
-        if (w <= 0 || h <= 0) continue;
+        if (w <= 0 || h <= 0) return;
+        glUseProgram(g.worldProgram);
         glViewport(x, y, w, h);
-        glScissor(x, y, w, h);
+        int sx = x, sy = y, sw = w, sh = h;
+        if (clip) {
+            int cx = 0, cy = 0, cw = 0, ch = 0;
+            fit_.ReferenceToViewport({{clip->min.x * unit.x, clip->min.y * unit.y},
+                                      {clip->size.x * unit.x, clip->size.y * unit.y}},
+                                     cx, cy, cw, ch);
+            sx = std::max(x, cx);
+            sy = std::max(y, cy);
+            sw = std::min(x + w, cx + cw) - sx;
+            sh = std::min(y + h, cy + ch) - sy;
+            if (sw <= 0 || sh <= 0) return;
+        }
+        glScissor(sx, sy, sw, sh);
         if (camera.clearColor) {
             glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -581,15 +594,30 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);
-    }
+    };
+    for (const engine::CameraDraw& camera : snapshot.cameras)
+        if (!camera.inUI) drawWorld(camera, std::nullopt);
 
     // The UI over everything, in reference units.
-    glViewport(fit_.viewportX(), fit_.viewportY(), fit_.viewportWidth(), fit_.viewportHeight());
-    glUseProgram(g.uiProgram);
-    glUniform2f(g.uiReference, g.settings.reference.x, g.settings.reference.y);
-    glBindVertexArray(g.uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+    auto beginUI = [&] {
+        glViewport(fit_.viewportX(), fit_.viewportY(), fit_.viewportWidth(), fit_.viewportHeight());
+        glUseProgram(g.uiProgram);
+        glUniform2f(g.uiReference, g.settings.reference.x, g.settings.reference.y);
+        glBindVertexArray(g.uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+    };
+    beginUI();
     auto drawItem = [&](const engine::UIDraw& item, bool screenUnits) {
+        if (item.kind == engine::UIDraw::Kind::Camera) {
+            // A camera shown among the UI draws its world here, over what the UI drew so far.
+            for (const engine::CameraDraw& camera : snapshot.cameras) {
+                if (!camera.inUI || camera.path != item.camera) continue;
+                drawWorld(camera, item.clip);
+                break;
+            }
+            beginUI();
+            return;
+        }
         const engine::Vec2 k = screenUnits ? unit : engine::Vec2{1, 1};
         const engine::ScreenRect r{{item.rect.min.x * k.x, item.rect.min.y * k.y},
                                    {item.rect.size.x * k.x, item.rect.size.y * k.y}};

@@ -234,6 +234,9 @@ def main():
     # The menu's own artwork: milk glasses by energy, the deck's detail card and the leaderboard's row background.
     menu_art = [texture(f"SUSU_GELAS_{n}", 32, 40) for n in range(4)]
     menu_art += [texture("DECK_DETAIL_BG", 155, 86), texture("LEADERBOARD_ROW", 208, 12)]
+    # The power-up cards' frames, normal and special.
+    menu_art += [texture(f"POWERUP_{part}{kind}", 64, 64)
+                 for part in ["SELECT", "BG", "NAME", "DETAIL"] for kind in ["", "_SPECIAL"]]
     import make_funzone  # noqa: E402 (it reads this module's helpers)
     funzone_art = make_funzone.write_all(out)
     poses = [template(f"{cid}_POSE", "PoseModel", "pose", cid) for cid in [c[0] for c in robots] + fighting_bosses]

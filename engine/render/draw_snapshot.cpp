@@ -115,6 +115,20 @@ void BuildDrawSnapshot(const Runtime& runtime, DrawSnapshot& snapshot) {
     draw_reuse::StableSortInPlace(snapshot.cameras, [](const CameraDraw& d) { return d.depth; });
     draw_reuse::StableSortInPlace(snapshot.sprites, [](const SpriteDraw& d) { return d.sortingOrder; });
     FillUIDrawList(runtime, snapshot.ui);
+    for (CameraDraw& camera : snapshot.cameras)
+        camera.inUI = false;
+    for (const UIDraw& item : snapshot.ui) {
+        if (item.kind != UIDraw::Kind::Camera) continue;
+        for (CameraDraw& camera : snapshot.cameras) {
+            if (camera.path != item.camera || camera.inUI) continue;
+            camera.inUI = true;
+            camera.viewport = item.rect;
+            // Both projections scale x by 1 / aspect against y: the view's own shape keeps the picture unstretched.
+            if (item.rect.size.x > 0 && item.rect.size.y > 0)
+                camera.projection(0, 0) = camera.projection(1, 1) * item.rect.size.y / item.rect.size.x;
+            break;
+        }
+    }
 }
 
 }  // namespace engine

@@ -32,6 +32,9 @@ struct CameraDraw {
     bool orthographic = false;
     /// False: the camera clears only the depth, keeping what was drawn before it.
     bool clearColor = true;
+    /// Shown by a UI camera view: the camera draws at that view's item of the UI draw list (its viewport is the
+    /// view's rect), not with the other cameras before the UI.
+    bool inUI = false;
 };
 
 /// A live camera picture: behind everything over the whole screen, or a surface the cameras draw.
@@ -93,6 +96,7 @@ struct UIDraw {
         Rect,   ///< an image without a sprite: a plain coloured rectangle
         Image,  ///< a sprite, tinted
         Text,   ///< rich text, tags kept as written
+        Camera, ///< what the camera `camera` sees, drawn into `rect` at this point of the UI
     };
     Kind kind = Kind::Rect;
     std::string path;
@@ -115,6 +119,9 @@ struct UIDraw {
     float fontSize = 14;
     TextAlignment alignment = TextAlignment::UpperLeft;
     bool wrap = true;
+
+    // Camera views: the camera's path (the `path` of its entry in `DrawSnapshot::cameras`).
+    std::string camera;
 };
 
 /// A plain record of what a renderer needs to draw one frame. Built on the main thread from the live scene; it

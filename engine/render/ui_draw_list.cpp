@@ -4,7 +4,9 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
+#include "engine/render/camera.h"
 #include "engine/render/draw_reuse.h"
+#include "engine/render/ui_camera_view.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/page_snapper.h"
 #include "engine/ui/ui_image.h"
@@ -67,6 +69,7 @@ struct Walk {
             d.color = color;
             d.color.a *= alpha;
             d.clip = clip;
+            d.camera.clear();
             return d;
         };
         if (const UIImage* image = object.GetComponent<UIImage>(); image && image->enabled()) {
@@ -78,6 +81,16 @@ struct Walk {
             d.fontSize = 14;
             d.alignment = TextAlignment::UpperLeft;
             d.wrap = true;
+        }
+        if (const UICameraView* view = object.GetComponent<UICameraView>(); view && view->enabled()) {
+            if (const Camera* camera = view->camera(); camera && camera->isActiveAndEnabled()) {
+                UIDraw& d = item(UIDraw::Kind::Camera, Color::White());
+                camera->gameObject().PathInto(d.camera);
+                d.sprite.clear();
+                d.greyed = false;
+                d.fillAmount = 1;
+                d.text.clear();
+            }
         }
         if (const UIText* text = object.GetComponent<UIText>(); text && text->enabled() && !text->text().empty()) {
             UIDraw& d = item(UIDraw::Kind::Text, text->color());

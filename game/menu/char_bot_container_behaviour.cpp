@@ -17,11 +17,24 @@ CharBotContainerBehaviour* CharBotContainerBehaviour::Build(engine::Runtime& run
     runtime.Build([&] {
         engine::GameObject* root = runtime.CreateGameObject(name, parent);
         root->AddComponent<engine::UIRect>();
+        // The row's face, behind its parts.
+        root->AddComponent<engine::UIImage>()->SetColor(engine::Color{1, 1, 1, 0.85f});
         item = root->AddComponent<CharBotContainerBehaviour>();
         item->button = root->AddComponent<engine::UIButton>();
-        item->charImage = runtime.CreateGameObject("Picture", root)->AddComponent<engine::UIImage>();
-        item->susuImage = runtime.CreateGameObject("Susu", root)->AddComponent<engine::UIImage>();
-        item->charName = runtime.CreateGameObject("Name", root)->AddComponent<engine::UIText>();
+        // A row: the picture at the left, the name beside it, the milk glass at the right end.
+        auto part = [&](const char* child, engine::Vec2 from, engine::Vec2 to) {
+            engine::GameObject* object = runtime.CreateGameObject(child, root);
+            auto* rect = object->AddComponent<engine::UIRect>();
+            rect->SetAnchors(from, to);
+            rect->SetSizeDelta({0, 0});
+            return object;
+        };
+        item->charImage = part("Picture", {0.02f, 0.06f}, {0.32f, 0.94f})->AddComponent<engine::UIImage>();
+        item->susuImage = part("Susu", {0.84f, 0.15f}, {0.97f, 0.85f})->AddComponent<engine::UIImage>();
+        item->charName = part("Name", {0.35f, 0}, {0.83f, 1})->AddComponent<engine::UIText>();
+        item->charName->SetAlignment(engine::TextAlignment::MiddleLeft);
+        item->charName->SetFontSize(28);
+        item->charName->SetColor(engine::Color{0.14f, 0.12f, 0.24f, 1});
         item->charImage->SetGreyed(true);
         item->button->SetInteractable(false);
         return root;

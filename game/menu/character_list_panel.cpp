@@ -18,6 +18,16 @@
 
 namespace vexor {
 
+namespace {
+
+void FillParent(engine::UIRect& rect) {
+    rect.SetAnchors({0, 0}, {1, 1});
+    rect.SetPivot({0.5f, 0.5f});
+    rect.SetSizeDelta({0, 0});
+}
+
+}  // namespace
+
 std::vector<std::vector<std::string>> LayOutCharacterPages(const std::vector<std::string>& ids, std::size_t perPage) {
     std::vector<std::vector<std::string>> pages;
     if (ids.empty() || perPage == 0) return pages;
@@ -68,12 +78,19 @@ void CharacterListPanel::BuildPages(
     const auto layout = LayOutCharacterPages(ids, kItemsPerPage);
     for (std::size_t p = 0; p < layout.size(); ++p) {
         engine::GameObject* page = runtime().CreateGameObject("Page" + std::to_string(p), content);
-        page->AddComponent<engine::UIRect>();
+        FillParent(*page->AddComponent<engine::UIRect>());
         pages_.push_back(page->Ref());
-        for (const std::string& id : layout[p]) {
-            const CharacterData* character = master->GetCharData(id);
+        for (std::size_t row = 0; row < layout[p].size(); ++row) {
+            const CharacterData* character = master->GetCharData(layout[p][row]);
             if (!character) continue;
-            CharBotContainerBehaviour* item = CharBotContainerBehaviour::Build(runtime(), page, character->charName);
+            CharBotContainerBehaviour* item =
+                CharBotContainerBehaviour::Build(runtime(), page, character->charName);
+            // The page's rows from the top, a quarter of the page each, with a gap between them.
+            auto* rect = item->gameObject().GetComponent<engine::UIRect>();
+            const float top = 1.0f - static_cast<float>(row) / static_cast<float>(kItemsPerPage);
+            rect->SetAnchors({0, top - 1.0f / static_cast<float>(kItemsPerPage)}, {1, top});
+            rect->SetSizeDelta({-16, -12});
+            const std::string& id = layout[p][row];
             setup(*item, *character);
             items_[id] = item;
         }

@@ -17,23 +17,39 @@ PowerUPItemBehaviour* PowerUPItemBehaviour::Build(engine::Runtime& runtime, engi
     PowerUPItemBehaviour* item = nullptr;
     runtime.Build([&] {
         engine::GameObject* root = runtime.CreateGameObject(name, parent);
-        root->AddComponent<engine::UIRect>();
+        // A card is a page of its list: it fills the list's view.
+        auto* card = root->AddComponent<engine::UIRect>();
+        card->SetAnchors({0, 0}, {1, 1});
+        card->SetSizeDelta({-40, -40});
         item = root->AddComponent<PowerUPItemBehaviour>();
         item->button = root->AddComponent<engine::UIButton>();
-        auto image = [&](const char* child) {
-            return runtime.CreateGameObject(child, root)->AddComponent<engine::UIImage>();
+        // The card's parts, placed as fractions of the card (which fills its page): the picture above, the name
+        // and detail bands below it, the milk glass in the upper right corner; the selection frame rims the card.
+        auto part = [&](const char* child, engine::Vec2 from, engine::Vec2 to, engine::Vec2 grow = {0, 0}) {
+            engine::GameObject* object = runtime.CreateGameObject(child, root);
+            auto* rect = object->AddComponent<engine::UIRect>();
+            rect->SetAnchors(from, to);
+            rect->SetSizeDelta(grow);
+            return object;
         };
-        auto text = [&](const char* child) {
-            return runtime.CreateGameObject(child, root)->AddComponent<engine::UIText>();
+        auto image = [&](const char* child, engine::Vec2 from, engine::Vec2 to, engine::Vec2 grow = {0, 0}) {
+            return part(child, from, to, grow)->AddComponent<engine::UIImage>();
         };
-        item->selectionFrame = image("SelectionFrame");
-        item->background = image("Background");
-        item->charImage = image("Picture");
-        item->nameFrame = image("NameFrame");
-        item->nameText = text("Name");
-        item->susuImage = image("Susu");
-        item->detailFrame = image("DetailFrame");
-        item->detailText = text("Detail");
+        auto text = [&](const char* child, engine::Vec2 from, engine::Vec2 to) {
+            return part(child, from, to)->AddComponent<engine::UIText>();
+        };
+        item->selectionFrame = image("SelectionFrame", {0, 0}, {1, 1}, {16, 16});
+        item->background = image("Background", {0, 0}, {1, 1});
+        item->charImage = image("Picture", {0.15f, 0.40f}, {0.85f, 0.95f});
+        item->nameFrame = image("NameFrame", {0.05f, 0.27f}, {0.95f, 0.38f});
+        item->nameText = text("Name", {0.05f, 0.27f}, {0.95f, 0.38f});
+        item->susuImage = image("Susu", {0.80f, 0.80f}, {0.96f, 0.97f});
+        item->detailFrame = image("DetailFrame", {0.05f, 0.04f}, {0.95f, 0.25f});
+        item->detailText = text("Detail", {0.05f, 0.04f}, {0.95f, 0.25f});
+        for (engine::UIText* label : {item->nameText, item->detailText})
+            label->SetAlignment(engine::TextAlignment::MiddleCenter);
+        item->nameText->SetFontSize(30);
+        item->detailText->SetFontSize(26);
         return root;
     });
     return item;

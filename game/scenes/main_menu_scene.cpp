@@ -5,6 +5,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
+#include "engine/render/camera.h"
+#include "engine/render/ui_camera_view.h"
 #include "engine/ui/page_snapper.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_image.h"
@@ -114,6 +116,7 @@ engine::PageSnapper* Pages(Runtime& rt, GameObject* panel, engine::SnapAxis axis
     auto* snapper = view->AddComponent<engine::PageSnapper>();
     snapper->axis = axis;
     snapper->content = Node(rt, view, "Content");
+    style::Fill(snapper->content);
     return snapper;
 }
 
@@ -148,7 +151,19 @@ GameObject* BuildCharacterPanel(Runtime& rt, GameObject* canvas) {
     controller->levelText = Label(rt, panel, "Level", "");
     controller->expBar = Node(rt, panel, "ExpBar")->AddComponent<engine::UISlider>();
     controller->expBar->SetRange(0, 100);
+    GameObject* up = Button(rt, panel, "Up", "\u25B2");
+    GameObject* down = Button(rt, panel, "Down", "\u25BC");
+    controller->snapper->previousButton = up->GetComponent<engine::UIButton>();
+    controller->snapper->nextButton = down->GetComponent<engine::UIButton>();
+    // The chosen robot's pose stands at the world's origin; a camera of the panel looks at it from the front, and
+    // the panel's pose view shows that camera among the panel's parts.
     controller->modelContainer = rt.CreateGameObject("PoseContainer", panel);
+    GameObject* eye = rt.CreateGameObject("PoseCamera", panel);
+    eye->transform().SetLocalPosition({0, 1.05f, -4.6f});
+    auto* camera = eye->AddComponent<engine::Camera>();
+    camera->fieldOfView = 36;
+    camera->clearFlags = engine::CameraClearFlags::Depth;
+    Node(rt, panel, "PoseView")->AddComponent<engine::UICameraView>()->SetCamera(camera);
     const auto param = UIButtonID::GAMEPARAM_SELECT;
     Button(rt, panel, "Play", "Mulai", param, 0);
     Button(rt, panel, "Scan", "Scan Kivets", param, 1);
@@ -261,17 +276,23 @@ void LayOutMenu(Runtime& rt, GameObject* canvas) {
 
     GameObject* characters = canvas->FindChild("CharacterPanel");
     style::Fill(characters);
-    style::Place(characters->FindChild("Pages"), {-330, 0}, {380, 600});
+    style::Place(characters->FindChild("Pages"), {-330, -40}, {380, 560});
     style::Paint(characters->FindChild("Pages"), engine::Color{1, 1, 1, 0.15f});
-    style::Place(characters->FindChild("Name"), {230, 200}, {640, 80});
-    style::Type(characters->FindChild("Name"), 48, style::kSun);
-    style::Place(characters->FindChild("Level"), {230, 130}, {640, 56});
-    style::Type(characters->FindChild("Level"), 30, engine::Color::White());
-    style::Place(characters->FindChild("ExpBar"), {230, 80}, {520, 24});
+    style::Place(characters->FindChild("Up"), {-90, 120}, {72, 72});
+    style::Button(characters->FindChild("Up"), style::kSun, 32);
+    style::Place(characters->FindChild("Down"), {-90, -200}, {72, 72});
+    style::Button(characters->FindChild("Down"), style::kSun, 32);
+    style::Place(characters->FindChild("Name"), {290, 285}, {640, 70});
+    style::Type(characters->FindChild("Name"), 46, style::kSun);
+    style::Place(characters->FindChild("Level"), {290, 228}, {640, 44});
+    style::Type(characters->FindChild("Level"), 28, engine::Color::White());
+    style::Place(characters->FindChild("ExpBar"), {290, 192}, {520, 18});
     style::Paint(characters->FindChild("ExpBar"), style::kNight);
-    style::Place(characters->FindChild("Play"), {130, -200}, {320, 110});
+    style::Place(characters->FindChild("PoseView"), {290, -20}, {560, 370});
+    style::Paint(characters->FindChild("PoseView"), engine::Color{1, 1, 1, 0.12f});
+    style::Place(characters->FindChild("Play"), {170, -280}, {320, 96});
     style::Button(characters->FindChild("Play"), style::kLeaf, 44, engine::Color::White());
-    style::Place(characters->FindChild("Scan"), {450, -200}, {260, 110});
+    style::Place(characters->FindChild("Scan"), {480, -280}, {260, 96});
     style::Button(characters->FindChild("Scan"), style::kSun, 28);
     LayOutBack(characters);
 

@@ -63,6 +63,21 @@ constexpr Pixel kInk{36, 31, 61};
 constexpr Pixel kWhite{255, 255, 255};
 constexpr Pixel kBerry{230, 82, 102};
 
+/// The share of the pixels in a box whose hue is `colour`'s at any brightness (lighting scales all channels alike).
+double HueShare(const Shot& shot, int x0, int y0, int x1, int y1, Pixel colour, double tolerance = 0.1) {
+    int hits = 0, all = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++all) {
+            const Pixel p = shot.At(x, y);
+            if (p.r < 40 || p.g < 20 || p.b < 20) continue;
+            const double rg = static_cast<double>(p.r) / p.g, gb = static_cast<double>(p.g) / p.b;
+            const double wantRg = static_cast<double>(colour.r) / colour.g;
+            const double wantGb = static_cast<double>(colour.g) / colour.b;
+            hits += std::abs(rg - wantRg) < tolerance * wantRg && std::abs(gb - wantGb) < tolerance * wantGb ? 1 : 0;
+        }
+    return all ? static_cast<double>(hits) / all : 0;
+}
+
 class PlayWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -212,6 +227,38 @@ TEST_F(PlayWindow, AScanSceneShowsThePictureOfItsCameraFileBehindItsControls) {
     EXPECT_GT(Share(scan, 60, 45, 180, 75, kWhite), 0.05) << "its caption";
     EXPECT_GT(Share(scan, 342, 42, 428, 48, kWhite), 0.95) << "the frame's upper-left corner";
     EXPECT_GT(Share(scan, 852, 632, 938, 638, kWhite), 0.95) << "the frame's lower-right corner";
+}
+
+TEST_F(PlayWindow, TheSelectionPanelsShowTheirPowerUpCardsRobotListAndTheChosenRobotsPoseModel) {
+    if (xvfb_.display().empty()) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
+    ASSERT_EQ(Run("demo --data-dir " + (folder_ / "player").string() + " --now \"2026-06-01 09:00:00\""), 0) << output_;
+    // "Main", the first map, the power-up panel, then "Main tanpa Power Up" into the robot panel.
+    const std::string shots = "--click 3.1:310,330 --click 5.5:220,340 --screenshot-after 7.5 --out " +
+                              (folder_ / "powerups.png").string() + " --click 8:850,660 --screenshot-after 10 --out " +
+                              (folder_ / "robots.png").string();
+    ASSERT_EQ(Run(Play("player", shots)), 0) << output_;
+    EXPECT_EQ(output_.find("the game logged"), std::string::npos) << "the game logged errors while drawing:\n"
+                                                                  << output_;
+
+    const Shot powerUps = Picture("powerups.png");
+    if (powerUps.width != 1280) return;
+    // The first card fills the list's view with its pictures; the arrow to the next card beside it.
+    EXPECT_LT(Share(powerUps, 440, 100, 840, 560, kSky), 0.02) << "the card covers the list's view";
+    EXPECT_LT(Share(powerUps, 440, 100, 840, 560, Pixel{120, 150, 225}), 0.05) << "not the bare list background";
+    EXPECT_GT(Share(powerUps, 930, 290, 1010, 370, kSun), 0.8) << "the next arrow";
+
+    const Shot robots = Picture("robots.png");
+    if (robots.width != 1280) return;
+    // The list's first page: one row with its picture and the robot's name in ink; the rest of the page is empty.
+    EXPECT_GT(Share(robots, 250, 150, 430, 230, kInk), 0.04) << "the first row's name";
+    EXPECT_LT(Share(robots, 136, 134, 244, 246, Pixel{233, 237, 250}), 0.5) << "the first row's picture";
+    EXPECT_GT(Share(robots, 130, 300, 490, 660, Pixel{72, 116, 207}), 0.95) << "no further rows on that page";
+    // The chosen robot (the first pick, Unit Beta) stands in the pose view in its model's colour.
+    constexpr Pixel kUnitBeta{218, 159, 128};
+    const double pose = HueShare(robots, 660, 200, 1200, 560, kUnitBeta);
+    EXPECT_GT(pose, 0.04) << "the pose model";
+    EXPECT_LT(pose, 0.6) << "a figure, not a filled box";
+    EXPECT_LT(HueShare(robots, 130, 300, 490, 660, kUnitBeta), 0.001) << "the model stays in its view";
 }
 
 }  // namespace

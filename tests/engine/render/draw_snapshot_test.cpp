@@ -8,6 +8,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/ui_camera_view.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/page_snapper.h"
 #include "engine/ui/ui_image.h"
@@ -185,6 +186,57 @@ TEST(UIDrawList, APageSnapperClipsItsPagesToTheView) {
     const DrawSnapshot next = BuildDrawSnapshot(rt);
     ASSERT_EQ(next.ui.size(), 1u);
     EXPECT_EQ(next.ui[0].sprite, "POWER_CHR_TWO");
+}
+
+TEST(UIDrawList, ACameraViewShowsItsCameraAtItsPlaceInTheUIInItsRectAndShape) {
+    Runtime rt;
+    GameObject* canvas = rt.CreateGameObject("Canvas");
+    AddRect(canvas, {640, 360}, {1280, 720});
+    GameObject* eye = rt.CreateGameObject("PoseCamera");
+    auto* camera = eye->AddComponent<Camera>();
+    camera->clearFlags = CameraClearFlags::Depth;
+    rt.CreateGameObject("Main Camera")->AddComponent<Camera>();
+    GameObject* under = rt.CreateGameObject("Under", canvas);
+    AddRect(under, {0, 0}, {1280, 720});
+    under->AddComponent<UIImage>();
+    GameObject* view = rt.CreateGameObject("PoseView", canvas);
+    AddRect(view, {200, 0}, {400, 200});
+    view->AddComponent<UIImage>();
+    view->AddComponent<UICameraView>()->SetCamera(camera);
+    GameObject* over = rt.CreateGameObject("Over", canvas);
+    AddRect(over, {0, 0}, {100, 100});
+    over->AddComponent<UIImage>();
+
+    const DrawSnapshot s = BuildDrawSnapshot(rt);
+    // Under, the view's own picture, the camera, then what lies over it.
+    ASSERT_EQ(s.ui.size(), 4u);
+    EXPECT_EQ(s.ui[1].path, "Canvas/PoseView");
+    EXPECT_EQ(s.ui[2].kind, UIDraw::Kind::Camera);
+    EXPECT_EQ(s.ui[2].camera, "PoseCamera");
+    EXPECT_EQ(s.ui[3].path, "Canvas/Over");
+    ASSERT_EQ(s.cameras.size(), 2u);
+    const CameraDraw& shown = s.cameras[0].path == "PoseCamera" ? s.cameras[0] : s.cameras[1];
+    const CameraDraw& main = s.cameras[0].path == "PoseCamera" ? s.cameras[1] : s.cameras[0];
+    EXPECT_TRUE(shown.inUI);
+    EXPECT_FALSE(main.inUI);
+    EXPECT_EQ(shown.viewport.min, (Vec2{640, 260}));
+    EXPECT_EQ(shown.viewport.size, (Vec2{400, 200}));
+    // The picture keeps its shape: x is scaled for the view's 2:1, not the screen's 16:9.
+    EXPECT_NEAR(shown.projection(1, 1) / shown.projection(0, 0), 2.0f, 1e-5f);
+    EXPECT_NEAR(main.projection(1, 1) / main.projection(0, 0), 1280.0f / 720.0f, 1e-5f);
+
+    // A disabled camera, or one that is gone, shows nothing; the view's own picture stays.
+    camera->SetEnabled(false);
+    const DrawSnapshot off = BuildDrawSnapshot(rt);
+    ASSERT_EQ(off.ui.size(), 3u);
+    EXPECT_EQ(off.ui[1].kind, UIDraw::Kind::Rect);
+    EXPECT_EQ(off.ui[2].path, "Canvas/Over");
+    camera->SetEnabled(true);
+    rt.DestroyImmediate(eye);
+    const DrawSnapshot gone = BuildDrawSnapshot(rt);
+    ASSERT_EQ(gone.ui.size(), 3u);
+    ASSERT_EQ(gone.cameras.size(), 1u);
+    EXPECT_FALSE(gone.cameras[0].inUI);
 }
 
 TEST(Renderer, TheNullBackEndBuildsNothingButCaptureStillWorks) {

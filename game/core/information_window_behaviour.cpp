@@ -121,6 +121,8 @@ void InformationWindowBehaviour::Apply(const InformationWindowData& request) {
             if (!known && !charImage.empty())
                 runtime().log().Error("information window: no character picture " + std::to_string(request.charImage));
             image->SetSprite(known ? charImage[static_cast<std::size_t>(request.charImage)] : std::string());
+            // Without a picture the window shows none, rather than a blank square over its text.
+            image->SetEnabled(known);
         }
     }
     LayOutPicture(request.charImage);

@@ -53,7 +53,12 @@ TEST_F(InformationWindow, ShowsARequestWithItsButtonsAndCurtain) {
     EXPECT_TRUE(Shown("Window/Close"));
     EXPECT_EQ(engine::UIQuery::Find<engine::UIImage>(rt, "InformationWindow/Window/Picture")->sprite(), "PIC_ROBOT");
 
+    auto* picture = engine::UIQuery::Find<engine::UIImage>(rt, "InformationWindow/Window/Picture");
+    EXPECT_TRUE(picture->enabled());
+    client.ShowInfoWindow(52, 9, "Tanpa gambar", "OK", "", false);
+    EXPECT_FALSE(picture->enabled()) << "no picture, no blank square";
     client.ShowInfoWindow(0, 0, "Tanpa tirai", "", "", false, false, false, false, false);
+    EXPECT_TRUE(picture->enabled());
     EXPECT_FALSE(Shown("Curtain"));
     EXPECT_FALSE(Shown("Window/Buttons"));
     EXPECT_FALSE(Shown("Window/Close"));

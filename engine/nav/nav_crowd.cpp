@@ -50,17 +50,26 @@ dtObstacleAvoidanceParams AvoidanceParams(NavAvoidanceQuality quality) {
     return p;
 }
 
-dtCrowdAgentParams AgentParams(const NavMeshAgent& agent, float maxSpeed) {
+/// The crowd's update flags for an agent this frame: the visibility shortcut only on the agent's turn.
+unsigned char UpdateFlags(const NavMeshAgent& agent, const NavigationSettings& settings, bool optimizeTurn) {
+    unsigned char flags = DT_CROWD_ANTICIPATE_TURNS;
+    if (optimizeTurn && settings.pathOptimizationRadii > 0) flags |= DT_CROWD_OPTIMIZE_VIS;
+    if (settings.optimizeTopology) flags |= DT_CROWD_OPTIMIZE_TOPO;
+    if (agent.obstacleAvoidance()) flags |= kAvoidanceFlags;
+    return flags;
+}
+
+dtCrowdAgentParams AgentParams(const NavMeshAgent& agent, float maxSpeed, const NavigationSettings& settings,
+                               unsigned char updateFlags) {
     dtCrowdAgentParams p{};
     p.radius = agent.radius();
     p.height = agent.height();
     p.maxAcceleration = agent.acceleration();
     p.maxSpeed = maxSpeed;
-    p.collisionQueryRange = agent.radius() * 6.0f;
-    p.pathOptimizationRange = agent.radius() * 30.0f;
+    p.collisionQueryRange = agent.radius() * settings.collisionQueryRadii;
+    p.pathOptimizationRange = agent.radius() * settings.pathOptimizationRadii;
     p.separationWeight = 2.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    (agent.obstacleAvoidance() ? kAvoidanceFlags : 0);
+    p.updateFlags = updateFlags;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     return p;
@@ -222,6 +231,8 @@ void Navigation::StepCrowd() {
     const NavMesh::Impl& mesh = mesh_->impl();
     const Vec3 extents = mesh_->settings().queryHalfExtents;
     const Vec3 zero{};
+    const auto interval = static_cast<unsigned>(settings_.pathOptimizationInterval);
+    const unsigned frame = impl_->crowdFrame++;
 
     for (NavMeshAgent* agent : agents_) {
         const auto name = [agent] { return agent->gameObject().Path(); };
@@ -248,7 +259,8 @@ void Navigation::StepCrowd() {
                 continue;
             }
             agent->appliedMaxSpeed_ = std::min(agent->speed_, agent->maxSpeed_);
-            const dtCrowdAgentParams params = AgentParams(*agent, agent->appliedMaxSpeed_);
+            const dtCrowdAgentParams params =
+                AgentParams(*agent, agent->appliedMaxSpeed_, settings_, UpdateFlags(*agent, settings_, true));
             const int index = crowd->addAgent(Ptr(onMesh), &params);
             if (index < 0) {
                 if (!agent->warnedOffMesh_)
@@ -273,9 +285,12 @@ void Navigation::StepCrowd() {
             const float brakingRoom = std::max(0.0f, agent->remaining_ - agent->stoppingDistance_);
             speedLimit = std::min(speedLimit, std::sqrt(2.0f * agent->acceleration_ * brakingRoom));
         }
-        if (agent->paramsDirty_ || std::fabs(speedLimit - agent->appliedMaxSpeed_) > 1e-4f) {
+        const bool optimizeTurn = (frame + static_cast<unsigned>(index)) % interval == 0;
+        const unsigned char flags = UpdateFlags(*agent, settings_, optimizeTurn);
+        if (agent->paramsDirty_ || std::fabs(speedLimit - agent->appliedMaxSpeed_) > 1e-4f ||
+            crowd->getAgent(index)->params.updateFlags != flags) {
             agent->appliedMaxSpeed_ = speedLimit;
-            const dtCrowdAgentParams params = AgentParams(*agent, speedLimit);
+            const dtCrowdAgentParams params = AgentParams(*agent, speedLimit, settings_, flags);
             crowd->updateAgentParameters(index, &params);
             agent->paramsDirty_ = false;
         }

@@ -18,6 +18,19 @@ Navigation::Navigation(Runtime& runtime, NavigationSettings settings)
     settings_.pathIterationsPerFrame = std::max(1, settings_.pathIterationsPerFrame);
     settings_.maxAgents = std::max(1, settings_.maxAgents);
     if (!(settings_.maxAgentRadius > 0)) settings_.maxAgentRadius = 1.0f;
+    const NavigationSettings defaults;
+    if (!(settings_.collisionQueryRadii >= 1 && settings_.collisionQueryRadii <= 100)) {
+        runtime_.log().Warning("navigation: collision query range of " + std::to_string(settings_.collisionQueryRadii) +
+                               " radii is outside 1-100; using " + std::to_string(defaults.collisionQueryRadii));
+        settings_.collisionQueryRadii = defaults.collisionQueryRadii;
+    }
+    if (!(settings_.pathOptimizationRadii >= 0 && settings_.pathOptimizationRadii <= 1000)) {
+        runtime_.log().Warning("navigation: path optimisation range of " +
+                               std::to_string(settings_.pathOptimizationRadii) + " radii is outside 0-1000; using " +
+                               std::to_string(defaults.pathOptimizationRadii));
+        settings_.pathOptimizationRadii = defaults.pathOptimizationRadii;
+    }
+    settings_.pathOptimizationInterval = std::max(1, settings_.pathOptimizationInterval);
     pathHook_ = runtime_.AddFrameHook(FramePhase::BeforeUpdate, [this] { StepPaths(); });
     crowdHook_ = runtime_.AddFrameHook(FramePhase::AfterUpdate, [this] { StepCrowd(); });
 }

@@ -27,6 +27,18 @@ struct NavigationSettings {
     /// The largest agent radius the crowd's neighbour grid is sized for.
     float maxAgentRadius = 1.0f;
     NavAvoidanceQuality avoidanceQuality = NavAvoidanceQuality::Medium;
+    /// How far each agent looks for neighbours and walls to steer around, in multiples of its radius. A shorter
+    /// range costs less per frame (fewer walls to sample against, smaller polygon searches) but lets agents notice
+    /// each other later; the crowd refreshes an agent's walls once it has moved a quarter of this range.
+    float collisionQueryRadii = 4.0f;
+    /// How far along its corridor an agent looks for a straighter way to its next corner, in multiples of its radius.
+    float pathOptimizationRadii = 30.0f;
+    /// Frames between one agent's looks for a straighter way (1: every frame). The agents take turns by their place
+    /// in the crowd, so the same number look each frame and a replay looks at the same frames.
+    int pathOptimizationInterval = 4;
+    /// Whether agents re-plan the start of their corridor now and then (a bounded search, one agent at a time) to
+    /// follow a shorter route than the first plan found.
+    bool optimizeTopology = true;
 };
 
 /// The runtime's navigation: a service (`runtime.AddService<Navigation>(runtime)`) that holds the level's navmesh,

@@ -35,6 +35,8 @@ struct Navigation::Impl {
     dtCrowd* crowd = nullptr;
     std::deque<std::shared_ptr<NavPathRequest>> requests;
     OverlapResolver overlaps;
+    /// Crowd steps taken, for the agents' turns at path optimisation.
+    unsigned crowdFrame = 0;
     /// Scratch for finishing path requests and measuring corridors.
     std::vector<dtPolyRef> polygons;
     std::vector<float> corners;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "engine/core/runtime.h"
@@ -60,27 +61,40 @@ void SpawnCircleSwap(World& world, int count, float circle) {
     }
 }
 
+/// The defaults, and the costliest crowd settings: every agent shortcuts its path every frame, looks farther and
+/// samples finer.
+std::vector<std::pair<const char*, engine::NavigationSettings>> CrowdSettingsCases() {
+    engine::NavigationSettings fine;
+    fine.avoidanceQuality = engine::NavAvoidanceQuality::High;
+    fine.collisionQueryRadii = 8.0f;
+    fine.pathOptimizationInterval = 1;
+    return {{"defaults", {}}, {"fine", fine}};
+}
+
 TEST(NavMeshAgentCrowd, FiftyAgentsReachTheirGoalsWithoutOverlapping) {
-    World world(navtest::Level(40));
-    SpawnCircleSwap(world, 50, 12);
-    const float radius = 0.4f, tolerance = 0.2f;
-    float closest = 1e9f;
-    int frames = 0;
-    const auto allArrived = [&] {
-        return std::all_of(world.agents.begin(), world.agents.end(), [](auto* a) { return a->arrived(); });
-    };
-    for (; frames < 2400 && !allArrived(); ++frames) {
-        world.runtime.Step(kFrame);
-        for (std::size_t i = 0; i < world.agents.size(); ++i)
-            for (std::size_t j = i + 1; j < world.agents.size(); ++j)
-                closest = std::min(closest, HorizontalDistance(world.agents[i]->transform().position(),
-                                                               world.agents[j]->transform().position()));
-    }
-    EXPECT_TRUE(allArrived()) << "after " << frames << " frames";
-    EXPECT_GE(closest, 2 * radius - tolerance);
-    for (NavMeshAgent* agent : world.agents) {
-        EXPECT_LT(HorizontalDistance(agent->transform().position(), agent->destination()), 0.3f);
-        EXPECT_EQ(agent->pathStatus(), NavPathStatus::Complete);
+    for (const auto& [label, settings] : CrowdSettingsCases()) {
+        SCOPED_TRACE(label);
+        World world(navtest::Level(40), settings);
+        SpawnCircleSwap(world, 50, 12);
+        const float radius = 0.4f, tolerance = 0.2f;
+        float closest = 1e9f;
+        int frames = 0;
+        const auto allArrived = [&] {
+            return std::all_of(world.agents.begin(), world.agents.end(), [](auto* a) { return a->arrived(); });
+        };
+        for (; frames < 2400 && !allArrived(); ++frames) {
+            world.runtime.Step(kFrame);
+            for (std::size_t i = 0; i < world.agents.size(); ++i)
+                for (std::size_t j = i + 1; j < world.agents.size(); ++j)
+                    closest = std::min(closest, HorizontalDistance(world.agents[i]->transform().position(),
+                                                                   world.agents[j]->transform().position()));
+        }
+        EXPECT_TRUE(allArrived()) << "after " << frames << " frames";
+        EXPECT_GE(closest, 2 * radius - tolerance);
+        for (NavMeshAgent* agent : world.agents) {
+            EXPECT_LT(HorizontalDistance(agent->transform().position(), agent->destination()), 0.3f);
+            EXPECT_EQ(agent->pathStatus(), NavPathStatus::Complete);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,22 @@ struct NavigationTest : ::testing::Test {
         nav->SetNavMesh(build.mesh);
     }
 };
+
+TEST_F(NavigationTest, CrowdSettingsOutOfRangeFallBackToTheDefaultsWithAWarning) {
+    engine::NavigationSettings bad;
+    bad.collisionQueryRadii = std::numeric_limits<float>::quiet_NaN();
+    bad.pathOptimizationRadii = -1;
+    bad.pathOptimizationInterval = 0;
+    Install(bad);
+    const engine::NavigationSettings defaults;
+    EXPECT_EQ(nav->settings().collisionQueryRadii, defaults.collisionQueryRadii);
+    EXPECT_EQ(nav->settings().pathOptimizationRadii, defaults.pathOptimizationRadii);
+    EXPECT_EQ(nav->settings().pathOptimizationInterval, 1);
+    EXPECT_TRUE(runtime.log().Contains("navigation: collision query range of nan radii is outside 1-100",
+                                       engine::LogLevel::Warning));
+    EXPECT_TRUE(runtime.log().Contains("navigation: path optimisation range of -1.000000 radii is outside 0-1000",
+                                       engine::LogLevel::Warning));
+}
 
 TEST_F(NavigationTest, RequestCompletesThroughTheFrameLoopWithTheSyncAnswer) {
     Install();

@@ -69,7 +69,8 @@ Look ReadLook(engine::Runtime& rt, const engine::TemplateData& source, const nlo
             rt.log().Error("content error: the colour of \"" + std::string(source.assetKey) +
                            "\" is not \"#rrggbb\"");
     }
-    const std::string shape = data.value("shape", "");
+    const auto shapeEntry = data.find("shape");
+    const std::string shape = shapeEntry == data.end() ? "" : shapeEntry->is_string() ? shapeEntry->get<std::string>() : "?";
     if (shape == "cylinder")
         look.shape = engine::PrimitiveType::Cylinder;
     else if (shape == "sphere")

@@ -3,23 +3,15 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "game/core/content_json.h"
+
 namespace vexor {
 
 namespace {
 
+using content::ReadFiniteFloat;
+using content::ReadVec2;
 using nlohmann::json;
-
-bool ReadVec2(const json& j, engine::Vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>()};
-    return std::isfinite(out.x) && std::isfinite(out.y);
-}
-
-bool ReadFloat(const json& j, const char* key, float& out) {
-    if (!j.contains(key) || !j[key].is_number()) return false;
-    out = j[key].get<float>();
-    return std::isfinite(out);
-}
 
 bool Fail(std::string* error, const std::string& why) {
     if (error) *error = "glider course: " + why;
@@ -28,11 +20,11 @@ bool Fail(std::string* error, const std::string& why) {
 
 bool Parse(const json& j, GliderCourse& course, std::string* error) {
     if (!j.is_object()) return Fail(error, "not an object");
-    if (!ReadFloat(j, "scrollSpeed", course.scrollSpeed) || !(course.scrollSpeed > 0))
+    if (!ReadFiniteFloat(j, "scrollSpeed", course.scrollSpeed) || !(course.scrollSpeed > 0))
         return Fail(error, "\"scrollSpeed\" must be a positive number");
-    if (!ReadFloat(j, "stretchLength", course.stretchLength) || !(course.stretchLength > 0))
+    if (!ReadFiniteFloat(j, "stretchLength", course.stretchLength) || !(course.stretchLength > 0))
         return Fail(error, "\"stretchLength\" must be a positive number");
-    if (!ReadFloat(j, "floor", course.floor) || !ReadFloat(j, "ceiling", course.ceiling) ||
+    if (!ReadFiniteFloat(j, "floor", course.floor) || !ReadFiniteFloat(j, "ceiling", course.ceiling) ||
         !(course.floor < course.ceiling))
         return Fail(error, "\"floor\" and \"ceiling\" must be numbers, the floor below");
     if (!j.contains("start") || !ReadVec2(j["start"], course.start) || !(course.start.y > course.floor) ||
@@ -69,14 +61,7 @@ bool Parse(const json& j, GliderCourse& course, std::string* error) {
 }  // namespace
 
 std::optional<GliderCourse> GliderCourse::FromJson(std::string_view text, std::string* error) {
-    const json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        if (error) *error = "glider course: not JSON";
-        return std::nullopt;
-    }
-    GliderCourse course;
-    if (!Parse(j, course, error)) return std::nullopt;
-    return course;
+    return content::ParseDocument<GliderCourse>(text, "glider course", error, Parse);
 }
 
 }  // namespace vexor

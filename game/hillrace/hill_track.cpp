@@ -9,6 +9,7 @@
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/render/sprite_renderer.h"
+#include "game/core/content_json.h"
 #include "game/hillrace/hill_decoration.h"
 #include "game/hillrace/pick_item.h"
 #include "game/hillrace/rolling_rock.h"
@@ -17,13 +18,8 @@ namespace vexor {
 
 namespace {
 
+using content::ReadVec2;
 using nlohmann::json;
-
-bool ReadVec2(const json& j, engine::Vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>()};
-    return std::isfinite(out.x) && std::isfinite(out.y);
-}
 
 bool Fail(std::string* error, std::string why) {
     if (error) *error = "hill track: " + std::move(why);
@@ -102,14 +98,7 @@ engine::GameObject* Sprite(engine::Runtime& rt, engine::GameObject* parent, cons
 }  // namespace
 
 std::optional<HillTrack> HillTrack::FromJson(std::string_view text, std::string* error) {
-    const json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        if (error) *error = "hill track: not JSON";
-        return std::nullopt;
-    }
-    HillTrack track;
-    if (!Parse(j, track, error)) return std::nullopt;
-    return track;
+    return content::ParseDocument<HillTrack>(text, "hill track", error, Parse);
 }
 
 float HillTrack::GroundY(float x) const {
@@ -193,8 +182,8 @@ engine::GameObject* BuildHillTrack(engine::Runtime& rt, const HillTrack& track) 
         const HillTrack::Decoration& d = track.decorations[i];
         const bool cloud = d.kind == HillTrack::Decoration::Kind::Cloud;
         engine::GameObject* object =
-            Sprite(rt, scenery, (cloud ? "Cloud" : "Balloon") + std::to_string(i), cloud ? "HILL_CLOUD" : "HILL_BALLOON",
-                   engine::Color::White(), cloud ? -15 : -5);
+            Sprite(rt, scenery, (cloud ? "Cloud" : "Balloon") + std::to_string(i),
+                   cloud ? "HILL_CLOUD" : "HILL_BALLOON", engine::Color::White(), cloud ? -15 : -5);
         object->transform().SetLocalPosition({d.position.x, d.position.y, 1});
         object->transform().SetLocalScale({d.size * (cloud ? 2.0f : 1.0f), d.size, 1});
         if (cloud) {

@@ -43,10 +43,19 @@ protected:
         ASSERT_TRUE(rt.AddService<engine::AnimationLibrary>().LoadTimeline(
             "CityIntroTimeline", ReadContent("animation/city_intro_timeline.json"), &error))
             << error;
-        for (const char* enemy : {"ENY_CRAWLER"}) {
+        for (const char* enemy : {"ENY_CRAWLER", "ENY_HUSK"}) {
             AddCharacter(enemy, 10);
             AddTemplate(enemy);
         }
+    }
+    /// The catalogue's group `label` holds an asset named `name`.
+    static bool GroupHolds(const std::string& label, const std::string& name) {
+        const auto catalogue = nlohmann::json::parse(ReadContent("catalogue.json"));
+        for (const auto& group : catalogue["labels"])
+            if (group["label"] == label)
+                for (const auto& asset : group["assets"])
+                    if (asset["name"] == name) return true;
+        return false;
     }
     /// The map layout and the city templates of the catalogue's group `label`, into the registry; the layout also
     /// under `scene`'s key.
@@ -94,6 +103,10 @@ TEST_F(CitySceneTest, TheGeneratedMapsStandWithTheirFacilitiesPickupsPropsAndANa
         }
         EXPECT_NE(city->FindChild("Minigame_Altar 3"), nullptr);
         EXPECT_NE(city->FindChild("GymBuilding"), nullptr);
+        // The level's enemies come with its group.
+        const auto* controller = rt.Find("World/Level")->GetComponent<VexorCoreGameBehaviour>();
+        ASSERT_NE(controller, nullptr);
+        EXPECT_TRUE(GroupHolds(c.label, controller->enemyCID)) << controller->enemyCID;
         std::vector<ItemPickupBehaviour*> pickups;
         city->GetComponentsInChildren(pickups, true);
         EXPECT_GE(pickups.size(), c.pickups);

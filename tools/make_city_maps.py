@@ -148,8 +148,8 @@ def city_layout(scene):
 
 
 def colosseum_layout():
-    """A walled arena: the player in the middle, enemy spawns round the edge, cows to rescue, and the altar spots
-    the level's building manager needs (the colosseum offers none of them while enemies are near)."""
+    """A walled arena: the player in the middle, enemy spawns round the edge and cows to rescue. The altar spots
+    and the gym are the ones a map has; the building manager places none of them in the colosseum."""
     p = Placer(COLOSSEUM)
     p.add("Spawn Point", "PlayerSpawn", (0, 0.1, 0))  # just above the ground, as a character stands
     for ry, pos in [(0.0, (60, 0, 0)), (0.0, (-60, 0, 0)), (90.0, (0, 0, 60)), (90.0, (0, 0, -60))]:

@@ -317,7 +317,7 @@ def main():
         {"label": "VexorMiniGame_Colloseum", "assets": [
             {"name": "VexorMiniGame_Colloseum_MapData", "kind": "data", "type": "MapDataSO", "file": colosseum_map},
             template("Arena Stage", "ArenaStage", "arena"), buildings["Spawn"], buildings["BossAltar"],
-            buildings["MiniGameAltar"], hotspot, *city_templates, *city_animators, *arrows,
+            buildings["MiniGameAltar"], hotspot, *city_templates, *city_animators, *arrows, *enemy_models,
             boss_models.get(FINAL_BOSS) or template(FINAL_BOSS, "CharacterModel", "boss", FINAL_BOSS),
             *[f for f in frames if f["name"] == f"FRAME_{FINAL_BOSS}"], audio("arena_theme"),
             *[audio(name) for name in CITY_SOUNDS]]},

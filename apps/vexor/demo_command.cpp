@@ -126,6 +126,7 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
             journey.laterGyms = options.dataDir.empty();
             journey.prepareSaves = options.dataDir.empty();
             journey.finalBattle = true;
+            journey.colosseum = true;
             const DemoJourneyResult result = PlayDemoJourney(runtime, runner, journey);
             if (runner.ok()) {
                 out << "demo finished: " << result.summary << " after " << runner.elapsed() << " simulated seconds\n";

@@ -68,6 +68,17 @@ std::optional<RobotItem> RobotWithEnergy(const engine::Runtime& runtime) {
 void PlayCity(engine::Runtime& runtime, JourneyRunner& runner, int before, const CityPlan& plan,
               DemoJourneyResult& result);
 
+/// The prepared save of `DemoJourneyOptions::scannedRobot`: the robot the panel has picked was scanned before.
+void UsePreparedScannedRobot(engine::Runtime& runtime, JourneyRunner& runner) {
+    if (!runner.ok()) return;
+    runner.Tell("uses a prepared save: the robot " + RobotName(GameMaster::instance->selectedCID) +
+                " was scanned before");
+    const auto* calendar = runtime.FindService<engine::Calendar>();
+    GameMaster::instance->playerData->VexorSetUnlocked(GameMaster::instance->selectedCID, true,
+                                                       calendar ? calendar->Now() : engine::DateTime());
+    GameMaster::instance->SavePlayerData();
+}
+
 /// On the robot panel: keeps the robot the panel picks when it has energy, else chooses one that has.
 void PickRobotWithEnergy(engine::Runtime& runtime, JourneyRunner& runner) {
     runner.WaitForShown("Canvas/CharacterPanel/Play");
@@ -82,10 +93,13 @@ void PickRobotWithEnergy(engine::Runtime& runtime, JourneyRunner& runner) {
         runner.Choose(robot->path, "the robot " + robot->name + " (" + picked + " has no energy left)");
     }
 }
-void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options);
+void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options,
+                   DemoJourneyResult& result);
 void FinalBattle(engine::Runtime& runtime, JourneyRunner& runner);
 void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options);
 void PlayHillRaceFromTheCity(engine::Runtime& runtime, JourneyRunner& runner);
+ColosseumJourneyResult PlayColosseumFromTheCity(engine::Runtime& runtime, JourneyRunner& runner,
+                                                const DemoJourneyOptions& options);
 
 /// From the main menu: the city with a robot and no power-up (a robot with energy left, or the refusal when none
 /// has), the scan of the camera's card (with `options.scanCardId`), the deck and the boards, the fun zone, the
@@ -99,14 +113,7 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
     runner.Choose("Canvas/MapPanel/Map1", "the first map");
     runner.Choose("Canvas/PowerUpPanel/Skip", "no power-up");
     PickRobotWithEnergy(runtime, runner);
-    if (options.scannedRobot && runner.ok()) {
-        runner.Tell("uses a prepared save: the robot " + RobotName(GameMaster::instance->selectedCID) +
-                    " was scanned before");
-        const auto* calendar = runtime.FindService<engine::Calendar>();
-        GameMaster::instance->playerData->VexorSetUnlocked(GameMaster::instance->selectedCID, true,
-                                                           calendar ? calendar->Now() : engine::DateTime());
-        GameMaster::instance->SavePlayerData();
-    }
+    if (options.scannedRobot) UsePreparedScannedRobot(runtime, runner);
     const int before = SelectedEnergy();
     runner.PressWhenReady("Canvas/CharacterPanel/Play");
     if (before <= 0) {
@@ -129,7 +136,7 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
         result.funZone = VisitFunZone(runtime, runner);
         result.posterCharacter = ScanThePoster(runtime, runner);
     }
-    GymAndOptions(runtime, runner, options);
+    GymAndOptions(runtime, runner, options, result);
     if (options.finalBattle) FinalBattle(runtime, runner);
 }
 
@@ -162,8 +169,10 @@ void PlayLaterGyms(engine::Runtime& runtime, JourneyRunner& runner) {
     PlayChainReactionGym(runtime, runner);
 }
 
-/// A gym game on the gym path, the later gyms and the hill race and glider when asked, then the options.
-void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options) {
+/// A gym game on the gym path, the later gyms, the hill race and glider and the colosseum when asked, then the
+/// options.
+void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, const DemoJourneyOptions& options,
+                   DemoJourneyResult& result) {
     runner.Note("a gym game");
     runner.PressWhenReady("Canvas/MainPanel/Gym");
     runner.Choose("Canvas/GymPanel/Dance", "the dance game");
@@ -172,6 +181,7 @@ void GymAndOptions(engine::Runtime& runtime, JourneyRunner& runner, const DemoJo
     PlayDanceGym(runtime, runner);
     if (options.laterGyms) PlayLaterGyms(runtime, runner);
     if (options.playArcade) PlayTwoDGames(runtime, runner, options);
+    if (options.colosseum && runner.ok()) result.colosseum = PlayColosseumFromTheCity(runtime, runner, options);
 
     runner.Note("the options");
     runner.PressWhenReady("Canvas/MainPanel/Options");
@@ -233,12 +243,13 @@ void PlayTwoDGames(engine::Runtime& runtime, JourneyRunner& runner, const DemoJo
     runner.WaitForShown("Canvas/MainPanel/Play");
 }
 
-/// From the main menu: the third map with a robot that has energy, its mini-game altar and the hill race behind it,
-/// and back through the level to the main menu.
-void PlayHillRaceFromTheCity(engine::Runtime& runtime, JourneyRunner& runner) {
-    runner.Note("the hill race, through the third city level's mini-game altar");
+/// From the main menu: the map behind `mapButton` (told as `map`) with no power-up and a robot that has energy,
+/// scanned first with `scanned` (a prepared save); answers whether the robot panel's start was pressed. When no
+/// robot has energy left it goes back to the main panel.
+bool StartCityMap(engine::Runtime& runtime, JourneyRunner& runner, const std::string& mapButton,
+                  const std::string& map, bool scanned = false) {
     runner.PressWhenReady("Canvas/MainPanel/Play");
-    runner.Choose("Canvas/MapPanel/Map3", "the third map");
+    runner.Choose("Canvas/MapPanel/" + mapButton, map);
     runner.Choose("Canvas/PowerUpPanel/Skip", "no power-up");
     PickRobotWithEnergy(runtime, runner);
     if (runner.ok() && SelectedEnergy() <= 0) {
@@ -246,12 +257,41 @@ void PlayHillRaceFromTheCity(engine::Runtime& runtime, JourneyRunner& runner) {
         runner.PressWhenReady("Canvas/CharacterPanel/Back");
         runner.PressWhenReady("Canvas/PowerUpPanel/Back");
         runner.PressWhenReady("Canvas/MapPanel/Back");
-    } else {
-        runner.PressWhenReady("Canvas/CharacterPanel/Play");
-        if (runner.WaitForScene("VexorCoreGame_Level3", 120)) PlayCityLevel(runtime, runner, CityPlan{.miniGame = true});
-        runner.WaitForScene("MainMenu_Scene", 120);
+        runner.WaitForShown("Canvas/MainPanel/Play");
+        return false;
     }
+    if (scanned) UsePreparedScannedRobot(runtime, runner);
+    return runner.PressWhenReady("Canvas/CharacterPanel/Play");
+}
+
+/// From the main menu: the third map with a robot that has energy, its mini-game altar and the hill race behind it,
+/// and back through the level to the main menu.
+void PlayHillRaceFromTheCity(engine::Runtime& runtime, JourneyRunner& runner) {
+    runner.Note("the hill race, through the third city level's mini-game altar");
+    if (!StartCityMap(runtime, runner, "Map3", "the third map")) return;
+    if (runner.WaitForScene("VexorCoreGame_Level3", 120)) PlayCityLevel(runtime, runner, CityPlan{.miniGame = true});
+    runner.WaitForScene("MainMenu_Scene", 120);
     runner.WaitForShown("Canvas/MainPanel/Play");
+}
+
+/// From the main menu: the second map with a robot that has energy, its mini-game altar and the colosseum behind
+/// it, whose run ends back in the main menu. The second map is opened by the save prepared for the later maps
+/// (said in the transcript when this step prepares it); without prepared saves the colosseum waits until the
+/// player's own progress opens the map.
+ColosseumJourneyResult PlayColosseumFromTheCity(engine::Runtime& runtime, JourneyRunner& runner,
+                                                const DemoJourneyOptions& options) {
+    ColosseumJourneyResult result;
+    GameMaster* master = GameMaster::instance;
+    if (!runner.Expect(master && master->playerData, "the player's progress")) return result;
+    if (!MapSlotUnlocks(*master->playerData, 1) && options.prepareSaves) PrepareLaterMapsSave(runner);
+    if (!MapSlotUnlocks(*master->playerData, 1)) {
+        runner.Note("the second map is not open yet: no colosseum");
+        return result;
+    }
+    runner.Note("the colosseum, through the second city level's mini-game altar");
+    if (!StartCityMap(runtime, runner, "Map2", "the second map", options.scannedRobot)) return result;
+    if (runner.WaitForScene("VexorCoreGame_Level2", 120)) result = PlayColosseumFromTheSecondMap(runtime, runner);
+    return result;
 }
 
 bool HasUserName() {

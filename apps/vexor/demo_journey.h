@@ -41,12 +41,16 @@ struct DemoJourneyOptions {
     /// In the first city level: transform into the car and back and win a boss battle at an altar, on a save
     /// prepared with the first map's bosses scanned.
     bool bossBattle = true;
-    /// The robot the city starts with was scanned before (a prepared save), so its games give it experience.
+    /// The robots the city levels start with were scanned before (a prepared save), so their games give them
+    /// experience.
     bool scannedRobot = false;
     /// In the first city level: enter the gym building, dance and come back.
     bool cityGym = true;
     /// In the first city level: race the kart race through the mini-game altar and come back.
     bool kartRace = true;
+    /// After the arcade games: the second map's level and the colosseum behind its mini-game altar, on a save
+    /// prepared to open that map (or the player's own progress when it has opened it).
+    bool colosseum = false;
 };
 
 struct DemoJourneyResult {
@@ -56,6 +60,8 @@ struct DemoJourneyResult {
     ScanOutcome scan = ScanOutcome::None;
     /// How the first city level went: its boss battle and the kart race entered from its mini-game altar.
     CityJourneyResult city;
+    /// How the colosseum went, entered through the second city level.
+    ColosseumJourneyResult colosseum;
     /// What the visit to the fun zone left in the gallery.
     FunZoneVisit funZone;
     /// The character the poster scan showed; empty when the poster was not found.

@@ -94,6 +94,10 @@ void BuildingManagerBehaviour::PopulateBuidings(const MapDataSO& mapData, bool i
                  DvPayload(returnVisit ? master->coreMapStatus.playerLastPosition : item.position));
         } else if (item.objectName == "EnemySpawn") {
             Post(DvMessageCenter::HACKNSLASH_ENEMY_SETUP_POS, DvPayload(item.position));
+        } else if (isColoseum && (item.objectName == "BossAltar" || item.objectName == "GymBuilding")) {
+            // The colosseum is an arena fought to the end: the altars and the gym belong to the map it is
+            // entered from, whose run state would put them at that map's spots and lead to another map's games.
+            continue;
         } else if (item.objectName == "BossAltar") {
             BuildingData spot;
             spot.buildingID = item.objectID;
@@ -129,7 +133,10 @@ void BuildingManagerBehaviour::PopulateBuidings(const MapDataSO& mapData, bool i
             Place(item.templateKey, item.objectName, item.position, item.rotation, item.scale);
         }
     }
-    StartRoutine(AltarPlacement(), "AltarPlacement");
+    if (isColoseum)
+        Post(DvMessageCenter::HACKNSLASH_BUILDING_SPAWN_COMPLETE);
+    else
+        StartRoutine(AltarPlacement(), "AltarPlacement");
 }
 
 engine::Routine BuildingManagerBehaviour::AltarPlacement() {

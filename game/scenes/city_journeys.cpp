@@ -1,5 +1,6 @@
 #include "game/scenes/city_journeys.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string>
@@ -13,9 +14,12 @@
 #include "engine/platform/calendar.h"
 #include "engine/ui/ui_query.h"
 #include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_image.h"
 #include "engine/ui/ui_slider.h"
+#include "game/city/main_game_result_behaviour.h"
 #include "game/core/boss_table.h"
 #include "game/core/game_master.h"
+#include "game/progress/player_data.h"
 #include "game/scenes/gym_journeys.h"
 #include "game/scenes/journey_runner.h"
 #include "game/scenes/twod_journeys.h"
@@ -49,6 +53,13 @@ constexpr float kOfferDistance = 20;
 /// The car changes back to the robot this far before a boss altar: the robot walks the rest.
 constexpr float kWalkInDistance = 34;
 constexpr int kBossScorePerStar = 850;
+constexpr const char* kColosseum = "VexorMiniGame_Colloseum";
+/// The colosseum's run score a star is worth: ten enemies, 13 each, and a cow rescued.
+constexpr int kColosseumStarScore = 130;
+constexpr int kColosseumEnemyScore = 13;
+constexpr double kCowSeconds = 12;  ///< Then the robot leaves the cows for the enemies.
+constexpr double kArenaFightSeconds = 150;
+constexpr const char* kColosseumResult = "Canvas/ResultPanel/Result";
 constexpr const char* kCalories = "Canvas/Hud/Scores/Score01";
 constexpr const char* kDefeated = "Canvas/Hud/Scores/Score02";
 constexpr const char* kEnemiesNear = "Kalahkan musuh disekitarmu";
@@ -82,6 +93,25 @@ struct CityView {
     std::optional<engine::Vec3> NearestAt(const char* container, std::string_view prefix = {}) const {
         const auto found = Nearest(container, prefix);
         return found ? std::optional(found->first) : std::nullopt;
+    }
+    /// The nearest pickup of the city whose name starts with `prefix` that can still be picked up: its item shows
+    /// (a picked-up one hides it at once and goes a moment later).
+    std::optional<engine::Vec3> NearestPickup(std::string_view prefix) const {
+        const auto at = RobotAt();
+        engine::GameObject* city = runtime.Find("World/City");
+        if (!at || !city) return std::nullopt;
+        std::optional<engine::Vec3> best;
+        float bestDistance = 0;
+        for (engine::GameObject* child : city->children()) {
+            engine::GameObject* item = child->FindChild("Item");
+            if (!child->name().starts_with(prefix) || !item || !item->activeInHierarchy()) continue;
+            const float d = Flat(child->transform().position() - *at);
+            if (!best || d < bestDistance) {
+                best = child->transform().position();
+                bestDistance = d;
+            }
+        }
+        return best;
     }
     /// The building of the city named `name`, where it stands.
     std::optional<engine::Vec3> Building(const std::string& name) const {
@@ -504,6 +534,40 @@ public:
         return GameOver(runtime_);
     }
 
+    /// Walks from cow to cow, the nearest first, rescuing each by walking into it, for at most `maxSeconds`.
+    void RescueCows(double maxSeconds) {
+        Thumb thumb(runtime_, runner_);
+        runner_.Tell("walks into the cows in the middle of the arena, the nearest first, to rescue them");
+        for (double t = 0; t < maxSeconds && runner_.ok() && !GameOver(runtime_); t += kLook) {
+            const auto cow = view_.NearestPickup("Cow");
+            if (!cow) break;
+            thumb.Push(view_.Towards(*cow).first);
+            runner_.Advance(kLook);
+        }
+        runner_.Note("cows rescued " + Hud(runtime_, kCalories));
+    }
+
+    /// Fights the enemies that come from the arena's edge, with strikes and the special, until the HUD's enemies
+    /// defeated reach `enemies`, the robot falls or `maxSeconds` pass; with no enemy about it walks to the nearest
+    /// spot they come from.
+    void FightUntilDefeated(int enemies, double maxSeconds) {
+        Thumb thumb(runtime_, runner_);
+        runner_.Tell("walks to the enemy spots at the edge and fights what comes: strikes with the attack button, "
+                     "the special when it is charged");
+        double t = 0;
+        for (; t < maxSeconds && runner_.ok() && !GameOver(runtime_) && Number(Hud(runtime_, kDefeated)) < enemies;
+             t += kFightLook) {
+            if (!FightStep(thumb, true)) {
+                const auto spot = view_.NearestAt("World/Hotspots");
+                if (!spot) break;
+                thumb.Push(view_.Towards(*spot).first);
+            }
+            runner_.Advance(kFightLook);
+        }
+        runner_.Note("enemies defeated " + Hud(runtime_, kDefeated) + " in " + std::to_string(static_cast<int>(t)) +
+                     " s, health " + std::to_string(static_cast<int>(Health())) + "%");
+    }
+
     const CityView& view() const { return view_; }
 
 private:
@@ -626,6 +690,71 @@ CityJourneyResult PlayCityLevel(engine::Runtime& runtime, JourneyRunner& runner,
     if (runner.WaitForShown("Canvas/InformationWindow/Window/Buttons/A", true, 10)) runner.AnswerWindow(0);
     runner.PressWhenReady("Canvas/MainMenuButton");
     result.fell = runner.ok();
+    return result;
+}
+
+namespace {
+/// The stars the colosseum's result panel lights.
+int LitStars(const engine::Runtime& runtime) {
+    const engine::GameObject* root = runtime.Find("Canvas/ResultPanel");
+    const auto* panel = root ? root->GetComponent<ColloseumResultPanelBehaviour>() : nullptr;
+    if (!panel) return -1;
+    int lit = 0;
+    for (const engine::UIImage* star : panel->resultStars) lit += star && star->color() == panel->starON ? 1 : 0;
+    return lit;
+}
+}  // namespace
+
+ColosseumJourneyResult PlayColosseumFromTheSecondMap(engine::Runtime& runtime, JourneyRunner& runner,
+                                                     int targetStars) {
+    ColosseumJourneyResult result;
+    {
+        CityPlayer player(runtime, runner);
+        if (!player.WaitForControls(true)) return result;
+        runner.Note("the mini-game altar");
+        if (!player.UseBuilding("Minigame_Altar 3", "Extra Challenge", false)) return result;
+    }
+    if (!runner.WaitForScene(kColosseum, 120)) return result;
+    result.entered = true;
+    if (const GameMaster* master = GameMaster::instance; master && master->playerData) {
+        result.robot = master->selectedCID;
+        result.levelBefore = master->playerData->VexorGetLV(result.robot);
+        result.expBefore = master->playerData->VexorGetExp(result.robot);
+    }
+    CityPlayer player(runtime, runner);
+    if (!player.WaitForControls(false)) return result;
+    player.RescueCows(kCowSeconds);
+    const int cows = Number(Hud(runtime, kCalories));
+    // A run's score is 13 an enemy and one for every 30 cows begun.
+    const int cowPoints = (std::max(cows, 0) + 29) / 30;
+    const int enemies =
+        (targetStars * kColosseumStarScore - cowPoints + kColosseumEnemyScore - 1) / kColosseumEnemyScore;
+    runner.Note("fights for " + std::to_string(targetStars) + " stars: " + std::to_string(enemies) + " enemies");
+    player.FightUntilDefeated(enemies, kArenaFightSeconds);
+    if (!runner.ok()) return result;
+    runner.Tell("walks among the enemies without striking and lets them bring the robot down");
+    if (!player.LetTheRobotFall()) {
+        runner.Expect(false, "the robot to fall in the colosseum");
+        return result;
+    }
+    result.cowsOnHud = Number(Hud(runtime, kCalories));
+    result.enemiesOnHud = Number(Hud(runtime, kDefeated));
+    if (!runner.WaitForShown(kColosseumResult, true, 10)) return result;
+    const std::string card = std::string(kColosseumResult) + "/Card/";
+    result.cows = Number(Hud(runtime, (card + "Sapi").c_str()));
+    result.enemies = Number(Hud(runtime, (card + "Enemy").c_str()));
+    result.score = Number(Hud(runtime, (card + "Score").c_str()));
+    result.stars = LitStars(runtime);
+    result.level = Hud(runtime, (std::string(kColosseumResult) + "/Level").c_str());
+    result.exp = Number(Hud(runtime, (std::string(kColosseumResult) + "/Exp").c_str()));
+    runner.Note("colosseum result: " + Hud(runtime, (std::string(kColosseumResult) + "/Result").c_str()) + ", " +
+                std::to_string(result.stars) + " stars, cows " + std::to_string(result.cows) + ", enemies " +
+                std::to_string(result.enemies) + ", score " + std::to_string(result.score) + ", " + result.level +
+                ", experience " + std::to_string(result.exp));
+    runner.WaitForShown("Canvas/MainMenuButton", true, 10);
+    if (runner.WaitForShown("Canvas/InformationWindow/Window/Buttons/A", true, 10)) runner.AnswerWindow(0);
+    runner.PressWhenReady("Canvas/MainMenuButton");
+    result.backInMenu = runner.WaitForScene("MainMenu_Scene", 120) && runner.WaitForShown("Canvas/MainPanel/Play");
     return result;
 }
 

@@ -40,6 +40,28 @@ struct CityJourneyResult {
     int finalBossScore = -1;
 };
 
+/// What the colosseum bot saw of its run: the colosseum's result panel as shown, and the way out.
+struct ColosseumJourneyResult {
+    /// The mini-game altar of the second map led into the colosseum.
+    bool entered = false;
+    /// The robot it was played with, and its level and experience when the colosseum started.
+    std::string robot;
+    int levelBefore = -1;
+    int expBefore = -1;
+    /// The cows rescued and the enemies defeated on the HUD when the robot fell.
+    int cowsOnHud = -1;
+    int enemiesOnHud = -1;
+    /// The result panel: cows rescued, enemies, score, the stars lit, and its level and experience lines.
+    int cows = -1;
+    int enemies = -1;
+    int score = -1;
+    int stars = -1;
+    std::string level;
+    int exp = -1;
+    /// The final result led back to the main menu.
+    bool backInMenu = false;
+};
+
 /// Plays the city level the runner has just entered from the menu as a player would, through the on-screen
 /// joystick and game buttons: waits for the intro to hand over the controls, walks to the nearest enemy spot,
 /// fights the enemies that come with the attack button, walks to a milk pack and picks it up, then uses the
@@ -47,6 +69,14 @@ struct CityJourneyResult {
 /// lets the enemies bring the robot down: the final result shows, the run's score is sent (its dialog answered)
 /// and the main-menu button leads back.
 CityJourneyResult PlayCityLevel(engine::Runtime& runtime, JourneyRunner& runner, const CityPlan& plan = {});
+
+/// Plays the second map's level the runner has just entered from the menu as a player would, through the on-screen
+/// joystick and game buttons: waits for the intro to hand over the controls, walks into the mini-game altar and
+/// accepts its offer; in the colosseum it rescues the cows in the middle, fights the enemies that come from the
+/// edge with the attack and special buttons until they are worth `targetStars` stars, then lets them bring the
+/// robot down: the result panel shows, the score is sent (its dialog answered) and the main-menu button leads back.
+ColosseumJourneyResult PlayColosseumFromTheSecondMap(engine::Runtime& runtime, JourneyRunner& runner,
+                                                     int targetStars = 2);
 
 /// The journey's prepared save for the boss battles of the first map: the three bosses' Kivets scanned before, so
 /// that their altars offer the battle. Written through the game's own save and said in the transcript. Needs the

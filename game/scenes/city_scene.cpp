@@ -249,10 +249,10 @@ void BuildHud(Runtime& rt, GameObject* canvas, VexorCoreGameBehaviour& level, Pl
 /// The maps are 192 units across; the ground leaves a margin round them.
 constexpr float kGroundSize = 240;
 
-/// The common enemy of each map.
+/// The common enemy of each map; the colosseum, the second map's mini-game, has the second map's.
 std::string EnemyOf(const std::string& scene) {
     if (scene == "VexorCoreGame_Level1") return "ENY_SCRAPPER";
-    if (scene == "VexorCoreGame_Level2") return "ENY_HUSK";
+    if (scene == "VexorCoreGame_Level2" || scene == "VexorMiniGame_Colloseum") return "ENY_HUSK";
     return "ENY_CRAWLER";
 }
 
@@ -315,7 +315,8 @@ void BuildLevel(Runtime& runtime, bool coloseum) {
         GameObject* intro = runtime.CreateGameObject("IntroTimeline", world);
         intro->SetActive(false);
         auto* cutScene = intro->AddComponent<engine::TimelinePlayer>();
-        if (const auto* library = runtime.FindService<engine::AnimationLibrary>())
+        // The colosseum starts without the intro, and its content does not bring it.
+        if (const auto* library = runtime.FindService<engine::AnimationLibrary>(); library && !coloseum)
             cutScene->SetTimeline(library->FindTimeline("CityIntroTimeline"));
         cutScene->SetBinding("Level", levelObject);
         level->playables = {intro};

@@ -50,6 +50,8 @@ struct Launch {
     int gliderBest = -1;
     /// The first map's mini-game star as saved when the journey ended.
     int miniGameStar = -1;
+    /// The second map's mini-game star (the colosseum's) as saved when the journey ended.
+    int colosseumStar = -1;
 };
 
 /// Runs at the end of a launch's journey, while the game still runs (the main menu shown).
@@ -95,6 +97,7 @@ Launch PlayOnce(const std::filesystem::path& dataFolder, engine::DateTime now, D
                 launch.scannedUnlocked = saved.VexorGetUnlocked(kDemoCardId);
                 launch.hillRaceStar = saved.MapSetMiniGameStar(2);
                 launch.miniGameStar = saved.MapSetMiniGameStar(0);
+                launch.colosseumStar = saved.MapSetMiniGameStar(1);
             }
             if (const auto* prefs = runtime.FindService<engine::Prefs>())
                 launch.gliderBest = prefs->GetInt("GliderBestDistance", -1);
@@ -320,6 +323,57 @@ TEST_F(StartJourneyTest, TheCityBotWinsABossBattleDancesInTheGymAndTheRunIsKeptA
         bossScores += scores[0];
     }
     EXPECT_EQ(bossScores, city.bossScore);
+}
+
+TEST_F(StartJourneyTest, TheColosseumBotRescuesCowsFightsForStarsAndTheResultIsKeptAndSent) {
+    DemoJourneyOptions journey;
+    journey.bossBattle = false;
+    journey.cityGym = false;
+    journey.kartRace = false;
+    journey.laterGyms = false;
+    journey.playArcade = false;
+    journey.funZoneAndPoster = false;
+    journey.colosseum = true;
+    journey.scannedRobot = true;
+    std::map<std::string, CityProgress> progress;
+    const Launch first = PlayOnce(folder_, now_, journey, [&](engine::Runtime&, JourneyRunner&) {
+        for (const char* robot : {"VXR_UNIT_A", "VXR_UNIT_B", "VXR_BLAZE", kDemoCardId})
+            progress[robot] = SavedCityProgress(robot);
+    });
+    ASSERT_EQ(first.failure, "") << first.transcript;
+    EXPECT_THAT(first.errors, ::testing::IsEmpty());
+    for (const char* step :
+         {"uses a prepared save: the second and third city maps open", "chooses the second map",
+          "scene VexorCoreGame_Level2", "Ayo mainkan Extra Challenge", "scene VexorMiniGame_Colloseum",
+          "walks into the cows", "fights what comes", "shows: GAME OVER", "== colosseum result",
+          "Score berhasil terkirim", "presses \"MENU UTAMA\""})
+        EXPECT_NE(first.transcript.find(step), std::string::npos) << step << "\n" << first.transcript;
+    const ColosseumJourneyResult& arena = first.result.colosseum;
+    ASSERT_TRUE(arena.entered) << first.transcript;
+    EXPECT_TRUE(arena.backInMenu) << first.transcript;
+
+    // The panel counts what the HUD counted: the cows rescued and the enemies defeated; the score is 13 an enemy
+    // and one for every 30 cows begun, and its stars are those of the thresholds 130, 260 and 390 it reached.
+    EXPECT_GE(arena.cows, 1) << first.transcript;
+    EXPECT_EQ(arena.cows, arena.cowsOnHud);
+    EXPECT_EQ(arena.enemies, arena.enemiesOnHud);
+    EXPECT_EQ(arena.score, (arena.cows + 29) / 30 + 13 * arena.enemies);
+    EXPECT_EQ(arena.stars, (arena.score >= 130) + (arena.score >= 260) + (arena.score >= 390));
+    EXPECT_GE(arena.stars, 1) << "the bot fights for stars\n" << first.transcript;
+    // Its stars are kept as the second map's mini-game star, which counts towards the third map.
+    EXPECT_EQ(first.colosseumStar, arena.stars);
+    // The scanned robot gains a quarter of the score (no boss was won in this run): added to what it had, or a
+    // level up that drops the surplus.
+    EXPECT_EQ(arena.exp, arena.score / 4);
+    ASSERT_TRUE(progress.contains(arena.robot)) << arena.robot;
+    const CityProgress& robot = progress.at(arena.robot);
+    EXPECT_TRUE((robot.lv == arena.levelBefore && robot.exp == arena.expBefore + arena.exp) ||
+                (robot.lv == arena.levelBefore + 1 && robot.exp == 0))
+        << arena.robot << " from level " << arena.levelBefore << ", experience " << arena.expBefore << " to level "
+        << robot.lv << ", experience " << robot.exp;
+    EXPECT_EQ(arena.level, "Level " + std::to_string(robot.lv));
+    // The server keeps the colosseum's score as game 14.
+    EXPECT_EQ(ServerScores(folder_, 14), std::vector<long long>{arena.score});
 }
 
 /// How often `fragment` occurs in `transcript`.

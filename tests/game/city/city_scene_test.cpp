@@ -43,10 +43,19 @@ protected:
         ASSERT_TRUE(rt.AddService<engine::AnimationLibrary>().LoadTimeline(
             "CityIntroTimeline", ReadContent("animation/city_intro_timeline.json"), &error))
             << error;
-        for (const char* enemy : {"ENY_CRAWLER"}) {
+        for (const char* enemy : {"ENY_CRAWLER", "ENY_HUSK"}) {
             AddCharacter(enemy, 10);
             AddTemplate(enemy);
         }
+    }
+    /// The catalogue's group `label` holds an asset named `name`.
+    static bool GroupHolds(const std::string& label, const std::string& name) {
+        const auto catalogue = nlohmann::json::parse(ReadContent("catalogue.json"));
+        for (const auto& group : catalogue["labels"])
+            if (group["label"] == label)
+                for (const auto& asset : group["assets"])
+                    if (asset["name"] == name) return true;
+        return false;
     }
     /// The map layout and the city templates of the catalogue's group `label`, into the registry; the layout also
     /// under `scene`'s key.
@@ -76,24 +85,44 @@ TEST_F(CitySceneTest, TheGeneratedMapsStandWithTheirFacilitiesPickupsPropsAndANa
         const char* scene;
         const char* resultPanel;
         std::size_t pickups;
+        bool facilities;
     };
-    for (const Case c : {Case{"VexorCoreGame_Level3", "VexorCoreGame_Level3", "Canvas/ResultPanel/FinalResult", 5},
+    for (const Case c : {Case{"VexorCoreGame_Level3", "VexorCoreGame_Level3", "Canvas/ResultPanel/FinalResult", 5,
+                              true},
                          Case{"VexorMiniGame_Colloseum", "VexorMiniGame_Colloseum_Built", "Canvas/ResultPanel/Result",
-                              12}}) {
+                              12, false}}) {
         SCOPED_TRACE(c.scene);
         master->coreMapStatus = {};
+        if (!c.facilities) {
+            // Entered from the second map, whose run has drawn its altar spots (at that map's places).
+            for (int slot = 0; slot < 4; ++slot) {
+                BuildingData& drawn = master->coreMapStatus.buidingDatas[static_cast<std::size_t>(slot)];
+                drawn.buildingID = 10 + slot;
+                drawn.buildingPosition = {20.0f * static_cast<float>(slot), 0, 30};
+                drawn.buildingScale = engine::Vec3::One();
+            }
+            master->coreMapStatus.buidingDatas[4].buildingType = BuildingType::BRIVANTA_GYM;
+        }
         LoadGroup(c.label, c.scene);
         rt.LoadScene(c.scene);
         Frames(6);
         engine::GameObject* city = rt.Find("World/City");
         ASSERT_NE(city, nullptr);
+        // The city's facilities stand; the colosseum is an arena without any (its altars and gym would lead to
+        // another map's games).
         for (int i = 0; i < 3; ++i) {
             engine::GameObject* altar = city->FindChild("Boss Altar " + std::to_string(i));
-            ASSERT_NE(altar, nullptr) << i;
-            EXPECT_EQ(altar->GetComponent<BossAltarBuildingBehaviour>()->bossAreaID, i);
+            ASSERT_EQ(altar != nullptr, c.facilities) << i;
+            if (altar) {
+                EXPECT_EQ(altar->GetComponent<BossAltarBuildingBehaviour>()->bossAreaID, i);
+            }
         }
-        EXPECT_NE(city->FindChild("Minigame_Altar 3"), nullptr);
-        EXPECT_NE(city->FindChild("GymBuilding"), nullptr);
+        EXPECT_EQ(city->FindChild("Minigame_Altar 3") != nullptr, c.facilities);
+        EXPECT_EQ(city->FindChild("GymBuilding") != nullptr, c.facilities);
+        // The level's enemies come with its group.
+        const auto* controller = rt.Find("World/Level")->GetComponent<VexorCoreGameBehaviour>();
+        ASSERT_NE(controller, nullptr);
+        EXPECT_TRUE(GroupHolds(c.label, controller->enemyCID)) << controller->enemyCID;
         std::vector<ItemPickupBehaviour*> pickups;
         city->GetComponentsInChildren(pickups, true);
         EXPECT_GE(pickups.size(), c.pickups);

@@ -61,6 +61,7 @@ void BuildingManagerBehaviour::Observe(bool on) {
     bind(DvHandler::Of<&S::OnChangeOffset>(this), M::HACKNSLASH_CAMERATARGET_CHANGE_OFFSET);
     bind(DvHandler::Of<&S::OnNearEnemyCount>(this), M::HACKNSLASH_BROADCAST_NEARENEMY_COUNT);
     bind(DvHandler::Of<&S::OnWalkIn>(this), M::HACKNSLASH_BUILDING_PLAYER_WALKIN);
+    bind(DvHandler::Of<&S::OnPlayerDead>(this), M::HACKNSLASH_BATTLE_PLAYER_DEAD);
     bind(DvHandler::Of<&S::OnInfoWindowResponse>(this), M::INFOWINDOW_BUTTON_RESPONSE);
 }
 
@@ -214,17 +215,19 @@ void BuildingManagerBehaviour::OnNearEnemyCount(DvSender, const DvPayload& e) {
 
 void BuildingManagerBehaviour::OnWalkIn(DvSender, const DvPayload& e) {
     const BuildingData* b = e.GetRecord<BuildingData>();
-    if (!b || !b->canUse) return;
+    if (!b || !b->canUse || !playerAlive) return;
     if (enemyCount > 0) {
         infoWindow.ShowInfoWindow(0, kEnemiesNear, true);
         return;
     }
     switch (b->buildingType) {
         case BuildingType::BRIVANTA_GYM:
+            offerShown = true;
             infoWindow.ShowInfoWindow(3, 0, "Ayo mainkan Brivanta Gym untuk naikkan level Vexor!", "OK", "Cancel",
                                       false);
             break;
         case BuildingType::MINIGAME_ALTAR:
+            offerShown = true;
             infoWindow.ShowInfoWindow(2, 0, "Ayo mainkan Extra Challenge untuk extra score!", "OK", "Cancel", false);
             break;
         case BuildingType::BOSS_ALTAR: {
@@ -236,6 +239,7 @@ void BuildingManagerBehaviour::OnWalkIn(DvSender, const DvPayload& e) {
             }
             const GameMaster* master = GameMaster::instance;
             const bool unlocked = master && master->playerData && master->playerData->VexorGetUnlocked(b->bossCID);
+            offerShown = true;
             if (unlocked)
                 infoWindow.ShowInfoWindow(1, 0, "Ayo kalahkan " + b->bossName + " dan dapatkan EXP tambahan", "OK",
                                           "Cancel", false);
@@ -249,11 +253,19 @@ void BuildingManagerBehaviour::OnWalkIn(DvSender, const DvPayload& e) {
     }
 }
 
+void BuildingManagerBehaviour::OnPlayerDead(DvSender, const DvPayload&) {
+    if (!playerAlive) return;
+    playerAlive = false;
+    if (offerShown) infoWindow.HideInfoWindow();
+    offerShown = false;
+}
+
 void BuildingManagerBehaviour::OnInfoWindowResponse(DvSender, const DvPayload& e) {
     const auto* response = e.TryGet<DvIntPair>();
     if (!response || response->first < 1 || response->first > 4) return;
+    offerShown = false;
     infoWindow.HideInfoWindow();
-    if (response->second != 0) return;
+    if (response->second != 0 || !playerAlive) return;
     GameMaster* master = GameMaster::instance;
     const int mapIndex = MapIndex(runtime().activeScene().name);
     switch (response->first) {

@@ -36,6 +36,9 @@ public:
     BuildingData buildingData;
     std::vector<BuildingData> randomizedBuildings;
     VexorState playerState = VexorState::VexorState_CAR;
+    /// False once the player's robot has fallen: the run is over, so no facility is offered and an offer still
+    /// showing is taken away (leaving would cut the run's result and score send short).
+    bool playerAlive = true;
     int gymID = 0;
     int miniGameID = 0;
     std::vector<engine::GameObject*> buildingObjects;
@@ -61,9 +64,13 @@ private:
     void OnChangeOffset(DvSender, const DvPayload& e);
     void OnNearEnemyCount(DvSender, const DvPayload& e);
     void OnWalkIn(DvSender, const DvPayload& e);
+    void OnPlayerDead(DvSender, const DvPayload&);
     void OnInfoWindowResponse(DvSender, const DvPayload& e);
     void Post(const DvName& name, const DvPayload& e = {});
     void Observe(bool on);
+
+    /// An offer with OK and Cancel (windows 1 to 4) is showing.
+    bool offerShown = false;
 };
 
 }  // namespace vexor

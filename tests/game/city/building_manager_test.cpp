@@ -4,12 +4,11 @@
 
 #include <set>
 
-#include "level_fixture.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
 #include "game/city/building_behaviour.h"
 #include "game/city/city_types.h"
-#include "game/city/city_types.h"
+#include "level_fixture.h"
 
 namespace vexor::testing {
 namespace {
@@ -150,8 +149,7 @@ TEST_F(BuildingsTest, TheAltarOffersItsBattleOnlyToARobotWithNoEnemiesNear) {
     Post(DvMessageCenter::UIBUTTON_GAMEPARAM_SELECT, DvPayload(std::int32_t{5}));
     EXPECT_FALSE(altar->isFighting);
     EXPECT_FALSE(master->coreMapStatus.buidingDatas[0].canUse);
-    EXPECT_EQ(Last(DvMessageCenter::HACKNSLASH_BATTLE_GUIDEARROW_REMOVE)->ValueOr<std::int32_t>(0),
-              -altar->buildingID);
+    EXPECT_EQ(Last(DvMessageCenter::HACKNSLASH_BATTLE_GUIDEARROW_REMOVE)->ValueOr<std::int32_t>(0), -altar->buildingID);
     EXPECT_TRUE(Building("GymBuilding")->GetComponent<BuildingBehaviour>()->canUse);
     const int offers = Count(DvMessageCenter::HACKNSLASH_BUILDING_PLAYER_WALKIN);
     WalkAway("Boss Altar 0");
@@ -194,6 +192,26 @@ TEST_F(BuildingsTest, ALockedBossOffersTheScanAndFacilitiesLeadToTheMapsGames) {
         EXPECT_FALSE(master->coreMapStatus.buidingDatas[c.slot].canUse);
         Wait(1.1);
     }
+}
+
+TEST_F(BuildingsTest, AFallenRobotIsOfferedNothingAndAnOfferShowingIsTakenAway) {
+    using M = DvMessageCenter;
+    Enter();
+    WalkTo("Minigame_Altar 3");
+    ASSERT_EQ(LastWindowId(), 2);
+    const int offers = Count(M::INFOWINDOW_CONTENT_UPDATE);
+
+    // The robot falls with the offer showing: the offer goes, and an answer that was already on its way is void.
+    Post(M::HACKNSLASH_BATTLE_PLAYER_DEAD);
+    Frames(1);
+    EXPECT_FALSE(Last(M::INFOWINDOW_STATE_UPDATE)->ValueOr(true));
+    Answer(2, 0);
+    EXPECT_EQ(Count(M::HACKNSLASH_BROADCAST_CHANGE_LEVEL), 0);
+    EXPECT_TRUE(master->coreMapStatus.buidingDatas[3].canUse);
+
+    // Nothing else is offered for the rest of the run.
+    WalkTo("GymBuilding");
+    EXPECT_EQ(Count(M::INFOWINDOW_CONTENT_UPDATE), offers);
 }
 
 TEST(MapLayout, StarScoresAreThreeRisingWholeNumbersWhenGiven) {

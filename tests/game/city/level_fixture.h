@@ -143,7 +143,7 @@ protected:
               &DvMessageCenter::HACKNSLASH_BROADCAST_INTRO_FINISHED, &DvMessageCenter::HACKNSLASH_ENEMY_DESPAWN_ALL,
               &DvMessageCenter::INFOWINDOW_CONTENT_UPDATE, &DvMessageCenter::HACKNSLASH_BUILDING_PLAYER_WALKIN,
               &DvMessageCenter::HACKNSLASH_BUILDING_PLAYER_WALKOUT, &DvMessageCenter::GAMEMANAGER_ITEM_REGISTER,
-              &DvMessageCenter::GAMEMANAGER_ITEM_PICKUP})
+              &DvMessageCenter::GAMEMANAGER_ITEM_PICKUP, &DvMessageCenter::INFOWINDOW_STATE_UPDATE})
         {
             recorders.push_back(std::make_unique<Recorder>(Recorder{*name, &posts}));
             bus.AddObserver(DvHandler::Of<&Recorder::On>(recorders.back().get()), *name);

@@ -142,7 +142,9 @@ def city_layout(scene):
         p.add(keys[n % len(keys)], keys[n % len(keys)], pos, ry=float(p.rand(4) * 90))
     milk = ["Milk UHT 115", "Milk UHT 190", "Milk Bottle", "Repair Kit"]
     for n, (x, z) in enumerate(c for c in crossings() if abs(c[0]) <= GRID and abs(c[1]) <= GRID):
-        p.add(milk[n % len(milk)], milk[n % len(milk)], (x + 3, 0, z + 3))
+        # The gym stands on its crossing (12 by 16 once turned): its pickup lies on the road in front of it.
+        dx = -9 if (x, z) == gym else 3
+        p.add(milk[n % len(milk)], milk[n % len(milk)], (x + dx, 0, z + 3))
     p.add("Milk UHT 115", "Milk UHT 115", (4, 0, 8))
     return {"stageMap": p.items}
 

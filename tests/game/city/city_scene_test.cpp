@@ -136,7 +136,18 @@ TEST_F(CitySceneTest, TheGeneratedMapsStandWithTheirFacilitiesPickupsPropsAndANa
         EXPECT_FALSE(Logged("colour of")) << "every template's colour reads";
         auto* surface = rt.Find("World")->GetComponent<engine::NavMeshSurface>();
         ASSERT_NE(surface, nullptr);
-        EXPECT_NE(surface->navMesh(), nullptr);
+        ASSERT_NE(surface->navMesh(), nullptr);
+        // A robot can walk to every pickup and every enemy spot: none stands inside a building or a block.
+        std::vector<engine::GameObject*> spots;
+        for (ItemPickupBehaviour* pickup : pickups) spots.push_back(&pickup->gameObject());
+        if (engine::GameObject* hotspots = rt.Find("World/Hotspots"))
+            for (engine::GameObject* spot : hotspots->children()) spots.push_back(spot);
+        for (engine::GameObject* spot : spots) {
+            const engine::Vec3 at = spot->transform().position();
+            engine::NavPoint ground;
+            EXPECT_TRUE(surface->navMesh()->SamplePosition(at, ground, {0.5f, 2, 0.5f}))
+                << spot->name() << " at " << at.x << ", " << at.z;
+        }
         // The HUD's controls and the pause button, once the intro (on a first visit) has handed over; the results
         // and the boss bar wait hidden.
         for (int second = 0; second < 60 && !engine::UIQuery::IsShown(rt, "Canvas/Hud/Attack"); ++second) Frames(60);

@@ -269,7 +269,7 @@ bool StartCityMap(engine::Runtime& runtime, JourneyRunner& runner, const std::st
 void PlayHillRaceFromTheCity(engine::Runtime& runtime, JourneyRunner& runner) {
     runner.Note("the hill race, through the third city level's mini-game altar");
     if (!StartCityMap(runtime, runner, "Map3", "the third map")) return;
-    if (runner.WaitForScene("VexorCoreGame_Level3", 120)) PlayCityLevel(runtime, runner, CityPlan{.miniGame = true});
+    if (runner.WaitForScene("VexorCoreGame_Level3", 120)) PlayCityLevel(runtime, runner, CityPlan{.fightFirst = false, .miniGame = true});
     runner.WaitForScene("MainMenu_Scene", 120);
     runner.WaitForShown("Canvas/MainPanel/Play");
 }

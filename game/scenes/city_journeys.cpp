@@ -48,6 +48,8 @@ constexpr double kFightSeconds = 20;  ///< Then the robot leaves the fight to pi
 constexpr int kFirstWave = 3;         ///< Or once it has defeated as many.
 /// Below this health (in % of the bar) the robot picks up a repair kit before a boss battle.
 constexpr float kHealBefore = 80;
+/// An offer no building makes: a walk that takes none.
+constexpr std::string_view kNoOffer = "\x01";
 /// The offer of a building shows within this distance of it (the player sees its sign light up).
 constexpr float kOfferDistance = 20;
 /// The car changes back to the robot this far before a boss altar: the robot walks the rest.
@@ -414,9 +416,15 @@ public:
         return runner_.Expect(false, "the " + name + " to offer \"" + std::string(offer) + "\"");
     }
 
+    /// The robot's health bar, 0 to 100.
+    float Health() const {
+        const auto* slider = engine::UIQuery::Find<engine::UISlider>(runtime_, "Canvas/Hud/PlayerCard/Health");
+        return slider ? slider->value() : 0;
+    }
+
     /// Goes to the nearest repair kit (in the car where the robot has one) and picks it up.
     void PickUpRepairKit() {
-        const auto kit = view_.NearestAt("World/City", "Repair Kit");
+        const auto kit = view_.NearestPickup("Repair Kit");
         if (!kit) return;
         runner_.Tell("goes for a repair kit first (health " + std::to_string(static_cast<int>(Health())) + "%)");
         const float before = Health();
@@ -425,13 +433,11 @@ public:
             thumb.Push(view_.Towards(*kit).first);
             if (!Transform(true)) return;
         }
-        for (double t = 0; t < 40 && runner_.ok() && Health() <= before; t += kLook) {
-            if (!runner_.WindowText().empty()) {
-                thumb.Lift();
-                Dismiss();
-                continue;
-            }
-            thumb.Push(view_.Towards(view_.WayTowards(*kit)).first);
+        // In legs, so that a kiosk or a crate on the way is stepped round as on any other walk; the offers of
+        // buildings on the way are turned down.
+        for (int leg = 0; leg < 8 && runner_.ok() && Health() <= before; ++leg) {
+            GoTowards(thumb, *kit, 0.3f, 5, kNoOffer);
+            if (!runner_.WindowText().empty()) Dismiss();
             runner_.Advance(kLook);
         }
         runner_.Expect(Health() > before, "the repair kit to heal the robot");
@@ -576,11 +582,7 @@ private:
         const auto* slider = engine::UIQuery::Find<engine::UISlider>(runtime_, std::string(kTransform) + "/Charge");
         return slider ? slider->value() : 0;
     }
-    /// The robot's health bar, 0 to 100.
-    float Health() const {
-        const auto* slider = engine::UIQuery::Find<engine::UISlider>(runtime_, "Canvas/Hud/PlayerCard/Health");
-        return slider ? slider->value() : 0;
-    }
+    /// The boss's health bar, 0 to 100.
     float BossHealth() const {
         const auto* slider = engine::UIQuery::Find<engine::UISlider>(runtime_, "Canvas/Hud/BossHealthBar/Health");
         return slider ? slider->value() : 0;
@@ -643,7 +645,7 @@ CityJourneyResult PlayCityLevel(engine::Runtime& runtime, JourneyRunner& runner,
     const std::string level = runtime.activeScene().name;
     CityPlayer player(runtime, runner);
     if (!player.WaitForControls(true)) return result;
-    player.FightAndPickUpMilk();
+    if (plan.fightFirst) player.FightAndPickUpMilk();
 
     if (plan.bossBattle && runner.ok()) {
         runner.Note("a boss battle at an altar");

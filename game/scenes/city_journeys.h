@@ -14,6 +14,9 @@ class JourneyRunner;
 
 /// The facilities the city bot uses, in this order, before it lets the robot fall.
 struct CityPlan {
+    /// Fights the first enemies that come and picks up milk before anything else; a robot too weak for the level
+    /// leaves them be and makes for its goal (the third level's robot for the hill race).
+    bool fightFirst = true;
     /// Transforms into the car and back, drives to a boss altar, accepts its offer and fights the boss to the end
     /// (the first level's bosses).
     bool bossBattle = false;

@@ -151,7 +151,7 @@ KIVET_TARGETS = "ar/kivet_targets.bin"
 
 
 def write_kivet_targets(content, tool):
-    """Has the card tool write the Kivet target database; True when the file is there afterwards."""
+    """Has the card tool write the Kivet target database (the file's bytes only change when the cards do)."""
     path = os.path.join(content, KIVET_TARGETS)
     if tool and os.access(tool, os.X_OK):
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -162,7 +162,6 @@ def write_kivet_targets(content, tool):
     else:
         print(f"warning: no built card tool ({tool or 'none found'}); {KIVET_TARGETS} is kept as it is",
               file=sys.stderr)
-    return os.path.exists(path)
 
 
 def load_characters(content):

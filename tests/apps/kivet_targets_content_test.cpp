@@ -46,7 +46,8 @@ TEST(KivetTargetsContent, TheShippedDatabaseIsTheOneTheCardsPrintNow) {
     // Byte for byte: the features come from fixed parameters and the file holds no time, so only a change of the
     // cards, of their list or of the feature recipe changes it.
     EXPECT_TRUE(shipped == fresh) << "content/" << kDatabaseFile << " is stale: the card library now prints another "
-                                  << "database (" << fresh.size() << " bytes, not " << shipped.size() << ")" << kMend;
+                                  << "database (" << fresh.size() << " bytes; the shipped one has " << shipped.size()
+                                  << ")" << kMend;
     EXPECT_EQ(CheckTargetDatabase(shipped), "");
     TargetDatabase loaded;
     ASSERT_TRUE(loaded.LoadBytes(shipped, kDatabaseFile, error)) << error;

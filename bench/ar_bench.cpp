@@ -1,10 +1,11 @@
 // The image tracker at 1280x720 with the 55 Kivet cards and the poster loaded, on one core: steady tracking, searching
 // with nothing in view, a first recognition, and the recognition table over spoiled views of every card; and face
-// tracking.
+// tracking; and what the 56 targets' database costs to make and to read.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,6 +50,38 @@ const ArFixture& Fixture() {
     static const ArFixture fixture;
     return fixture;
 }
+
+/// What a scan scene's start costs for its 56 targets: computing every card's features (what a start did before the
+/// database shipped as content) against reading the shipped database.
+void BM_KivetDatabaseBuild(benchmark::State& state) {
+    SetVisionThreads(1);
+    std::vector<vexor::cards::CardEntry> list;
+    std::string error;
+    if (!vexor::cards::ReadCardList(VEXOR_CONTENT_DIR, list, error)) std::abort();
+    for (auto _ : state) {
+        TargetDatabase database;
+        vexor::cards::PrintAll(list, [&](const std::string& id, const CameraFrame& picture) {
+            return database.AddPicture(id, picture, error);
+        });
+        benchmark::DoNotOptimize(database.Size());
+    }
+}
+BENCHMARK(BM_KivetDatabaseBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_KivetDatabaseLoad(benchmark::State& state) {
+    const std::string file = std::string(VEXOR_CONTENT_DIR) + "/ar/kivet_targets.bin";
+    for (auto _ : state) {
+        TargetDatabase database;
+        std::string error;
+        if (!database.Load(file, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(database.Size());
+    }
+    state.counters["bytes"] = double(std::filesystem::file_size(file));
+}
+BENCHMARK(BM_KivetDatabaseLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImageTrackerSteadyTracking(benchmark::State& state) {
     SetVisionThreads(1);

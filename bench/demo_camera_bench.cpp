@@ -1,4 +1,4 @@
-// What a demo launch spends making its camera: the card's target database and the video of the card.
+// What a demo launch spends making its camera: the videos of the card, the poster and the face.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

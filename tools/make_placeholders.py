@@ -8,13 +8,16 @@ Outputs, under the content folder:
                             drawn on it
   placeholders/templates/   the JSON data of object templates (models, poses, cars, tracks, buildings, props)
   placeholders/data/        data assets nobody has written yet: server messages and the city map layouts
+  ar/kivet_targets.bin      the image-target database of every printed Kivet card and the poster, written by the
+                            built card tool (vexor_kivet_cards --database); without a built tool the file is kept as
+                            it is, and the tests tell when it no longer matches the cards
 
 Real content is referenced where it exists (content/data/game_data.json, content/audio/*.wav) and never copied.
 The character list comes from the game data (content/data/game_data.json), or from the fixed character order
 (content/data/kivet_order.json) when the game data is missing. Output is deterministic: running it twice writes the
 same bytes, so the built catalogue's hashes only change when content does.
 
-Usage: tools/make_placeholders.py [--content DIR]
+Usage: tools/make_placeholders.py [--content DIR] [--kivet-cards TOOL]
 """
 
 import argparse
@@ -22,6 +25,7 @@ import hashlib
 import json
 import os
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -143,6 +147,23 @@ class Writer:
         return relative
 
 
+KIVET_TARGETS = "ar/kivet_targets.bin"
+
+
+def write_kivet_targets(content, tool):
+    """Has the card tool write the Kivet target database (the file's bytes only change when the cards do)."""
+    path = os.path.join(content, KIVET_TARGETS)
+    if tool and os.access(tool, os.X_OK):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        done = subprocess.run([tool, "--content", content, "--database", path], capture_output=True, text=True)
+        if done.returncode != 0:
+            print(f"error: {tool} failed: {done.stderr.strip()}", file=sys.stderr)
+            sys.exit(1)
+    else:
+        print(f"warning: no built card tool ({tool or 'none found'}); {KIVET_TARGETS} is kept as it is",
+              file=sys.stderr)
+
+
 def load_characters(content):
     """(id, charType, charPackagePose, charR_SPD) of every character, in the game data's order."""
     game_data = os.path.join(content, "data", "game_data.json")
@@ -177,9 +198,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     here = os.path.dirname(os.path.abspath(__file__))
     parser.add_argument("--content", default=os.path.join(here, "..", "content"))
+    parser.add_argument("--kivet-cards", default=os.path.join(here, "..", "build", "ci", "tools", "kivet_cards",
+                                                               "vexor_kivet_cards"),
+                        help="the built card tool that writes the Kivet target database")
     args = parser.parse_args()
     content = os.path.abspath(args.content)
     out = Writer(content)
+    write_kivet_targets(content, args.kivet_cards)
+    # The scan scenes recognise the cards and the poster by this database.
+    kivet_targets = {"name": "KivetTargets", "kind": "binary", "type": "ImageTargetDatabase", "file": KIVET_TARGETS}
 
     chars, from_game_data = load_characters(content)
     by_id = {c[0]: c for c in chars}
@@ -296,13 +323,14 @@ def main():
              "file": leaderboard_message},
         ] + frames + details + combiners + menu_art + [audio("menu_theme")]},
         {"label": "Vexor3D_Pose", "assets": poses},
-        {"label": "ScanKivets_Scene", "assets": poses + powers + [audio("scan_theme")]},
+        {"label": "ScanKivets_Scene", "assets": [kivet_targets] + poses + powers + [audio("scan_theme")]},
         # The fun zone's masks, with their icons, face guide and capture button from tools/make_funzone.py.
         {"label": "FunZone_Scene", "assets": [template(f"{face}_MASK", "FaceMask", "mask", face) for face in FACES] +
                                              [{"name": key, "kind": "texture", "file": file}
                                               for key, file in funzone_art.items()] +
                                              [audio("funzone_theme")]},
-        {"label": "ScanPoster_Scene", "assets": [holo] + [p for p in poses if p["name"].startswith("VXR_")] +
+        {"label": "ScanPoster_Scene", "assets": [kivet_targets, holo] +
+                                                [p for p in poses if p["name"].startswith("VXR_")] +
                                                 [audio("scan_theme")]},
     ] + level_groups + [
         # The karts, the city circuit and the countdown come from tools/make_city_race.py.

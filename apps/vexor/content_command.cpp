@@ -1,6 +1,6 @@
 #include "apps/vexor/content_command.h"
 
-#include "engine/animation/animation_content.h"
+#include "apps/vexor/content_validators.h"
 #include "engine/assets/content_builder.h"
 
 namespace vexor::app {
@@ -9,9 +9,7 @@ int RunContentBuild(const ContentBuildCommandOptions& options, std::ostream& out
     engine::ContentBuildOptions build;
     build.sourceFolder = options.source;
     build.outFolder = options.out;
-    // Animator controllers and cut-scene timelines are data assets checked here, so bad content fails the build
-    // rather than the game.
-    build.dataValidators = engine::AnimationContentValidators();
+    build.dataValidators = ContentValidators();
     const engine::ContentBuildReport report = engine::BuildContent(build);
     if (!report.ok) {
         for (const std::string& error : report.errors) err << "content build: " << error << "\n";

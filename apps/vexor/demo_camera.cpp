@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "engine/ar/synthetic_view.h"
-#include "engine/ar/target_database.h"
-#include "game/scenes/scan_kivets_scene.h"
 #include "tools/kivet_cards/kivet_card.h"
 
 namespace vexor::app {
@@ -28,18 +26,12 @@ constexpr int kAwayFrames = 6;
 bool MakeDemoCamera(const std::filesystem::path& folder, const std::string& cardId, const std::string& cardName,
                     DemoCamera& camera, std::string& error) {
     std::error_code ec;
-    camera.packagedFolder = folder / "packaged";
-    std::filesystem::create_directories(camera.packagedFolder, ec);
+    std::filesystem::create_directories(folder, ec);
     if (ec) {
-        error = "cannot make " + camera.packagedFolder.string() + ": " + ec.message();
+        error = "cannot make " + folder.string() + ": " + ec.message();
         return false;
     }
     const engine::ar::CameraFrame card = cards::MakeKivetCard(cardId, cardName);
-    engine::ar::TargetDatabase database;
-    if (!database.AddPicture(cardId, card, error) ||
-        !database.AddPicture(cards::kPosterId, cards::MakePoster(), error) ||
-        !database.Save((camera.packagedFolder / kKivetTargetDatabase).string(), error))
-        return false;
 
     const engine::ar::CameraFrame room = engine::ar::GenerateBackground(8, kWidth, kHeight);
     std::vector<engine::ar::CameraFrame> frames(kRoomFrames, room);
@@ -81,15 +73,6 @@ bool MakeDemoCamera(const std::filesystem::path& folder, const std::string& card
     }
     camera.faceVideo = folder / "face.avi";
     return engine::ar::WriteVideo(camera.faceVideo.string(), faces, kFps, error);
-}
-
-bool AddEveryCard(const std::vector<cards::CardEntry>& list, DemoCamera& camera, std::string& error) {
-    engine::ar::TargetDatabase database;
-    for (const auto& card : list) {
-        if (!database.AddPicture(card.id, cards::MakeKivetCard(card.id, card.name), error)) return false;
-    }
-    return database.AddPicture(cards::kPosterId, cards::MakePoster(), error) &&
-           database.Save((camera.packagedFolder / kKivetTargetDatabase).string(), error);
 }
 
 }  // namespace vexor::app

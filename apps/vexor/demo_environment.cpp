@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "apps/vexor/content_validators.h"
 #include "engine/assets/content_builder.h"
 #include "game/online/server_settings.h"
 #include "server/promoter_server.h"
@@ -90,6 +91,7 @@ DemoEnvironment::DemoEnvironment(const DemoEnvironmentOptions& options, std::ost
         engine::ContentBuildOptions build;
         build.sourceFolder = options.contentSource;
         build.outFolder = builtContent;
+        build.dataValidators = ContentValidators();
         const engine::ContentBuildReport report = engine::BuildContent(build);
         if (!report.ok) {
             error_ = "the content of " + options.contentSource.string() + " does not build";
@@ -110,10 +112,6 @@ DemoEnvironment::DemoEnvironment(const DemoEnvironmentOptions& options, std::ost
     cameraError.clear();
     if (!MakeDemoCamera(dataFolder_ / "camera", options.cameraCardId, cardName, camera_, cameraError)) {
         error_ = "the demo's camera cannot be made: " + cameraError;
-        return;
-    }
-    if (options.everyCard && !AddEveryCard(cardList, camera_, cameraError)) {
-        error_ = "the Kivet target database cannot be made: " + cameraError;
         return;
     }
     log << "camera: a video of the printed Kivet card " << options.cameraCardId << ", then the poster\n";
@@ -186,7 +184,7 @@ DemoEnvironment::~DemoEnvironment() {
 GameRuntimeOptions DemoEnvironment::GameOptions(std::uint64_t seed) const {
     GameRuntimeOptions game;
     game.dataFolder = gameFolder();
-    game.packagedFolder = camera_.packagedFolder.empty() ? contentSource_ : camera_.packagedFolder;
+    game.packagedFolder = contentSource_;
     game.audioFolder = contentSource_ / "audio";
     game.cameraFile = camera_.video;
     game.frontCameraFile = camera_.faceVideo;

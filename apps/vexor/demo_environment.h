@@ -35,8 +35,6 @@ struct DemoEnvironmentOptions {
     bool compete = false;
     /// The Kivet card the camera shows (a character id of the game data).
     std::string cameraCardId = kDemoCardId;
-    /// Recognise every printed card, not only the camera video's (for a run with a real camera).
-    bool everyCard = false;
 };
 
 /// Everything outside the game that a session needs: the data folder, the built content and, unless another server
@@ -71,8 +69,7 @@ public:
     bool isTemporary() const { return temporary_; }
     /// Stops the built-in server and removes a temporary data folder with everything in it.
     void RemoveDataFolder();
-    /// The camera the scan scenes see: a video of the printed card of `kDemoCardId`, and the folder holding the
-    /// target database that names it.
+    /// The camera the scan scenes see: a video of the printed card of `kDemoCardId`, then the poster.
     const DemoCamera& camera() const { return camera_; }
     /// The game's set-up for this environment: its data and content, the server's address, the shared token
     /// secret, the clock at launch, the camera and the seed.

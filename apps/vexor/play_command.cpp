@@ -157,8 +157,6 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     DemoEnvironmentOptions environmentOptions;
     environmentOptions.serverUrl = options.server;
     environmentOptions.content = options.content;
-    // A player's own camera may show any printed card.
-    environmentOptions.everyCard = options.camera >= 0 || !options.cameraFile.empty();
     environmentOptions.dataFolder = options.dataDir.empty() ? PlayerFolder() : std::filesystem::path(options.dataDir);
     if (environmentOptions.dataFolder.empty()) {
         err << "vexor play: no data folder: set HOME or give --data-dir\n";

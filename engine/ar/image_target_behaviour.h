@@ -7,8 +7,9 @@
 
 namespace engine::ar {
 
-/// Where a target's database file is: inside the packaged data folder, or at a full path.
-enum class TargetStorage : int { Packaged = 0, FullPath = 1 };
+/// Where a target's database file is: inside the packaged data folder, at a full path, or a loaded content asset of
+/// that name (a binary asset of type `kTargetDatabaseType`, downloaded and checked with the scene's asset groups).
+enum class TargetStorage : int { Packaged = 0, FullPath = 1, Content = 2 };
 
 /// One printed picture in a scan scene. Told that it is tracked, it places its object at the target's pose in the
 /// AR camera's space and shows its children (the content on the card); told that it is not, it hides them. The

@@ -40,13 +40,18 @@ public:
 
 class Reader {
 public:
-    explicit Reader(const std::vector<char>& data) : data_(data) {}
+    explicit Reader(std::string_view data) : data_(data) {}
     bool Bytes(void* out, std::size_t size) {
-        if (data_.size() - pos_ < size) return false;
+        if (data_.size() - pos_ < size) {
+            short_ = true;
+            return false;
+        }
         std::memcpy(out, data_.data() + pos_, size);
         pos_ += size;
         return true;
     }
+    /// A read asked for more bytes than were left.
+    bool Short() const { return short_; }
     template <class T>
     bool Value(T& out) {
         return Bytes(&out, sizeof(T));
@@ -54,8 +59,9 @@ public:
     bool AtEnd() const { return pos_ == data_.size(); }
 
 private:
-    const std::vector<char>& data_;
+    std::string_view data_;
     std::size_t pos_ = 0;
+    bool short_ = false;
 };
 
 }  // namespace
@@ -185,73 +191,68 @@ bool TargetDatabase::Load(const std::string& path, std::string& error) {
         error = "cannot read target database " + path;
         return false;
     }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string bad = "target database " + path + " is not a valid target database";
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = "cannot read target database " + path;
+        return false;
+    }
+    return LoadBytes(bytes, path, error);
+}
+
+bool TargetDatabase::LoadBytes(std::string_view bytes, const std::string& source, std::string& error) {
+    const std::string bad = "target database " + source + " is not a valid target database";
     Reader r(bytes);
+    // Running out of bytes anywhere means the file was cut short; anything else read wrong means it is damaged.
+    auto fail = [&](const std::string& why) {
+        error = r.Short() ? bad + " (it ends early: truncated at " + std::to_string(bytes.size()) + " bytes)"
+                          : bad + " (" + why + ")";
+        return false;
+    };
     char magic[sizeof kMagic];
     std::uint8_t recipe = 0;
     std::uint32_t count = 0;
-    if (!r.Bytes(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0 || !r.Value(recipe)) {
-        error = bad;
-        return false;
-    }
+    if (!r.Bytes(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0 || !r.Value(recipe))
+        return fail("no target database header");
     if (recipe != kRecipe) {
-        error = "target database " + path + " is stale: made with feature recipe " + std::to_string(recipe) +
+        error = "target database " + source + " is stale: made with feature recipe " + std::to_string(recipe) +
                 ", this tracker uses " + std::to_string(kRecipe) +
                 "; rebuild it with `vexor ar targets build` or the card tool";
         return false;
     }
-    if (!r.Value(count) || count > kMaxTargets) {
-        error = bad;
-        return false;
-    }
+    if (!r.Value(count)) return fail("no target count");
+    if (count > kMaxTargets) return fail(std::to_string(count) + " targets");
     Data loaded;
     for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string at = "target " + std::to_string(i + 1);
         TargetFeatures t;
         std::uint32_t nameLength = 0, features = 0;
         std::int32_t width = 0, height = 0;
-        if (!r.Value(nameLength) || nameLength == 0 || nameLength > kMaxNameLength) {
-            error = bad;
-            return false;
-        }
+        if (!r.Value(nameLength) || nameLength == 0 || nameLength > kMaxNameLength) return fail(at + ": bad name");
         t.name.resize(nameLength);
-        if (!r.Bytes(t.name.data(), nameLength) || !r.Value(width) || !r.Value(height) || !r.Value(features) ||
-            width <= 0 || height <= 0 || width > 4 * kTargetReferenceSide || height > 4 * kTargetReferenceSide ||
-            features == 0 || features > kMaxFeatures) {
-            error = bad;
-            return false;
-        }
-        for (const auto& other : loaded.targets) {
-            if (other.name == t.name) {
-                error = bad + " (target " + t.name + " twice)";
-                return false;
-            }
-        }
+        if (!r.Bytes(t.name.data(), nameLength) || !r.Value(width) || !r.Value(height) || !r.Value(features))
+            return fail(at + ": bad header");
+        if (width <= 0 || height <= 0 || width > 4 * kTargetReferenceSide || height > 4 * kTargetReferenceSide)
+            return fail(at + ": bad picture size");
+        if (features == 0 || features > kMaxFeatures) return fail(at + ": bad feature count");
+        for (const auto& other : loaded.targets)
+            if (other.name == t.name) return fail("target " + t.name + " twice");
         t.width = width;
         t.height = height;
         t.keypoints.resize(features);
         for (auto& k : t.keypoints) {
             std::int32_t octave = 0;
             if (!r.Value(k.pt.x) || !r.Value(k.pt.y) || !r.Value(k.size) || !r.Value(k.angle) || !r.Value(k.response) ||
-                !r.Value(octave) || !std::isfinite(k.pt.x) || !std::isfinite(k.pt.y)) {
-                error = bad;
-                return false;
-            }
+                !r.Value(octave) || !std::isfinite(k.pt.x) || !std::isfinite(k.pt.y))
+                return fail(at + " (" + t.name + "): bad key point");
             k.octave = octave;
         }
         t.descriptors.create(int(features), kDescriptorBytes, CV_8U);
-        for (std::uint32_t row = 0; row < features; ++row) {
-            if (!r.Bytes(t.descriptors.ptr(int(row)), kDescriptorBytes)) {
-                error = bad;
-                return false;
-            }
-        }
+        for (std::uint32_t row = 0; row < features; ++row)
+            if (!r.Bytes(t.descriptors.ptr(int(row)), kDescriptorBytes))
+                return fail(at + " (" + t.name + "): bad descriptors");
         loaded.targets.push_back(std::move(t));
     }
-    if (!r.AtEnd()) {
-        error = bad;
-        return false;
-    }
+    if (!r.AtEnd()) return fail("bytes after the last target");
     *data_ = std::move(loaded);
     return true;
 }
@@ -265,6 +266,14 @@ std::vector<TargetInfo> TargetDatabase::Targets() const {
     for (const auto& t : data_->targets)
         out.push_back({t.name, t.width, t.height, t.keypoints.size()});
     return out;
+}
+
+std::string CheckTargetDatabase(std::string_view bytes) {
+    TargetDatabase database;
+    std::string error;
+    if (!database.LoadBytes(bytes, "file", error)) return error;
+    if (database.Empty()) return "the target database holds no targets";
+    return {};
 }
 
 std::string TargetNameFromPath(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ar/camera_source.h"
@@ -37,6 +38,8 @@ public:
     bool Save(const std::string& path, std::string& error) const;
     /// Replaces this database with the file's; on a missing, truncated or malformed file it fails and stays as it was.
     bool Load(const std::string& path, std::string& error);
+    /// The same from the bytes of a database file; `source` names them in `error`.
+    bool LoadBytes(std::string_view bytes, const std::string& source, std::string& error);
 
     std::size_t Size() const;
     bool Empty() const { return Size() == 0; }
@@ -48,6 +51,13 @@ public:
 private:
     std::unique_ptr<Data> data_;
 };
+
+/// The format name content catalogues give a target database file (a binary asset of this type).
+inline constexpr const char* kTargetDatabaseType = "ImageTargetDatabase";
+
+/// The content build's check of a target database file: empty when `bytes` load as a database of this tracker's
+/// feature recipe, else why not.
+std::string CheckTargetDatabase(std::string_view bytes);
 
 /// The target name that `vexor ar targets build` gives a picture file: its file name without folder and extension.
 std::string TargetNameFromPath(const std::string& path);

@@ -47,6 +47,15 @@ struct AudioFile {
     std::string path;
 };
 
+/// A file of a format the catalogue does not read itself, as an asset: the file in the local cache, checked against
+/// its size and content hash when it was loaded (hashed in place, never read whole). Its type names the format; the
+/// module that owns the format reads and checks the rest.
+struct BinaryFile {
+    std::string name;
+    std::string typeName;
+    std::string path;
+};
+
 /// One loaded asset: what kind it is and a shared, typed value. Copies share the value.
 class Asset {
 public:

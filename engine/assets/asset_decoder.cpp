@@ -22,6 +22,12 @@ std::optional<Asset> DecodeAsset(const CatalogueEntry& entry, const AssetCache& 
         return Asset::Of<AudioFile>("audio",
                                     std::make_shared<const AudioFile>(AudioFile{entry.name, cache.PathOf(entry).string()}));
     }
+    if (entry.kind == AssetKind::Binary) {
+        std::string why;
+        if (!cache.VerifyInPlace(entry, &why)) return fail(why);
+        return Asset::Of<BinaryFile>("binary", std::make_shared<const BinaryFile>(BinaryFile{
+                                                   entry.name, entry.typeName, cache.PathOf(entry).string()}));
+    }
 
     std::string why;
     auto bytes = cache.ReadVerified(entry, &why);
@@ -62,6 +68,7 @@ std::optional<Asset> DecodeAsset(const CatalogueEntry& entry, const AssetCache& 
             return Asset::Of<MeshData>("mesh", std::make_shared<const MeshData>(std::move(*mesh)));
         }
         case AssetKind::Audio:
+        case AssetKind::Binary:
             break;
     }
     return fail("unknown kind of \"" + entry.name + "\"");

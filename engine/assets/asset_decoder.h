@@ -24,7 +24,8 @@ using DataDecoders = std::map<std::string, DataDecoder, std::less<>>;
 /// - texture: a PNG as a `Texture` named after the asset;
 /// - template: an `ObjectTemplate` with the catalogue's template name and the file's JSON as its data;
 /// - audio: an `AudioFile` with the cached file's path (the file is hashed in place, never read whole);
-/// - mesh: the OBJ file as `MeshData`.
+/// - mesh: the OBJ file as `MeshData`;
+/// - binary: a `BinaryFile` with its type and the cached file's path (hashed in place, like audio).
 /// Nothing, with `error`, when the file is missing, damaged or not what its kind needs.
 std::optional<Asset> DecodeAsset(const CatalogueEntry& entry, const AssetCache& cache, const DataDecoders& decoders,
                                  std::string* error);

@@ -20,12 +20,15 @@ const char* ToString(AssetKind kind) {
             return "audio";
         case AssetKind::Mesh:
             return "mesh";
+        case AssetKind::Binary:
+            return "binary";
     }
     return "unknown";
 }
 
 std::optional<AssetKind> ParseAssetKind(std::string_view text) {
-    for (AssetKind kind : {AssetKind::Data, AssetKind::Texture, AssetKind::Template, AssetKind::Audio, AssetKind::Mesh})
+    for (AssetKind kind :
+         {AssetKind::Data, AssetKind::Texture, AssetKind::Template, AssetKind::Audio, AssetKind::Mesh, AssetKind::Binary})
         if (text == ToString(kind)) return kind;
     return std::nullopt;
 }
@@ -41,6 +44,8 @@ const char* FileExtensionOf(AssetKind kind) {
         case AssetKind::Data:
         case AssetKind::Template:
             return "json";
+        case AssetKind::Binary:
+            return "bin";
     }
     return "bin";
 }
@@ -155,6 +160,8 @@ std::optional<CatalogueManifest> CatalogueManifest::Parse(std::string_view text,
                 return fail(at + ": the file \"" + entry.file + "\" is not named by its hash and kind");
             if (entry.kind == AssetKind::Template && entry.templateName.empty())
                 return fail(at + ": a template asset needs a \"template\" name");
+            if (entry.kind == AssetKind::Binary && entry.typeName.empty())
+                return fail(at + ": a binary asset needs a \"type\" naming its format");
             label.assets.push_back(std::move(entry));
         }
         manifest.labels.push_back(std::move(label));

@@ -10,12 +10,13 @@ namespace engine {
 
 /// What an asset decodes to: `data` a JSON record (`DataAsset`, or the type its decoder makes), `texture` a PNG
 /// (`Texture`), `template` an object template (`ObjectTemplate`), `audio` a WAV file (`AudioFile`), `mesh` a
-/// Wavefront OBJ triangle mesh (`MeshData`).
-enum class AssetKind { Data, Texture, Template, Audio, Mesh };
+/// Wavefront OBJ triangle mesh (`MeshData`), `binary` a file of a format its type names (`BinaryFile`), which the
+/// module that owns the format reads.
+enum class AssetKind { Data, Texture, Template, Audio, Mesh, Binary };
 
 const char* ToString(AssetKind kind);
 std::optional<AssetKind> ParseAssetKind(std::string_view text);
-/// The file name extension of a kind's files, without the dot: "json", "png", "json", "wav", "obj".
+/// The file name extension of a kind's files, without the dot: "json", "png", "json", "wav", "obj", "bin".
 const char* FileExtensionOf(AssetKind kind);
 
 /// One asset of a built catalogue.
@@ -26,7 +27,8 @@ struct CatalogueEntry {
     std::string file;
     std::uint64_t size = 0;
     std::string sha256;
-    /// Data assets: the record type its decoder is registered under ("GameDataSO"); may be empty.
+    /// Data assets: the record type its decoder is registered under ("GameDataSO"); may be empty. Binary assets: the
+    /// format of the file ("ImageTargetDatabase"); required.
     std::string typeName;
     /// Template assets: the name of the template registered with the runtime.
     std::string templateName;
@@ -52,7 +54,7 @@ struct CatalogueManifest {
 
     /// Reads and checks a catalogue: format 1, unique non-empty labels, unique non-empty names within a label, known
     /// kinds, a 64-digit hash, a file named exactly "<hash>.<extension of the kind>", templates with a template
-    /// name. Nothing, with the first fault in `error`, otherwise.
+    /// name, binary assets with a type. Nothing, with the first fault in `error`, otherwise.
     static std::optional<CatalogueManifest> Parse(std::string_view text, std::string* error = nullptr);
     /// The text form, pretty-printed; `catalogueVersion` is recomputed from the labels.
     std::string ToJson() const;

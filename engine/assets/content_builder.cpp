@@ -109,6 +109,8 @@ std::string CheckSource(SourceFile& file) {
         if (!ParseObjMesh(text, &error)) return "is not a usable OBJ mesh: " + error;
         return {};
     }
+    // A binary file's format is checked by its type's validator.
+    if (file.kind == AssetKind::Binary) return {};
     if (const std::string broken = JsonSyntaxError(text); !broken.empty()) return "is not valid JSON at " + broken;
     return {};
 }
@@ -241,14 +243,18 @@ ContentBuildReport BuildContent(const ContentBuildOptions& options) {
             const auto parsedKind = ParseAssetKind(kind);
             if (!parsedKind) {
                 errors.push_back(at + ": unknown kind " + Quote(kind) +
-                                 " (kinds: data, texture, template, audio, mesh)");
+                                 " (kinds: data, texture, template, audio, mesh, binary)");
                 continue;
             }
             entry.kind = *parsedKind;
             entry.typeName = text("type");
             entry.templateName = text("template");
-            if (!entry.typeName.empty() && entry.kind != AssetKind::Data) {
-                errors.push_back(at + ": only data assets have a \"type\"");
+            if (!entry.typeName.empty() && entry.kind != AssetKind::Data && entry.kind != AssetKind::Binary) {
+                errors.push_back(at + ": only data and binary assets have a \"type\"");
+                continue;
+            }
+            if (entry.typeName.empty() && entry.kind == AssetKind::Binary) {
+                errors.push_back(at + ": a binary asset needs a \"type\" naming its format");
                 continue;
             }
             if (entry.kind == AssetKind::Template ? entry.templateName.empty() : !entry.templateName.empty()) {
@@ -292,7 +298,8 @@ ContentBuildReport BuildContent(const ContentBuildOptions& options) {
         }
         if (!file.usable) continue;
         if (const auto validator = options.dataValidators.find(p.entry.typeName);
-            p.entry.kind == AssetKind::Data && validator != options.dataValidators.end()) {
+            (p.entry.kind == AssetKind::Data || p.entry.kind == AssetKind::Binary) &&
+            validator != options.dataValidators.end()) {
             if (const std::string fault = Validate(file, validator->second); !fault.empty()) {
                 errors.push_back("label " + Quote(report.manifest.labels[p.label].label) + ", asset " +
                                  Quote(p.entry.name) + ": the file " + Quote(p.source) + " is not a valid " +

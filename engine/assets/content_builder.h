@@ -19,8 +19,9 @@ struct ContentBuildOptions {
     std::string listFile = "catalogue.json";
     /// Where the built catalogue goes; created when missing.
     std::filesystem::path outFolder;
-    /// Checks of data assets by their record type ("AnimatorController", ...): the file's JSON text in, the fault
-    /// out (naming the field), empty when the content is good.
+    /// Checks of data assets by their record type ("AnimatorController", ...) and of binary assets by their format
+    /// ("ImageTargetDatabase", ...): the file's text or bytes in, the fault out (naming the field), empty when the
+    /// content is good.
     std::map<std::string, std::function<std::string(std::string_view json)>, std::less<>> dataValidators;
 };
 
@@ -39,14 +40,15 @@ struct ContentBuildReport {
 /// Builds a content folder into a catalogue that `AssetCatalogue` reads.
 ///
 /// The source list is {"labels": [{"label": "<name>", "assets": [{"name": ..., "kind": "data" | "texture" |
-/// "template" | "audio" | "mesh", "file": "<path in the source folder>", "type": "<record type>" (data only, optional),
-/// "template": "<registered template name>" (templates only, required)}, ...]}, ...]}.
+/// "template" | "audio" | "mesh" | "binary", "file": "<path in the source folder>", "type": "<record type>" (data,
+/// optional) or "<format>" (binary, required), "template": "<registered template name>" (templates only, required)},
+/// ...]}, ...]}.
 ///
 /// Checks before anything is written: the list's shape and members, non-empty labels that appear once, asset names
 /// that appear once per label, known kinds, file paths that stay inside the source folder and end as their kind
-/// needs (.png, .json, .wav, .obj), files that exist, and content that decodes: PNG pictures, JSON data and template
-/// data, RIFF/WAVE sounds, OBJ meshes (indices in range, finite numbers), and data of a type with a validator in
-/// `dataValidators`. Any fault fails the whole build and writes nothing.
+/// needs (.png, .json, .wav, .obj, .bin), files that exist, and content that decodes: PNG pictures, JSON data and
+/// template data, RIFF/WAVE sounds, OBJ meshes (indices in range, finite numbers), and data and binary files of a
+/// type with a validator in `dataValidators`. Any fault fails the whole build and writes nothing.
 ///
 /// Output: each distinct file once as "<sha256>.<extension>" (a file already there with that content is kept), then
 /// `catalogue.json` (see `CatalogueManifest`), both replaced atomically.

@@ -1,11 +1,14 @@
 #include "game/ar/dv_image_tracker.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/ar/ar_session.h"
 #include "engine/ar/image_target_behaviour.h"
+#include "engine/ar/target_database.h"
+#include "engine/assets/asset.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/data_folders.h"
@@ -13,6 +16,7 @@
 #include "engine/render/camera_background.h"
 #include "game/core/dv_message_center.h"
 #include "game/core/dv_notification_center.h"
+#include "game/core/game_master.h"
 
 namespace vexor {
 
@@ -43,9 +47,25 @@ void DvImageTracker::Start() {
     auto& session = *cameraBackgroundBehaviour;
     session.StartTracker();
     const auto* folders = runtime().FindService<engine::DataFolders>();
+    std::set<std::string> absent;
     for (const auto& [name, target] : imageTrackablesMap) {
         if (target->databaseFile.empty()) continue;
-        if (target->storage == engine::ar::TargetStorage::Packaged) {
+        if (target->storage == engine::ar::TargetStorage::Content) {
+            // Loaded with the scene's asset groups, its size and hash checked; the tracker reads and checks the rest.
+            const engine::BinaryFile* file = nullptr;
+            if (GameMaster::instance) {
+                const auto& registry = GameMaster::instance->loadedObjects;
+                if (const auto it = registry.find(target->databaseFile); it != registry.end())
+                    file = it->second.As<engine::BinaryFile>();
+            }
+            if (!file || file->typeName != engine::ar::kTargetDatabaseType) {
+                if (absent.insert(target->databaseFile).second)
+                    runtime().log().Error("DvImageTracker: the loaded content has no target database \"" +
+                                          target->databaseFile + "\"; its targets cannot be recognised");
+                continue;
+            }
+            session.AddDatabase(file->path);
+        } else if (target->storage == engine::ar::TargetStorage::Packaged) {
             const std::string folder = folders ? folders->PackagedFolder().string() : std::string(".");
             session.AddDatabase(folder + "/" + target->databaseFile);
         } else {

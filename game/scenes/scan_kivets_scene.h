@@ -6,8 +6,9 @@ class Runtime;
 
 namespace vexor {
 
-/// The Kivet database every scan scene target names, in the packaged data folder.
-inline constexpr const char* kKivetTargetDatabase = "kivets.vxt";
+/// The Kivet database every scan scene target names: a content asset of the scan scenes' asset groups, the
+/// database of every printed card and the poster.
+inline constexpr const char* kKivetTargetDatabase = "KivetTargets";
 
 /// "ScanKivets_Scene": the AR camera's tracker ("ARCamera" with `DvImageTracker`), one image target per Kivet named
 /// by its character id ("Targets/<id>"), the content shown on a card ("DefaultContainer/Objects" with

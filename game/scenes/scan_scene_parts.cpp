@@ -82,7 +82,7 @@ void AddImageTarget(engine::Runtime& runtime, ScanSceneParts& parts, const std::
     auto* target = runtime.CreateGameObject(name, parts.targets)->AddComponent<engine::ar::ImageTargetBehaviour>();
     target->targetName = name;
     target->databaseFile = kKivetTargetDatabase;
-    target->storage = engine::ar::TargetStorage::Packaged;
+    target->storage = engine::ar::TargetStorage::Content;
 }
 
 void FinishScanScene(engine::Runtime& runtime, ScanSceneParts& parts) {

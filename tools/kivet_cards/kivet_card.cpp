@@ -60,4 +60,11 @@ bool ReadCardList(const std::string& contentFolder, std::vector<CardEntry>& card
     return true;
 }
 
+bool PrintAll(const std::vector<CardEntry>& cards,
+              const std::function<bool(const std::string& id, const engine::ar::CameraFrame& picture)>& use) {
+    for (const auto& card : cards)
+        if (!use(card.id, MakeKivetCard(card.id, card.name))) return false;
+    return use(kPosterId, MakePoster());
+}
+
 }  // namespace vexor::cards

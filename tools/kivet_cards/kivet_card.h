@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,5 +32,10 @@ struct CardEntry {
     std::string name;
 };
 bool ReadCardList(const std::string& contentFolder, std::vector<CardEntry>& cards, std::string& error);
+
+/// Every printed picture in the order the Kivet target database holds them: the card of each of `cards`, then the
+/// poster, each with its target name. Stops, answering false, as soon as `use` does.
+bool PrintAll(const std::vector<CardEntry>& cards,
+              const std::function<bool(const std::string& id, const engine::ar::CameraFrame& picture)>& use);
 
 }  // namespace vexor::cards

@@ -73,6 +73,20 @@ TEST(TargetDatabase, AMalformedFileLeavesTheLoadedDatabaseAlone) {
         ASSERT_EQ(db.Size(), 1u) << i;
         EXPECT_EQ(db.Targets()[0].name, "KEEP");
     }
+    // A file cut short says so; a whole file with something wrong in it says what.
+    const std::pair<std::string, const char*> reasons[] = {
+        {bytes.substr(0, bytes.size() - 1), "truncated"},
+        {bytes.substr(0, 20), "truncated"},
+        {bytes + "x", "bytes after the last target"},
+        {std::string(bytes).replace(0, 5, "PNG\r\n"), "no target database header"},
+    };
+    for (const auto& [text, reason] : reasons) {
+        EXPECT_FALSE(TargetDatabase().LoadBytes(text, "kivets", error));
+        EXPECT_NE(error.find("target database kivets is not a valid target database"), std::string::npos) << error;
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+        EXPECT_NE(CheckTargetDatabase(text), "");
+    }
+    EXPECT_EQ(CheckTargetDatabase(bytes), "");
     // A database of an older feature recipe is refused as stale, with the way to mend it.
     std::ofstream(bad, std::ios::binary | std::ios::trunc) << std::string(bytes).replace(7, 1, "\x01");
     EXPECT_FALSE(TargetDatabase().Load(bad, error));
@@ -81,6 +95,32 @@ TEST(TargetDatabase, AMalformedFileLeavesTheLoadedDatabaseAlone) {
     EXPECT_FALSE(TargetDatabase().Load(TempFile("none.vxt"), error));
     std::filesystem::remove(path);
     std::filesystem::remove(bad);
+}
+
+TEST(TargetDatabase, TheSamePicturesAlwaysMakeTheSameBytes) {
+    // Shipped databases are rebuilt by the content build; equal pictures must give an unchanged file.
+    std::vector<std::string> files;
+    for (int build = 0; build < 2; ++build) {
+        TargetDatabase db;
+        std::string error;
+        ASSERT_TRUE(db.AddPicture("VXR_A", GeneratePatternPicture(7, 300, 420, "VXR_A"), error)) << error;
+        ASSERT_TRUE(db.AddPicture("POSTER", GeneratePatternPicture(8, 840, 600, "POSTER"), error)) << error;
+        const std::string path = TempFile(std::to_string(build) + ".vxt");
+        ASSERT_TRUE(db.Save(path, error)) << error;
+        std::ifstream in(path, std::ios::binary);
+        files.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::filesystem::remove(path);
+    }
+    EXPECT_EQ(files[0], files[1]);
+    // Read back and written again, it is the same file too.
+    TargetDatabase loaded;
+    std::string error;
+    ASSERT_TRUE(loaded.LoadBytes(files[0], "first", error)) << error;
+    const std::string path = TempFile("again.vxt");
+    ASSERT_TRUE(loaded.Save(path, error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), files[0]);
+    std::filesystem::remove(path);
 }
 
 TEST(TargetDatabase, NamesTargetsAfterTheFileStem) {

@@ -161,6 +161,43 @@ TEST_F(AssetCatalogueTest, ATamperedCacheFileIsNeverLoadedAndIsRemoved) {
     EXPECT_TRUE(retry->Succeeded()) << retry->error();
 }
 
+TEST_F(AssetCatalogueTest, ABinaryAssetLoadsAsItsCheckedCacheFileAndADamagedOneIsRefused) {
+    const std::string bytes("TDB\0\x01\x02\x03", 7);
+    std::filesystem::create_directories(content.source / "ar");
+    WriteText(content.source / "ar" / "targets.bin", bytes);
+    content.list["labels"].push_back(nlohmann::json::parse(
+        R"({"label": "Scan", "assets": [{"name": "Targets", "kind": "binary", "type": "TestDatabase",
+            "file": "ar/targets.bin"}]})"));
+    report = content.Build();
+    ASSERT_TRUE(report.ok) << report.errors.front();
+    Open();
+
+    auto load = catalogue->LoadAssets("Scan");
+    ASSERT_TRUE(Run(load));
+    ASSERT_TRUE(load->Succeeded()) << load->error();
+    const BinaryFile* file = load->assets()[0].asset.As<BinaryFile>();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->name, "Targets");
+    EXPECT_EQ(file->typeName, "TestDatabase");
+    EXPECT_EQ(file->path, CacheFile("Scan", "Targets").string());
+    EXPECT_EQ(ReadText(file->path), bytes);
+    catalogue->Release(load);
+
+    // Changed in the cache, it is refused and removed; cut short, it counts as missing and is fetched again.
+    const auto cached = CacheFile("Scan", "Targets");
+    WriteText(cached, std::string(bytes.size(), '#'));
+    auto damaged = catalogue->LoadAssets("Scan");
+    ASSERT_TRUE(Run(damaged));
+    EXPECT_FALSE(damaged->Succeeded());
+    EXPECT_NE(damaged->error().find("does not match its hash"), std::string::npos) << damaged->error();
+    EXPECT_FALSE(std::filesystem::exists(cached));
+    WriteText(cached, bytes.substr(0, 3));
+    auto cut = catalogue->LoadAssets("Scan");
+    ASSERT_TRUE(Run(cut));
+    ASSERT_TRUE(cut->Succeeded()) << cut->error();
+    EXPECT_EQ(ReadText(cut->assets()[0].asset.As<BinaryFile>()->path), bytes);
+}
+
 TEST_F(AssetCatalogueTest, ATamperedOrShortDownloadFailsAndLeavesNothingInTheCache) {
     Open();
     const auto served = content.BuiltFile(report, "Menu", "Data");

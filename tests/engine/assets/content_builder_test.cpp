@@ -109,6 +109,57 @@ TEST(ContentBuilderTest, FaultsOfTheSourceListAreEachReportedAndNothingIsWritten
     EXPECT_EQ(content.Build().errors.size(), 2u);
 }
 
+TEST(ContentBuilderTest, BinaryFilesAreCheckedByTheValidatorOfTheirFormat) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::function<void(nlohmann::json&)> spoil;
+        const char* message;  ///< Empty: the build succeeds.
+    };
+    const Case cases[] = {
+        {"a file of its format", std::string("TDB\0\x01\xff", 6), [](auto&) {}, ""},
+        {"a file its validator refuses", "XYZ", [](auto&) {},
+         "asset \"Targets\": the file \"ar/targets.bin\" is not a valid TestDatabase: no TDB header"},
+        {"no format named", "TDB", [](auto& a) { a.erase("type"); }, "a binary asset needs a \"type\""},
+        {"another extension", "TDB", [](auto& a) { a["file"] = "ar/targets.vxt"; }, "must end in .bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentFixture content;
+        std::filesystem::create_directories(content.source / "ar");
+        WriteText(content.source / "ar" / "targets.bin", c.bytes);
+        WriteText(content.source / "ar" / "targets.vxt", c.bytes);
+        nlohmann::json asset = {{"name", "Targets"}, {"kind", "binary"}, {"type", "TestDatabase"},
+                                {"file", "ar/targets.bin"}};
+        c.spoil(asset);
+        content.list["labels"][1]["assets"].push_back(asset);
+        WriteText(content.source / "catalogue.json", content.list.dump(2));
+        ContentBuildOptions options;
+        options.sourceFolder = content.source;
+        options.outFolder = content.built;
+        options.dataValidators["TestDatabase"] = [](std::string_view bytes) -> std::string {
+            return bytes.starts_with("TDB") ? "" : "no TDB header";
+        };
+        const ContentBuildReport report = BuildContent(options);
+        if (*c.message) {
+            EXPECT_FALSE(report.ok);
+            ASSERT_FALSE(report.errors.empty());
+            EXPECT_NE(report.errors.front().find(c.message), std::string::npos) << report.errors.front();
+            continue;
+        }
+        ASSERT_TRUE(report.ok) << report.errors.front();
+        std::string error;
+        const auto read = CatalogueManifest::Parse(ReadText(content.built / "catalogue.json"), &error);
+        ASSERT_TRUE(read) << error;
+        const CatalogueEntry& entry = read->labels[1].assets.back();
+        EXPECT_EQ(entry.kind, AssetKind::Binary);
+        EXPECT_EQ(entry.typeName, "TestDatabase");
+        EXPECT_EQ(entry.size, c.bytes.size());
+        EXPECT_EQ(entry.file, Sha256::HexOf(c.bytes) + ".bin");
+        EXPECT_EQ(ReadText(content.built / entry.file), c.bytes);
+    }
+}
+
 TEST(ContentBuilderTest, BuiltCatalogueRefusesFilesNotNamedByTheirHash) {
     ContentFixture content;
     ASSERT_TRUE(content.Build().ok);

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/ar/ar_session.h"
 #include "engine/ar/synthetic_view.h"
+#include "engine/ar/target_database.h"
 #include "engine/assets/asset.h"
 #include "engine/core/clock.h"
 #include "engine/core/game_object.h"
@@ -116,6 +118,42 @@ protected:
         for (int i = 0; i < n; ++i)
             rt.Step(1.0 / 60);
     }
+    /// The scan scenes' camera, fed frame by frame by the test.
+    engine::ar::InjectedCameraSource& AddCamera() {
+        auto source = std::make_unique<engine::ar::InjectedCameraSource>(cameraClock);
+        engine::ar::InjectedCameraSource& camera = *source;
+        rt.AddService<engine::ar::ArSession>(std::move(source));
+        return camera;
+    }
+    /// The room the camera sees, and the room with `card` held up in it.
+    static engine::ar::CameraFrame Room() { return engine::ar::GenerateBackground(8, 640, 480); }
+    static engine::ar::CameraFrame Holding(const engine::ar::CameraFrame& card) {
+        using namespace engine::ar;
+        return RenderView(card, ViewCorners(640, 480, 600.f / 420.f, 0.6f, 20, 25, {330, 250}), Room());
+    }
+    /// A generated card, and the bytes of a target database file of such cards, by id and pattern seed.
+    static engine::ar::CameraFrame Card(const std::string& id, std::uint32_t seed) {
+        return engine::ar::GeneratePatternPicture(seed, 420, 600, id);
+    }
+    std::string DatabaseOf(const std::vector<std::pair<std::string, std::uint32_t>>& cards) {
+        engine::ar::TargetDatabase db;
+        std::string error;
+        for (const auto& [id, seed] : cards)
+            EXPECT_TRUE(db.AddPicture(id, Card(id, seed), error)) << error;
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(db.Save((folder / "made.vxt").string(), error)) << error;
+        std::ifstream in(folder / "made.vxt", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    /// A target database file the scan scenes find among the loaded content, as the loading scene leaves it.
+    std::string LoadedDatabase() {
+        const std::filesystem::path file = folder / "private" / "asset_cache" / "kivets.bin";
+        std::filesystem::create_directories(file.parent_path());
+        master->loadedObjects[kKivetTargetDatabase] = engine::Asset::Of<engine::BinaryFile>(
+            "binary", std::make_shared<const engine::BinaryFile>(
+                          engine::BinaryFile{kKivetTargetDatabase, engine::ar::kTargetDatabaseType, file.string()}));
+        return file.string();
+    }
     std::string LastWindow() const { return windows.empty() ? "" : windows.back(); }
     PlayerData Saved() {
         auto record = master->saveManager->LoadOrCreateData();
@@ -140,6 +178,7 @@ protected:
     void OnTargetMessage(DvSender, const DvPayload& e) { targetMessages.push_back(e.ValueOr<std::string>("")); }
 
     std::filesystem::path folder;
+    engine::ManualClock cameraClock;  // outlives the runtime, whose camera reads it
     engine::Runtime rt;
     engine::Calendar* calendar = nullptr;
     GameMaster* master = nullptr;
@@ -274,34 +313,58 @@ TEST_F(ScanKivets, LeavingForTheMenuForgetsTheKivetABuildingAskedFor) {
 }
 
 TEST_F(ScanKivets, ACardHeldToTheCameraUnlocksItsRobot) {
-    // The packaged Kivet database holds two cards; the camera sees the room, then one of them.
+    // The content's Kivet database, loaded with the scene's assets, holds two cards; the camera sees the room, then
+    // one of them.
     using namespace engine::ar;
-    const CameraFrame blaze = GeneratePatternPicture(31, 420, 600, "VXR_BLAZE");
-    TargetDatabase db;
-    std::string error;
-    ASSERT_TRUE(db.AddPicture("VXR_BLAZE", blaze, error)) << error;
-    ASSERT_TRUE(db.AddPicture("VXR_TORQUE", GeneratePatternPicture(32, 420, 600, "VXR_TORQUE"), error)) << error;
-    std::filesystem::create_directories(folder / "packaged");
-    ASSERT_TRUE(db.Save((folder / "packaged" / kKivetTargetDatabase).string(), error)) << error;
-    engine::ManualClock cameraClock;
-    auto source = std::make_unique<InjectedCameraSource>(cameraClock);
-    InjectedCameraSource& camera = *source;
-    rt.AddService<ArSession>(std::move(source));
+    std::ofstream(LoadedDatabase(), std::ios::binary) << DatabaseOf({{"VXR_BLAZE", 31}, {"VXR_TORQUE", 32}});
+    InjectedCameraSource& camera = AddCamera();
 
     rt.LoadScene("ScanKivets_Built");
     Frames(2);
     EXPECT_TRUE(curtain.empty()) << "closed until the camera shows its picture";
-    const CameraFrame room = GenerateBackground(8, 640, 480);
-    camera.Push(room);
+    camera.Push(Room());
     Frames(1);
     EXPECT_EQ(curtain, std::vector<int>{1});
-    camera.Push(RenderView(blaze, ViewCorners(640, 480, 600.f / 420.f, 0.6f, 20, 25, {330, 250}), room));
+    camera.Push(Holding(Card("VXR_BLAZE", 31)));
     Frames(1);
     EXPECT_TRUE(master->playerData->VexorGetUnlocked("VXR_BLAZE"));
     EXPECT_FALSE(master->playerData->VexorGetUnlocked("VXR_TORQUE"));
     EXPECT_EQ(LastWindow(), "Kamu berhasil mendapatkan Kivets \n" + kBlaze);
     ASSERT_TRUE(engine::UIQuery::Press(rt, "Canvas/Kembali"));
     EXPECT_EQ(master->nextSceneName, "MainMenu_Scene");
+}
+
+TEST_F(ScanKivets, ADamagedOrMissingDatabaseLeavesTheCameraOnWithNothingRecognised) {
+    using namespace engine::ar;
+    const std::string bytes = DatabaseOf({{"VXR_BLAZE", 31}});
+    const struct {
+        const char* what;
+        std::string content;  ///< The loaded database file; empty: the content has none.
+        const char* logged;
+    } cases[] = {
+        {"cut short", bytes.substr(0, bytes.size() * 2 / 3), "is not a valid target database (it ends early"},
+        {"damaged", std::string(bytes).replace(0, 5, "JUNK!"), "is not a valid target database (no target database"},
+        {"not loaded", "", "the loaded content has no target database \"KivetTargets\""},
+    };
+    InjectedCameraSource& camera = AddCamera();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.content.empty()) {
+            std::ofstream(LoadedDatabase(), std::ios::binary | std::ios::trunc) << c.content;
+        } else {
+            master->loadedObjects.erase(kKivetTargetDatabase);
+        }
+        curtain.clear();
+        rt.LoadScene("ScanKivets_Built");
+        Frames(2);
+        EXPECT_TRUE(rt.log().Contains(c.logged)) << c.what;
+        camera.Push(Room());
+        Frames(1);
+        EXPECT_EQ(curtain, std::vector<int>{1}) << "the camera's picture shows as usual";
+        camera.Push(Holding(Card("VXR_BLAZE", 31)));
+        Frames(2);
+        EXPECT_FALSE(master->playerData->VexorGetUnlocked("VXR_BLAZE"));
+    }
 }
 
 }  // namespace

@@ -546,7 +546,7 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
         const engine::Vec3 up{camera.view(1, 0), camera.view(1, 1), camera.view(1, 2)};
         glUniformMatrix4fv(g.wMvp, 1, GL_FALSE, viewProjection.m.data());
         for (const engine::ParticleDraw& system : snapshot.particles) {
-            if (!drawn(system.layer)) continue;
+            if (!drawn(system.layer) || !ParticlesInView(system, camera.view, camera.projection)) continue;
             SimulateParticles(system, g.particles);
             if (g.particles.empty()) continue;
             const GpuTexture* texture = g.FindTexture(textures_, system.textureKey);

@@ -635,14 +635,26 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
             // The cache key: everything the label's pixels depend on.
             g.key.clear();
             g.key.append(item.text);
-            const std::array<float, 8> parts{
-                c.r, c.g, c.b, item.fontSize, item.wrap ? r.size.x : 0.0f, scale, static_cast<float>(item.alignment),
-                0};
+            const bool fit = item.minFontSize > 0;
+            const std::array<float, 10> parts{c.r,
+                                              c.g,
+                                              c.b,
+                                              item.fontSize,
+                                              item.wrap ? r.size.x : 0.0f,
+                                              scale,
+                                              static_cast<float>(item.alignment),
+                                              item.minFontSize,
+                                              fit ? r.size.x : 0.0f,
+                                              fit ? r.size.y : 0.0f};
             g.key.append(reinterpret_cast<const char*>(parts.data()), sizeof(parts));
             auto it = g.texts.find(g.key);
             if (it == g.texts.end()) {
-                const TextImage image = g.text.Render(item.text, engine::Color{c.r, c.g, c.b, 1}, item.fontSize,
-                                                      item.wrap ? r.size.x : 0.0f, item.alignment, scale);
+                const float wrapWidth = item.wrap ? r.size.x : 0.0f;
+                const float size =
+                    fit ? g.text.FitSize(item.text, item.fontSize, item.minFontSize, wrapWidth, r.size, scale)
+                        : item.fontSize;
+                const TextImage image = g.text.Render(item.text, engine::Color{c.r, c.g, c.b, 1}, size, wrapWidth,
+                                                      item.alignment, scale);
                 GpuText entry;
                 if (image.width > 0) entry.id = Upload(image.width, image.height, image.rgba.data(), true);
                 entry.width = image.width;

@@ -106,7 +106,10 @@ TEST_F(GlRendererTest, AMeshSitsWhereTheCameraSeesItAndTheUIDrawsOverIt) {
     const engine::Vec3 screen = camera->WorldToScreenPoint({-1.5f, 0, -0.5f});
     const int cx = static_cast<int>(screen.x / 2), cy = 360 - static_cast<int>(screen.y / 2);
     const auto red = At(frame, cx, cy);
-    EXPECT_GT(red[0], 60);
+    // The face towards the camera, half turned to the light (0.35 + 0.65 x 0.4 of full red), not the unlit inside
+    // of the far face.
+    EXPECT_GT(red[0], 130);
+    EXPECT_LT(red[0], 180);
     EXPECT_LT(red[1], 20);
     EXPECT_LT(red[2], 20);
     const auto sky = At(frame, 320 + 150, 60);
@@ -305,5 +308,6 @@ TEST_F(GlRendererTest, DrawingAFrameLikeTheLastAllocatesNothing) {
     EXPECT_EQ(support::AllocationsDuring([&] { frames(10); }), 0u);
     EXPECT_EQ(frontEnd.framesDrawn(), drawn + 10);
 }
+
 
 }  // namespace

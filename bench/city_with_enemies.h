@@ -17,11 +17,15 @@
 #include "engine/core/runtime.h"
 #include "engine/nav/navigation.h"
 #include "engine/nav/static_collider_geometry.h"
+#include "engine/physics/physics_components.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/calendar.h"
 #include "engine/platform/data_folders.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_components.h"
+#include "engine/templates/component_factories.h"
+#include "engine/templates/model_template.h"
 #include "engine/ui/tween.h"
 #include "game/city/enemy_main_game_behaviour.h"
 #include "game/city/enemy_manager_behaviour.h"
@@ -47,10 +51,11 @@ inline engine::Asset Template(const std::string& name, std::string data = {}) {
 }
 
 /// The first city level as the game builds it (generated map, templates, animators), its robot in play and
-/// `enemies` enemies woken round it and chasing it.
+/// `enemies` enemies woken round it and chasing it. The fighters are plain capsules unless `contentEnemies`, which
+/// gives the enemies the content's model (its look, volumes and effects), as the game does.
 class CityWithEnemies {
 public:
-    explicit CityWithEnemies(int enemies) {
+    explicit CityWithEnemies(int enemies, bool contentEnemies = false) {
         using namespace vexor;
         folder_ = std::filesystem::temp_directory_path() / ("vexor-city-bench-" + std::to_string(::getpid()));
         DvNotificationCenter::instance().Reset();
@@ -98,6 +103,13 @@ public:
             data.charDEF = 0;
             master->characterDatas[cid] = data;
             master->loadedObjects[cid] = Template("CharacterModel");
+        }
+        if (contentEnemies) {
+            auto& factories = rt.AddService<engine::ComponentFactories>();
+            engine::RegisterRenderComponents(factories);
+            engine::RegisterPhysicsComponents(factories);
+            engine::RegisterModelTemplate(rt);
+            master->loadedObjects["ENY_SCRAPPER"] = Template("Model", ReadContent("models/city/ENY_SCRAPPER.json"));
         }
         master->playerData->VexorSetLV("VXR_UNIT_A", 1);
         master->loadedObjects["VexorCoreGame_Level1_MapData"] = engine::Asset::Of<engine::DataAsset>(

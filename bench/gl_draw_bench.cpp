@@ -37,11 +37,17 @@ void BM_WindowFrameMainMenu(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowFrameMainMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+/// The city with `range(0)` enemies; `range(1)` 1 gives them the content's model and effects, 0 plain capsules.
 void BM_WindowFrameCity(benchmark::State& state) {
-    vexor_bench::CityWithEnemies city(static_cast<int>(state.range(0)));
+    vexor_bench::CityWithEnemies city(static_cast<int>(state.range(0)), state.range(1) != 0);
     MeasureWindowFrames(state, city.rt);
     state.counters["enemies"] = city.active;
 }
-BENCHMARK(BM_WindowFrameCity)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowFrameCity)
+    ->ArgNames({"enemies", "contentModel"})
+    ->Args({200, 0})
+    ->Args({200, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

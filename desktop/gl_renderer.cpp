@@ -218,6 +218,14 @@ void FreeMesh(GpuMesh& mesh) {
     mesh = GpuMesh{};
 }
 
+/// True when the matrix's linear part turns space inside out (a negative determinant).
+bool MirrorsOrientation(const engine::Mat4& m) {
+    const double det = static_cast<double>(m(0, 0)) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+                       static_cast<double>(m(0, 1)) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+                       static_cast<double>(m(0, 2)) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+    return det < 0;
+}
+
 std::array<float, 9> NormalMatrix(const engine::Mat4& world) {
     const engine::Mat4 n = world.Inverse().Transposed();
     return {n(0, 0), n(1, 0), n(2, 0), n(0, 1), n(1, 1), n(2, 1), n(0, 2), n(1, 2), n(2, 2)};
@@ -473,6 +481,10 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
             const GpuMesh* gpu = g.FindMesh(meshes_, mesh);
             if (!gpu || !gpu->count) continue;
             const engine::Mat4 mvp = viewProjection * mesh.world;
+            // Faces wind counter-clockwise seen from outside; a mirroring transform (the view turns the engine's
+            // left-handed world into OpenGL's right-handed eye space, and an object may be scaled by a negative
+            // factor) shows them clockwise on the screen, so the front is taken from the sign of the mirroring.
+            glFrontFace(MirrorsOrientation(camera.view * mesh.world) ? GL_CW : GL_CCW);
             const auto normal = NormalMatrix(mesh.world);
             glUniformMatrix4fv(g.wMvp, 1, GL_FALSE, mvp.m.data());
             glUniformMatrix3fv(g.wNormal, 1, GL_FALSE, normal.data());
@@ -485,6 +497,7 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
         }
 
         // Sprites and particles: unlit, see-through, both faces, drawn after the solid meshes without writing depth.
+        glFrontFace(GL_CCW);
         glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
         glUniform1i(g.wLit, 0);
@@ -546,7 +559,7 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
         const engine::Vec3 up{camera.view(1, 0), camera.view(1, 1), camera.view(1, 2)};
         glUniformMatrix4fv(g.wMvp, 1, GL_FALSE, viewProjection.m.data());
         for (const engine::ParticleDraw& system : snapshot.particles) {
-            if (!drawn(system.layer)) continue;
+            if (!drawn(system.layer) || !ParticlesInView(system, camera.view, camera.projection)) continue;
             SimulateParticles(system, g.particles);
             if (g.particles.empty()) continue;
             const GpuTexture* texture = g.FindTexture(textures_, system.textureKey);
@@ -635,14 +648,26 @@ void GlRenderer::Draw(const engine::DrawSnapshot& snapshot, const std::vector<en
             // The cache key: everything the label's pixels depend on.
             g.key.clear();
             g.key.append(item.text);
-            const std::array<float, 8> parts{
-                c.r, c.g, c.b, item.fontSize, item.wrap ? r.size.x : 0.0f, scale, static_cast<float>(item.alignment),
-                0};
+            const bool fit = item.minFontSize > 0;
+            const std::array<float, 10> parts{c.r,
+                                              c.g,
+                                              c.b,
+                                              item.fontSize,
+                                              item.wrap ? r.size.x : 0.0f,
+                                              scale,
+                                              static_cast<float>(item.alignment),
+                                              item.minFontSize,
+                                              fit ? r.size.x : 0.0f,
+                                              fit ? r.size.y : 0.0f};
             g.key.append(reinterpret_cast<const char*>(parts.data()), sizeof(parts));
             auto it = g.texts.find(g.key);
             if (it == g.texts.end()) {
-                const TextImage image = g.text.Render(item.text, engine::Color{c.r, c.g, c.b, 1}, item.fontSize,
-                                                      item.wrap ? r.size.x : 0.0f, item.alignment, scale);
+                const float wrapWidth = item.wrap ? r.size.x : 0.0f;
+                const float size =
+                    fit ? g.text.FitSize(item.text, item.fontSize, item.minFontSize, wrapWidth, r.size, scale)
+                        : item.fontSize;
+                const TextImage image = g.text.Render(item.text, engine::Color{c.r, c.g, c.b, 1}, size, wrapWidth,
+                                                      item.alignment, scale);
                 GpuText entry;
                 if (image.width > 0) entry.id = Upload(image.width, image.height, image.rgba.data(), true);
                 entry.width = image.width;

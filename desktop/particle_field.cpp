@@ -27,6 +27,37 @@ engine::Vec3 Normalised(engine::Vec3 v) {
 
 }  // namespace
 
+bool ParticlesInView(const engine::ParticleDraw& draw, const engine::Mat4& view, const engine::Mat4& projection) {
+    const engine::ParticleEmission& e = draw.emission;
+    const engine::Vec3 origin = draw.world.GetPosition();
+    if (e.cullDistance > 0) {
+        // The camera's place: the view's translation taken back through its rotation.
+        engine::Vec3 eye;
+        for (int j = 0; j < 3; ++j) {
+            float sum = 0;
+            for (int i = 0; i < 3; ++i) sum -= view(i, j) * view(i, 3);
+            (j == 0 ? eye.x : j == 1 ? eye.y : eye.z) = sum;
+        }
+        const engine::Vec3 d = origin - eye;
+        if (d.x * d.x + d.y * d.y + d.z * d.z > e.cullDistance * e.cullDistance) return false;
+    }
+    const float life = std::max(0.0f, e.startLifetime);
+    const float reach = std::fabs(e.startSpeed) * life + 4.905f * std::fabs(e.gravityModifier) * life * life +
+                        std::max(0.0f, e.startSize);
+    // The six planes of the view volume, from the rows of projection times view.
+    const engine::Mat4 m = projection * view;
+    for (int plane = 0; plane < 6; ++plane) {
+        const int row = plane / 2;
+        const float sign = plane % 2 == 0 ? 1.0f : -1.0f;
+        const float a = m(3, 0) + sign * m(row, 0), b = m(3, 1) + sign * m(row, 1), c = m(3, 2) + sign * m(row, 2),
+                    w = m(3, 3) + sign * m(row, 3);
+        const float length = std::sqrt(a * a + b * b + c * c);
+        if (length < 1e-12f) continue;
+        if ((a * origin.x + b * origin.y + c * origin.z + w) / length < -reach) return false;
+    }
+    return true;
+}
+
 void SimulateParticles(const engine::ParticleDraw& draw, std::vector<Particle>& out) {
     out.clear();
     const engine::ParticleEmission& e = draw.emission;

@@ -21,4 +21,9 @@ struct Particle {
 /// its end draws nothing. `out` is cleared and refilled.
 void SimulateParticles(const engine::ParticleDraw& draw, std::vector<Particle>& out);
 
+/// Whether a camera with `view` and `projection` can see any particle of the system: false when the ball its
+/// particles can reach (from the origin, `startSpeed` times their lifetime plus their fall and size) lies wholly
+/// outside the view, or when the system is farther than its `cullDistance` from the camera.
+bool ParticlesInView(const engine::ParticleDraw& draw, const engine::Mat4& view, const engine::Mat4& projection);
+
 }  // namespace desktop

@@ -52,6 +52,34 @@ float TextRenderer::Measure(std::string_view text, float pixelSize, bool bold) {
     return static_cast<float>(w);
 }
 
+float TextRenderer::FitSize(std::string_view text, float fontSize, float minSize, float wrapWidth, engine::Vec2 box,
+                            float scale) {
+    if (!ok() || text.empty() || !(minSize < fontSize)) return fontSize;
+    const auto fits = [&](float size) {
+        std::vector<TextRun> runs = ParseRichText(text, engine::Color::White(), size);
+        for (TextRun& run : runs)
+            run.size *= scale;
+        const TextLayout layout = LayoutText(runs, wrapWidth * scale, [this](std::string_view t, float s, bool bold) {
+            return Measure(t, s, bold);
+        });
+        return layout.height <= box.y * scale + 0.5f && (wrapWidth > 0 || layout.width <= box.x * scale + 0.5f);
+    };
+    if (fits(fontSize)) return fontSize;
+    // Whole sizes between the two: the largest that fits, by halving.
+    int lo = static_cast<int>(std::ceil(minSize)), hi = static_cast<int>(std::ceil(fontSize)) - 1;
+    float best = minSize;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (fits(static_cast<float>(mid))) {
+            best = static_cast<float>(mid);
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return best;
+}
+
 TextImage TextRenderer::Render(std::string_view text, engine::Color color, float fontSize, float wrapWidth,
                                engine::TextAlignment alignment, float scale) {
     TextImage image;

@@ -37,6 +37,12 @@ public:
     TextImage Render(std::string_view text, engine::Color color, float fontSize, float wrapWidth,
                      engine::TextAlignment alignment, float scale);
 
+    /// The largest font size from `fontSize` down to `minSize` (whole sizes between them) at which `text` fits a box
+    /// of `box` units drawn as `Render` would draw it: its lines no taller than the box and, unwrapped, no wider.
+    /// `minSize` when even that does not fit.
+    float FitSize(std::string_view text, float fontSize, float minSize, float wrapWidth, engine::Vec2 box,
+                  float scale);
+
     /// The advance width of `text` in pixels.
     float Measure(std::string_view text, float pixelSize, bool bold);
 

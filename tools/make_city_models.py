@@ -49,13 +49,46 @@ def enemy_volume(name, position, radius):
     return node
 
 
-def particles(colours):
-    slots = []
-    for i, (rate, color) in enumerate(colours):
-        slots.append({"name": f"Particle{i}", "components": [
-            {"type": "ParticleSystem", "playOnAwake": False, "loop": i == 0, "duration": 1.0, "rate": rate,
-             "lifetime": 0.6, "speed": 2.0, "size": 0.3, "color": color}]})
-    return {"name": "Particles", "children": slots}
+# The fighters' effects, sized for a phone's screen: a few small particles each, short-lived. Only the robot's
+# dust loops (while it moves); the rest are bursts that end by themselves. The enemies' effects are not drawn
+# past ENEMY_EFFECT_DISTANCE from the camera, where nobody would make them out among a crowd.
+ENEMY_EFFECT_DISTANCE = 40.0
+
+
+def effect(color, burst=0, rate=0, lifetime=0.4, speed=2.0, size=0.25, cone=180, gravity=0.0, loop=False,
+           duration=0.2, cull=0.0):
+    most = burst + int(rate * lifetime + 0.999)
+    system = {"type": "ParticleSystem", "playOnAwake": False, "loop": loop, "duration": duration,
+              "rate": rate, "burst": burst, "maxParticles": most, "lifetime": lifetime, "speed": speed,
+              "size": size, "cone": cone, "color": color}
+    if gravity:
+        system["gravity"] = gravity
+    if cull:
+        system["cullDistance"] = cull
+    return system
+
+
+def particles(effects):
+    return {"name": "Particles", "children": [{"name": f"Particle{i}", "components": [system]}
+                                              for i, system in enumerate(effects)]}
+
+
+# The robot's slots: 0 dust at its feet while it moves, 1 to 3 the strikes' sparks, 4 a hit taken, 5 the change
+# between robot and car.
+ROBOT_EFFECTS = [
+    effect("#C8B48C", rate=10, lifetime=0.5, speed=0.8, size=0.35, cone=70, loop=True, duration=1.0),
+    effect("#FFD24A", burst=8, lifetime=0.3, speed=4.0, size=0.2, cone=45),
+    effect("#FFD24A", burst=8, lifetime=0.3, speed=4.0, size=0.2, cone=45),
+    effect("#FF8A3C", burst=8, lifetime=0.3, speed=4.0, size=0.2, cone=45),
+    effect("#FFFFFF", burst=10, lifetime=0.35, speed=3.0),
+    effect("#66DDFF", burst=20, lifetime=0.7, speed=2.5, size=0.35),
+]
+# An enemy's slots: 0 its arrival at a spot, 1 a hit it takes, 2 its fall.
+ENEMY_EFFECTS = [
+    effect("#FFFFFF", burst=12, lifetime=0.6, speed=2.0, size=0.3, cull=ENEMY_EFFECT_DISTANCE),
+    effect("#FFD24A", burst=6, lifetime=0.3, speed=3.0, size=0.2, cull=ENEMY_EFFECT_DISTANCE),
+    effect("#555555", burst=14, lifetime=0.8, speed=2.0, size=0.35, gravity=0.3, cull=ENEMY_EFFECT_DISTANCE),
+]
 
 
 def robot(cid, has_car):
@@ -86,8 +119,7 @@ def robot(cid, has_car):
         volume("AttackLeft", [-0.6, 1.2, 1.2], 1.2, PLAYER_VOLUME_LAYER),
         volume("AttackKick", [0, 0.6, 1.4], 1.2, PLAYER_VOLUME_LAYER),
         volume("SpecialSphere", [0, 1, 0], 0.5, PLAYER_VOLUME_LAYER),
-        particles([(20, "#C8B48C"), (30, "#FFD24A"), (30, "#FFD24A"), (30, "#FF8A3C"), (40, "#FFFFFF"),
-                   (60, "#66DDFF")]),
+        particles(ROBOT_EFFECTS),
     ]
     return {"name": cid, "tag": "Player", "layer": PLAYER_LAYER, "children": children}
 
@@ -108,7 +140,7 @@ def fighter(cid, scale, boss):
             look,
             enemy_volume("Detection", [0, 1, 0], 10.0 * (1.5 if boss else 1.0)),
             enemy_volume("AttackSphere", [0, 1.0 * scale, 1.2 * scale], 1.0 * scale),
-            particles([(40, "#FFFFFF"), (30, "#FFD24A"), (50, "#555555")]),
+            particles(ENEMY_EFFECTS),
         ]}
 
 

@@ -51,8 +51,16 @@ GameObject* FindClickTarget(GameObject* object) {
     return nullptr;
 }
 
+/// An enabled component of type T on `o`: a switched-off picture or label is not drawn, so it takes no press.
+template <class T>
+bool HasEnabled(const GameObject& o) {
+    for (const auto* c : o.GetComponents<T>())
+        if (c->enabled()) return true;
+    return false;
+}
+
 bool Hittable(const GameObject& o) {
-    return o.GetComponent<UIImage>() || o.GetComponent<UIText>() || IsClickTarget(o) ||
+    return HasEnabled<UIImage>(o) || HasEnabled<UIText>(o) || IsClickTarget(o) ||
            HandlerOn<IPointerDownHandler>(o) || HandlerOn<IPointerUpHandler>(o) || HandlerOn<IBeginDragHandler>(o) ||
            HandlerOn<IDragHandler>(o) || HandlerOn<IEndDragHandler>(o);
 }

@@ -19,7 +19,7 @@ class Runtime;
 ///
 /// - Hit test: the object under a point is the topmost one, in drawing order (the active scene's roots, then the
 ///   persistent ones, each tree depth first in child order; later ones are drawn on top), that is active in the
-///   hierarchy, has a `UIRect` containing the point and something to hit: a picture (`UIImage`), a label
+///   hierarchy, has a `UIRect` containing the point and something to hit: an enabled picture (`UIImage`) or label
 ///   (`UIText`), a button, a toggle or a pointer handler. An enabled `CanvasGroup` on it or above it that does not
 ///   `blocksRaycasts` lets the pointer through.
 /// - Down: the pointer-down handler under the point takes the press (`IPointerDownHandler`, else the click

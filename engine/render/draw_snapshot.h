@@ -119,6 +119,8 @@ struct UIDraw {
     float fontSize = 14;
     TextAlignment alignment = TextAlignment::UpperLeft;
     bool wrap = true;
+    /// Above 0: the text is drawn smaller, down to this size, when at `fontSize` it does not fit `rect`.
+    float minFontSize = 0;
 
     // Camera views: the camera's path (the `path` of its entry in `DrawSnapshot::cameras`).
     std::string camera;

@@ -24,6 +24,9 @@ struct ParticleEmission {
     /// Spread of the emission cone in degrees about the object's forward (0: a line, 180: a sphere).
     float coneAngle = 25;
     float gravityModifier = 0;
+    /// Farther than this from the camera the effect is not drawn, as a player would not make it out; 0: at any
+    /// distance.
+    float cullDistance = 0;
 };
 
 /// A particle effect as state: the engine keeps whether it plays and how far into its cycle it is, on game time;

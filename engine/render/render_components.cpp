@@ -1,5 +1,6 @@
 #include "engine/render/render_components.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
@@ -62,8 +63,8 @@ void RegisterRenderComponents(ComponentFactories& factories) {
         return true;
     });
     factories.Register("ParticleSystem", [](GameObject& object, const Json& entry, std::string& error) {
-        if (!OnlyMembers(entry, {"playOnAwake", "loop", "duration", "rate", "burst", "lifetime", "speed", "size",
-                                 "color", "texture"},
+        if (!OnlyMembers(entry, {"playOnAwake", "loop", "duration", "rate", "burst", "maxParticles", "lifetime",
+                                 "speed", "size", "color", "cone", "gravity", "cullDistance", "texture"},
                          error))
             return false;
         const ParticleEmission d;
@@ -72,24 +73,36 @@ void RegisterRenderComponents(ComponentFactories& factories) {
         const auto duration = Number(entry, "duration", d.duration, error, 0);
         const auto rate = Number(entry, "rate", d.rateOverTime, error, 0);
         const auto burst = Number(entry, "burst", static_cast<float>(d.burstCount), error, 0);
+        const auto most = Number(entry, "maxParticles", static_cast<float>(d.maxParticles), error, 0);
         const auto lifetime = Number(entry, "lifetime", d.startLifetime, error, 0);
         const auto speed = Number(entry, "speed", d.startSpeed, error);
         const auto size = Number(entry, "size", d.startSize, error, 0);
         const auto color = ColorOf(entry, "color", d.startColor, error);
+        const auto cone = Number(entry, "cone", d.coneAngle, error, 0);
+        const auto gravity = Number(entry, "gravity", d.gravityModifier, error);
+        const auto cull = Number(entry, "cullDistance", d.cullDistance, error, 0);
         const auto texture = Text(entry, "texture", {}, error);
-        if (!playOnAwake || !loop || !duration || !rate || !burst || !lifetime || !speed || !size || !color ||
-            !texture)
+        if (!playOnAwake || !loop || !duration || !rate || !burst || !most || !lifetime || !speed || !size ||
+            !color || !cone || !gravity || !cull || !texture)
             return false;
+        if (*cone > 180) {
+            error = "\"cone\" is more than 180 degrees";
+            return false;
+        }
         auto* particles = object.AddComponent<ParticleSystem>();
         particles->playOnAwake = *playOnAwake;
         particles->emission.loop = *loop;
         particles->emission.duration = *duration;
         particles->emission.rateOverTime = *rate;
-        particles->emission.burstCount = static_cast<int>(*burst);
+        particles->emission.burstCount = static_cast<int>(std::min(*burst, 1.0e6f));
+        particles->emission.maxParticles = static_cast<int>(std::min(*most, 1.0e6f));
         particles->emission.startLifetime = *lifetime;
         particles->emission.startSpeed = *speed;
         particles->emission.startSize = *size;
         particles->emission.startColor = *color;
+        particles->emission.coneAngle = *cone;
+        particles->emission.gravityModifier = *gravity;
+        particles->emission.cullDistance = *cull;
         particles->textureKey = *texture;
         return true;
     });

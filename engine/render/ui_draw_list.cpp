@@ -81,6 +81,7 @@ struct Walk {
             d.fontSize = 14;
             d.alignment = TextAlignment::UpperLeft;
             d.wrap = true;
+            d.minFontSize = 0;
         }
         if (const UICameraView* view = object.GetComponent<UICameraView>(); view && view->enabled()) {
             if (const Camera* camera = view->camera(); camera && camera->isActiveAndEnabled()) {
@@ -101,6 +102,7 @@ struct Walk {
             d.fontSize = text->fontSize();
             d.alignment = text->alignment();
             d.wrap = text->wrap();
+            d.minFontSize = text->bestFit() ? std::min(text->minFontSize(), text->fontSize()) : 0;
         }
     }
 };

@@ -37,6 +37,15 @@ public:
     /// True: lines wrap at the rect's width; false: they overflow it.
     bool wrap() const { return wrap_; }
     void SetWrap(bool wrap) { wrap_ = wrap; }
+    /// True: a text too long for the rect is drawn smaller, down to `minFontSize`, so that it fits (`<size>` tags
+    /// shrink with it); one that fits keeps `fontSize`. False: it is drawn at `fontSize` whatever its length.
+    bool bestFit() const { return bestFit_; }
+    void SetBestFit(bool bestFit) { bestFit_ = bestFit; }
+    /// The smallest size best fit may shrink to; sizes below 1 (and NaN) are refused.
+    float minFontSize() const { return minFontSize_; }
+    void SetMinFontSize(float size) {
+        if (size >= 1) minFontSize_ = size;
+    }
 
 private:
     std::string text_;
@@ -44,6 +53,8 @@ private:
     float fontSize_ = 14;
     TextAlignment alignment_ = TextAlignment::UpperLeft;
     bool wrap_ = true;
+    bool bestFit_ = false;
+    float minFontSize_ = 10;
 };
 
 /// Removes the rich-text tags the front end understands: b, i, u, s, color, size, alpha, mark, font, material,

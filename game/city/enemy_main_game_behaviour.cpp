@@ -116,8 +116,19 @@ void EnemyMainGameBehaviour::Awake() {
         if (!slot) slot = rt.CreateGameObject("Particle" + std::to_string(i), holder);
         particles[i] = slot->GetComponent<engine::ParticleSystem>();
         if (!particles[i]) {
+            // A model without this effect gets a small puff that ends by itself (the engine's default loops).
             particles[i] = slot->AddComponent<engine::ParticleSystem>();
             particles[i]->playOnAwake = false;
+            engine::ParticleEmission& puff = particles[i]->emission;
+            puff.loop = false;
+            puff.duration = 0.2f;
+            puff.rateOverTime = 0;
+            puff.burstCount = puff.maxParticles = 10;
+            puff.startLifetime = 0.5f;
+            puff.startSpeed = 2;
+            puff.startSize = 0.3f;
+            puff.coneAngle = 180;
+            puff.cullDistance = 40;
         }
     }
     if (!sound) sound = self.GetComponent<engine::AudioSource>();

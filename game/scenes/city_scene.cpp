@@ -340,8 +340,8 @@ void BuildLevel(Runtime& runtime, bool coloseum) {
         level->mainMenuButton->SetActive(false);
         gym_ui::BuildPause(runtime, canvas, {580, 320}, style::kScreen);
         style::Button(canvas->FindChild("PauseButton"), style::kSun, 32);
-        ChangeSceneClosureBehaviour::Build(runtime, canvas);
-        InformationWindowBehaviour::Build(runtime, canvas);
+        style::Curtain(&ChangeSceneClosureBehaviour::Build(runtime, canvas)->gameObject());
+        style::InformationWindow(&InformationWindowBehaviour::Build(runtime, canvas)->gameObject());
         return world;
     });
 }

@@ -86,22 +86,28 @@ void InformationWindow(engine::GameObject* root) {
     }
     engine::GameObject* window = root->FindChild("Window");
     if (!window) return;
-    Place(window, {0, 0}, {760, 420});
+    // The card holds the longest messages (the camera scenes' safety notes in two languages) at a readable size:
+    // a text too long for its area shrinks to fit, a short one keeps its size.
+    Place(window, {0, 0}, {900, 560});
     Paint(window, kPanel);
     if (engine::GameObject* text = window->FindChild("Text")) {
-        Place(text, {0, 50}, {680, 240});
+        Place(text, {0, 45}, {820, 360});
         Type(text, 28, kInk);
+        if (auto* label = text->GetComponent<engine::UIText>()) {
+            label->SetBestFit(true);
+            label->SetMinFontSize(16);
+        }
     }
     Place(window->FindChild("Picture"), {-300, 60}, {120, 120});
     if (engine::GameObject* buttons = window->FindChild("Buttons")) {
-        Place(buttons, {0, -140}, {680, 90});
+        Place(buttons, {0, -200}, {680, 90});
         Place(buttons->FindChild("A"), {150, 0}, {240, 80});
         Button(buttons->FindChild("A"), kLeaf, 28, engine::Color::White());
         Place(buttons->FindChild("B"), {-150, 0}, {240, 80});
         Button(buttons->FindChild("B"), kBerry, 28, engine::Color::White());
     }
     if (engine::GameObject* close = window->FindChild("Close")) {
-        Place(close, {350, 180}, {64, 64});
+        Place(close, {410, 240}, {64, 64});
         Paint(close, kBerry);
     }
 }

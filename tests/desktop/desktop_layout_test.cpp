@@ -215,6 +215,32 @@ TEST(Particles, TheSameStateGivesTheSameParticlesWithinLifetimeAndLimit) {
     EXPECT_TRUE(a.empty());
 }
 
+TEST(Particles, AreLeftOutWhenWhollyOffScreenOrBeyondTheirDistance) {
+    // A camera at z = 10 looking down -z at the origin, 60 degrees high, 16:9.
+    const engine::Mat4 view = engine::Mat4::Translate({0, 0, -10});
+    const engine::Mat4 projection = engine::Mat4::Perspective(60, 16.0f / 9.0f, 0.3f, 100);
+    struct Case {
+        const char* what;
+        engine::Vec3 at;
+        float cullDistance;
+        bool seen;
+    };
+    // The system's particles reach 2 units (speed 2, lifetime 1) plus their size of 1.
+    for (const Case c : {Case{"in the middle", {0, 0, 0}, 0, true},
+                         Case{"beside the view, its particles reaching in", {11, 0, 0}, 0, true},
+                         Case{"wholly beside the view", {16, 0, 0}, 0, false},
+                         Case{"above the view", {0, 12, 0}, 0, false},
+                         Case{"behind the camera", {0, 0, 14}, 0, false},
+                         Case{"past the far plane", {0, 0, -95}, 0, false},
+                         Case{"within its distance", {0, 0, -20}, 40, true},
+                         Case{"beyond its distance", {0, 0, -35}, 40, false}}) {
+        engine::ParticleDraw draw = System(0.5);
+        draw.world = engine::Mat4::Translate(c.at);
+        draw.emission.cullDistance = c.cullDistance;
+        EXPECT_EQ(ParticlesInView(draw, view, projection), c.seen) << c.what;
+    }
+}
+
 TEST(Particles, FadeOutInTheLastThirdOfTheirLife) {
     std::vector<Particle> out;
     SimulateParticles(System(0.95), out);

@@ -106,7 +106,10 @@ TEST_F(GlRendererTest, AMeshSitsWhereTheCameraSeesItAndTheUIDrawsOverIt) {
     const engine::Vec3 screen = camera->WorldToScreenPoint({-1.5f, 0, -0.5f});
     const int cx = static_cast<int>(screen.x / 2), cy = 360 - static_cast<int>(screen.y / 2);
     const auto red = At(frame, cx, cy);
-    EXPECT_GT(red[0], 60);
+    // The face towards the camera, half turned to the light (0.35 + 0.65 x 0.4 of full red), not the unlit inside
+    // of the far face.
+    EXPECT_GT(red[0], 130);
+    EXPECT_LT(red[0], 180);
     EXPECT_LT(red[1], 20);
     EXPECT_LT(red[2], 20);
     const auto sky = At(frame, 320 + 150, 60);
@@ -217,6 +220,64 @@ TEST_F(GlRendererTest, AMovingObjectLeavesARibbonThatNarrowsToItsTail) {
     EXPECT_EQ(pixel({0, 1.5f, 0}), black) << "nothing beyond its width";
 }
 
+TEST_F(GlRendererTest, ALongTextWithBestFitShrinksIntoItsRectAndAShortOneKeepsItsSize) {
+    engine::GameObject* canvas = runtime_.CreateGameObject("Canvas");
+    auto* rect = canvas->AddComponent<engine::UIRect>();
+    rect->SetPivot({0, 0});
+    rect->SetSizeDelta({1280, 720});
+    // A 600 x 200 box in the upper half of the screen, black text on white.
+    engine::GameObject* box = runtime_.CreateGameObject("Box", canvas);
+    auto* boxRect = box->AddComponent<engine::UIRect>();
+    boxRect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    boxRect->SetAnchoredPosition({0, 160});
+    boxRect->SetSizeDelta({600, 200});
+    box->AddComponent<engine::UIImage>()->SetColor(engine::Color::White());
+    engine::GameObject* labelObject = runtime_.CreateGameObject("Label", box);
+    auto* labelRect = labelObject->AddComponent<engine::UIRect>();
+    labelRect->SetAnchors({0, 0}, {1, 1});
+    labelRect->SetSizeDelta({0, 0});
+    auto* label = labelObject->AddComponent<engine::UIText>();
+    label->SetColor(engine::Color{0, 0, 0, 1});
+    label->SetFontSize(40);
+    label->SetAlignment(engine::TextAlignment::UpperLeft);
+    std::string longText = "PERHATIAN \n";
+    for (int i = 0; i < 12; ++i) longText += "Demi keselamatan, waspadalah terhadap kondisi lingkungan. ";
+    label->SetText(longText);
+
+    desktop::FrontEndSettings settings = HalfScreenWindow();
+    settings.renderer.background = engine::Color::White();
+    desktop::DesktopFrontEnd frontEnd(runtime_, settings);
+    ASSERT_TRUE(frontEnd.ok()) << frontEnd.error();
+    // Dark pixels of the text below the box (the screen's middle and lower half, at half scale) and inside it.
+    const auto dark = [&](const engine::Texture& t, int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 170; x < 470; ++x) n += At(t, x, y)[0] < 100 ? 1 : 0;
+        return n;
+    };
+    // The box spans rows 50 to 150 of the half-scale shot.
+    engine::Texture frame = Frame(frontEnd);
+    EXPECT_GT(dark(frame, 152, 300), 0) << "without best fit the text runs out of its box";
+    label->SetBestFit(true);
+    label->SetMinFontSize(8);
+    frame = Frame(frontEnd);
+    EXPECT_EQ(dark(frame, 152, 300), 0) << "with best fit it stays inside";
+    EXPECT_GT(dark(frame, 50, 150), 500) << "and is drawn";
+    EXPECT_GT(dark(frame, 120, 150), 0) << "filling the box rather than a corner of it";
+
+    // A short text keeps its size: its first line is as tall as without best fit.
+    label->SetText("PERHATIAN");
+    const auto firstLineRows = [&](const engine::Texture& t) {
+        int rows = 0;
+        for (int y = 50; y < 150; ++y) rows += dark(t, y, y + 1) > 0 ? 1 : 0;
+        return rows;
+    };
+    const int fitted = firstLineRows(Frame(frontEnd));
+    label->SetBestFit(false);
+    EXPECT_EQ(firstLineRows(Frame(frontEnd)), fitted);
+    EXPECT_GT(fitted, 10);
+}
+
 TEST_F(GlRendererTest, DrawingAFrameLikeTheLastAllocatesNothing) {
     engine::GameObject* cameraObject = runtime_.CreateGameObject("Camera");
     cameraObject->AddComponent<engine::Camera>();
@@ -247,5 +308,6 @@ TEST_F(GlRendererTest, DrawingAFrameLikeTheLastAllocatesNothing) {
     EXPECT_EQ(support::AllocationsDuring([&] { frames(10); }), 0u);
     EXPECT_EQ(frontEnd.framesDrawn(), drawn + 10);
 }
+
 
 }  // namespace

@@ -210,7 +210,7 @@ TEST_F(PlayWindow, AScanSceneShowsThePictureOfItsCameraFileBehindItsControls) {
             }
     }
     // "Scan Poster" on the main menu, then the close button of the safety message.
-    const std::string shots = "--camera-file " + card.string() + " --click 3.1:1060,360 --click 7.5:990,180" +
+    const std::string shots = "--camera-file " + card.string() + " --click 3.1:1060,360 --click 7.5:1050,120" +
                               " --screenshot-after 8.5 --out " + (folder_ / "scan.png").string();
     ASSERT_EQ(Run(Play("player", shots)), 0) << output_;
     EXPECT_EQ(output_.find("the game logged"), std::string::npos) << "the game logged errors while drawing:\n"

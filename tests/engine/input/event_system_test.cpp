@@ -10,6 +10,7 @@
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_text.h"
 
 namespace engine::testing {
 namespace {
@@ -104,6 +105,27 @@ TEST_F(EventSystemTest, ATapClicksTheTopmostTargetOrPressesItsButton) {
     events.Tap({100, 100});
     Frame();
     EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(below->events.back(), "click@100,100");
+}
+
+TEST_F(EventSystemTest, ASwitchedOffPictureOrLabelLetsThePressThrough) {
+    auto* below = Square("Below", {100, 100}, 100)->AddComponent<Recorder>();
+    GameObject* cover = Square("Cover", {100, 100}, 200);
+    auto* picture = cover->AddComponent<UIImage>();
+    auto* label = cover->AddComponent<UIText>();
+    events.Tap({100, 100});
+    Frame();
+    EXPECT_TRUE(below->events.empty()) << "a shown cover takes the press";
+    for (bool pictureOn : {false, true}) {
+        picture->SetEnabled(pictureOn);
+        label->SetEnabled(!pictureOn);
+        EXPECT_EQ(events.Raycast({100, 100}), cover) << pictureOn;
+    }
+    picture->SetEnabled(false);
+    label->SetEnabled(false);
+    EXPECT_EQ(events.Raycast({100, 100}), &below->gameObject());
+    events.Tap({100, 100});
+    Frame();
     EXPECT_EQ(below->events.back(), "click@100,100");
 }
 

@@ -14,6 +14,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/draw_snapshot.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/render_components.h"
 #include "engine/templates/component_factories.h"
 #include "engine/templates/model_template.h"
@@ -54,7 +55,8 @@ const nlohmann::json kCrate = nlohmann::json::parse(R"({
                                                   "texture": "CRATE"}]}]})");
 const nlohmann::json kSensor = nlohmann::json::parse(R"({
     "components": [{"type": "SphereCollider", "radius": 3, "isTrigger": true},
-                   {"type": "ParticleSystem", "rate": 5, "color": "#FFCC00"}]})");
+                   {"type": "ParticleSystem", "rate": 5, "color": "#FFCC00", "burst": 4, "maxParticles": 9,
+                    "cone": 180, "gravity": -0.5, "cullDistance": 30}]})");
 
 TEST_F(ContentLevel, ModelsBringTheirLookBodiesAndTheNavmeshFromStaticColliders) {
     // Instances are placed where they are made; the model's own root pose is its local layout.
@@ -62,7 +64,14 @@ TEST_F(ContentLevel, ModelsBringTheirLookBodiesAndTheNavmeshFromStaticColliders)
     ASSERT_NE(Make("BUILDING", kBuilding, {0, 2, 0}), nullptr);
     GameObject* crate = Make("CRATE", kCrate, {10, 5, 10});
     ASSERT_NE(crate, nullptr);
-    ASSERT_NE(Make("SENSOR", kSensor, {-10, 1, -10}), nullptr);
+    GameObject* sensor = Make("SENSOR", kSensor, {-10, 1, -10});
+    ASSERT_NE(sensor, nullptr);
+    const ParticleEmission& sparks = sensor->GetComponent<ParticleSystem>()->emission;
+    EXPECT_EQ(sparks.burstCount, 4);
+    EXPECT_EQ(sparks.maxParticles, 9);
+    EXPECT_FLOAT_EQ(sparks.coneAngle, 180);
+    EXPECT_FLOAT_EQ(sparks.gravityModifier, -0.5f);
+    EXPECT_FLOAT_EQ(sparks.cullDistance, 30);
     EXPECT_NE(crate->GetComponent<Rigidbody>(), nullptr);
 
     // The crate falls and rests on the ground box.
@@ -106,6 +115,8 @@ TEST_F(ContentLevel, BadComponentEntriesAreRefusedNamingTheModel) {
         {R"({"type": "MeshRenderer", "color": "green"})", "\"color\" is not a colour"},
         {R"({"type": "SpriteRenderer", "sprit": "x"})", "unknown member \"sprit\""},
         {R"({"type": "ParticleSystem", "rate": -1})", "\"rate\" is not a finite number of at least"},
+        {R"({"type": "ParticleSystem", "cone": 200})", "\"cone\" is more than 180 degrees"},
+        {R"({"type": "ParticleSystem", "maxParticles": -3})", "\"maxParticles\" is not a finite number of at least"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);

@@ -8,11 +8,15 @@
 #include "level_fixture.h"
 #include "engine/animation/animation_library.h"
 #include "engine/core/game_object.h"
+#include "engine/input/event_system.h"
 #include "engine/nav/nav_mesh_surface.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/nav/navigation.h"
 #include "engine/nav/static_collider_geometry.h"
 #include "engine/ui/ui_query.h"
+#include "engine/ui/ui_rect.h"
+#include "game/core/dv_message_center.h"
+#include "game/core/dv_notification_center.h"
 #include "game/city/building_behaviour.h"
 #include "game/city/item_pickup_behaviour.h"
 #include "game/city/destructable_hit_behaviour.h"
@@ -160,6 +164,40 @@ TEST_F(CitySceneTest, TheGeneratedMapsStandWithTheirFacilitiesPickupsPropsAndANa
         EXPECT_FALSE(Logged("map layout"));
         EXPECT_FALSE(Logged("intro cut-scene"));
     }
+}
+
+/// What a press at the centre of the rect at `path` reaches: the path of the topmost object there.
+std::string PressReaches(engine::Runtime& rt, const char* path) {
+    const auto* rect = engine::UIQuery::Find<engine::UIRect>(rt, path);
+    if (!rect) return std::string("no rect at ") + path;
+    const engine::ScreenRect r = rect->Screen();
+    engine::GameObject* hit = rt.FindService<engine::EventSystem>()->Raycast(r.min + r.size * 0.5f);
+    return hit ? hit->Path() : "nothing";
+}
+
+TEST_F(CitySceneTest, TheControlsTakePressesOnceTheCurtainOpensAndWhileItFadesOut) {
+    rt.AddService<engine::EventSystem>(rt);
+    LoadGroup("VexorCoreGame_Level3", "VexorCoreGame_Level3");
+    rt.LoadScene("VexorCoreGame_Level3");
+    for (int second = 0; second < 60 && !engine::UIQuery::IsShown(rt, "Canvas/Hud/Attack"); ++second) Frames(60);
+    ASSERT_TRUE(engine::UIQuery::IsShown(rt, "Canvas/Hud/Attack"));
+    const char* controls[] = {"Canvas/Hud/Joystick/Knob", "Canvas/Hud/Attack/Label", "Canvas/PauseButton/Label"};
+    for (const char* path : controls) EXPECT_EQ(PressReaches(rt, path), path);
+    // The curtain closes over everything, then lets presses through at once as it starts to fade out.
+    const auto curtain = [&](int state) {
+        DvNotificationCenter::instance().PostNotification(DvMessageCenter::ENCLOSURE_STATE_UPDATE, nullptr,
+                                                          DvPayload(std::int32_t{state}));
+    };
+    curtain(0);
+    Wait(1);
+    EXPECT_EQ(PressReaches(rt, controls[0]), "Canvas/Curtain/Panel");
+    curtain(1);
+    Frames(2);
+    ASSERT_TRUE(engine::UIQuery::IsShown(rt, "Canvas/Curtain/Panel")) << "still fading";
+    for (const char* path : controls) EXPECT_EQ(PressReaches(rt, path), path);
+    Wait(1);
+    EXPECT_FALSE(engine::UIQuery::IsShown(rt, "Canvas/Curtain/Panel"));
+    for (const char* path : controls) EXPECT_EQ(PressReaches(rt, path), path);
 }
 
 }  // namespace

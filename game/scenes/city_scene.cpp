@@ -203,13 +203,14 @@ void BuildHud(Runtime& rt, GameObject* canvas, VexorCoreGameBehaviour& level, Pl
     style::Button(gym_ui::Button(rt, hud, "MiniMapButton", "MAP", UIButtonID::MINI_MAP, 0, {460, 320}, {96, 72}),
                   style::kSun, 24);
 
-    // The minimap camera draws under the panel, which lets it show through.
+    // The minimap camera draws under the panel, which lets it show through. The panel slides between x -838
+    // (hidden) and -533 (open), so it is at most 210 wide to stay whole on the 1280-wide canvas when open.
     GameObject* minimap =
-        Picture(rt, hud, "Minimap", {-838, 120}, {300, 300}, engine::Color{style::kNight.r, style::kNight.g,
+        Picture(rt, hud, "Minimap", {-838, 120}, {210, 240}, engine::Color{style::kNight.r, style::kNight.g,
                                                                            style::kNight.b, 0.35f});
     minimap->AddComponent<MinimapBehaviour>();
-    Label(rt, minimap, "Title", "PETA", {0, 130}, {280, 40});
-    Node(rt, minimap, "MapView", {0, -20}, {280, 250});
+    Label(rt, minimap, "Title", "PETA", {0, 98}, {196, 36});
+    Node(rt, minimap, "MapView", {0, -16}, {196, 196});
 
     // The boss bar, top centre, shown during a boss battle.
     GameObject* bar = Picture(rt, hud, "BossHealthBar", {120, 250}, {560, 90}, style::kShade);

@@ -100,10 +100,12 @@ struct CityCrowd {
 
 /// One frame of the crowd walking between random street points of the city, the crowd planning the routes (a
 /// whole runtime frame: the crowd step and the agents' bookkeeping). Agents that arrive get a new destination.
-void BM_NavCrowdUpdate200(benchmark::State& state) {
+/// Without a focus every agent steps at full quality; with one, it is held at the city's centre.
+void RunCrowdUpdate200(benchmark::State& state, bool focus) {
     const auto& mesh = CityMesh();
     if (!mesh) return state.SkipWithError("city navmesh did not build");
     CityCrowd crowd(mesh, static_cast<int>(state.range(0)));
+    if (focus) crowd.nav.SetFocus({0, 0, 0});
     for (auto* agent : crowd.agents)
         agent->SetDestination(RandomStreetPoint(*mesh, crowd.random));
     for (int i = 0; i < 120; ++i)
@@ -115,7 +117,16 @@ void BM_NavCrowdUpdate200(benchmark::State& state) {
     }
     state.counters["agents"] = static_cast<double>(crowd.nav.AgentCount());
 }
+void BM_NavCrowdUpdate200(benchmark::State& state) {
+    RunCrowdUpdate200(state, false);
+}
 BENCHMARK(BM_NavCrowdUpdate200)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
+/// The same with the crowd's focus (where a player would be) held at the city's centre: the agents beyond the
+/// focus radius avoid at the far quality and take full steps in turns.
+void BM_NavCrowdUpdate200Focus(benchmark::State& state) {
+    RunCrowdUpdate200(state, true);
+}
+BENCHMARK(BM_NavCrowdUpdate200Focus)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
 
 /// The same crowd driven the way the city's enemies drive it: each agent asks for its route through the request
 /// queue, follows the waypoints itself and hands the crowd the point ahead each frame (`SteerTowards`), so the

@@ -19,6 +19,9 @@ namespace {
 /// Below this the crowd's slow-down near the end would take long to close the last gap.
 constexpr float kArrivalDistance = 0.05f;
 constexpr unsigned char kAvoidanceFlags = DT_CROWD_OBSTACLE_AVOIDANCE;
+/// The crowd's avoidance parameter sets: the full quality near the focus, the cheaper one beyond it.
+constexpr unsigned char kNearAvoidance = 0;
+constexpr unsigned char kFarAvoidance = 1;
 
 dtObstacleAvoidanceParams AvoidanceParams(NavAvoidanceQuality quality) {
     dtObstacleAvoidanceParams p{};
@@ -60,7 +63,7 @@ unsigned char UpdateFlags(const NavMeshAgent& agent, const NavigationSettings& s
 }
 
 dtCrowdAgentParams AgentParams(const NavMeshAgent& agent, float maxSpeed, const NavigationSettings& settings,
-                               unsigned char updateFlags) {
+                               unsigned char updateFlags, unsigned char avoidanceType) {
     dtCrowdAgentParams p{};
     p.radius = agent.radius();
     p.height = agent.height();
@@ -70,13 +73,26 @@ dtCrowdAgentParams AgentParams(const NavMeshAgent& agent, float maxSpeed, const 
     p.pathOptimizationRange = agent.radius() * settings.pathOptimizationRadii;
     p.separationWeight = 2.0f;
     p.updateFlags = updateFlags;
-    p.obstacleAvoidanceType = 0;
+    p.obstacleAvoidanceType = avoidanceType;
     p.queryFilterType = 0;
     return p;
 }
 
 float HorizontalDistance(Vec3 a, Vec3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+/// Sorts a list that is nearly sorted already in about one pass.
+template <class T, class Less>
+void InsertionSort(std::vector<T>& items, Less less) {
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        if (!less(items[i], items[i - 1])) continue;
+        T item = items[i];
+        std::size_t j = i;
+        for (; j > 0 && less(item, items[j - 1]); --j)
+            items[j] = items[j - 1];
+        items[j] = item;
+    }
 }
 
 bool Planning(unsigned char targetState) {
@@ -86,6 +102,26 @@ bool Planning(unsigned char targetState) {
 
 }  // namespace
 
+/// Whether a far agent off its turn may walk on at its velocity this step instead of taking the crowd's: only one
+/// that has stepped in the crowd before, walks on the navmesh and holds a steady course — following a planned path
+/// and farther from its end than the ground it covers until its next turn plus the crowd's slow-down, or steered
+/// towards a point it does not reach before its next turn (so it never runs past either), or standing.
+bool Navigation::Coasts(const NavMeshAgent& agent, const dtCrowdAgent& ag, float turnTime) {
+    if (!agent.coastReady_ || agent.isStopped_ || ag.state != DT_CROWDAGENT_STATE_WALKING) return false;
+    switch (ag.targetState) {
+        case DT_CROWDAGENT_TARGET_VALID:
+            return !agent.arrived_ && ag.ncorners > 0 &&
+                   agent.remaining_ > agent.stoppingDistance_ + 2 * ag.params.radius + ag.params.maxSpeed * turnTime;
+        case DT_CROWDAGENT_TARGET_VELOCITY:
+            return agent.steering_ && HorizontalDistance(agent.position_, agent.steerPoint_) >
+                                          std::min(agent.steerSpeed_, agent.maxSpeed_) * turnTime;
+        case DT_CROWDAGENT_TARGET_NONE:
+            return dtVlenSqr(ag.vel) < 1e-4f;
+        default:
+            return false;
+    }
+}
+
 /// The crowd separates touching agents from its neighbour lists, which a dense crowd truncates (it keeps the
 /// nearest few of the first agents its grid query returns), so agents meeting head-on can pass through each
 /// other. These passes find every overlapping pair with a sweep of their own, push each pair fully apart (each
@@ -93,20 +129,32 @@ bool Planning(unsigned char targetState) {
 void OverlapResolver::Run(dtCrowd& crowd, const NavMesh::Impl& mesh) {
     constexpr int kPasses = 4;
     const int count = crowd.getAgentCount();
-    agents.clear();
+    // The agents stay in last step's order, which a step changes little, so keeping it sorted is cheap.
+    moved.assign(static_cast<std::size_t>(count), 0);
     float reachMax = 0;
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < agents.size(); ++k) {
+        const int i = agents[k].index;
+        const dtCrowdAgent* ag = i < count ? crowd.getAgent(i) : nullptr;
+        if (!ag || !ag->active || moved[static_cast<std::size_t>(i)]) continue;
+        moved[static_cast<std::size_t>(i)] = 1;  // listed
+        agents[kept++] = {ag->npos[0], ag->npos[1], ag->npos[2], ag->params.radius, ag->params.height, i};
+        reachMax = std::max(reachMax, 2 * ag->params.radius);
+    }
+    agents.resize(kept);
     for (int i = 0; i < count; ++i)
-        if (const dtCrowdAgent* ag = crowd.getAgent(i); ag->active) {
+        if (const dtCrowdAgent* ag = crowd.getAgent(i); ag->active && !moved[static_cast<std::size_t>(i)]) {
             agents.push_back({ag->npos[0], ag->npos[1], ag->npos[2], ag->params.radius, ag->params.height, i});
             reachMax = std::max(reachMax, 2 * ag->params.radius);
         }
     if (agents.size() < 2) return;
     push.assign(static_cast<std::size_t>(count) * 2, 0.0f);
-    moved.assign(static_cast<std::size_t>(count), 0);
+    std::fill(moved.begin(), moved.end(), 0);
     bool movedAny = false;
     for (int pass = 0; pass < kPasses; ++pass) {
-        // Sweep along x: only agents closer than the largest reach in x can overlap.
-        std::sort(agents.begin(), agents.end(), [](const Agent& a, const Agent& b) {
+        // Sweep along x: only agents closer than the largest reach in x can overlap. Ties go by crowd index, so
+        // the order (and the pushes) do not depend on the order before.
+        InsertionSort(agents, [](const Agent& a, const Agent& b) {
             return a.x < b.x || (a.x == b.x && a.index < b.index);
         });
         std::fill(push.begin(), push.end(), 0.0f);
@@ -177,8 +225,10 @@ void Navigation::ResetCrowd() {
         runtime_.log().Error("navigation: the crowd could not be created on the navmesh");
         return;
     }
-    const dtObstacleAvoidanceParams avoidance = AvoidanceParams(settings_.avoidanceQuality);
-    crowd->setObstacleAvoidanceParams(0, &avoidance);
+    const dtObstacleAvoidanceParams near = AvoidanceParams(settings_.avoidanceQuality);
+    crowd->setObstacleAvoidanceParams(kNearAvoidance, &near);
+    const dtObstacleAvoidanceParams far = AvoidanceParams(settings_.farAvoidanceQuality);
+    crowd->setObstacleAvoidanceParams(kFarAvoidance, &far);
     crowd->getEditableFilter(0)->setIncludeFlags(kNavWalkableFlag);
     impl_->crowd = crowd;
 }
@@ -233,6 +283,10 @@ void Navigation::StepCrowd() {
     const Vec3 zero{};
     const auto interval = static_cast<unsigned>(settings_.pathOptimizationInterval);
     const unsigned frame = impl_->crowdFrame++;
+    const auto farInterval = static_cast<unsigned>(settings_.farStepInterval);
+    const bool focused = focus_ && agents_.size() > static_cast<std::size_t>(settings_.focusMinAgents);
+    std::vector<int>& coasting = impl_->coasting;
+    coasting.clear();
 
     for (NavMeshAgent* agent : agents_) {
         const auto name = [agent] { return agent->gameObject().Path(); };
@@ -259,8 +313,8 @@ void Navigation::StepCrowd() {
                 continue;
             }
             agent->appliedMaxSpeed_ = std::min(agent->speed_, agent->maxSpeed_);
-            const dtCrowdAgentParams params =
-                AgentParams(*agent, agent->appliedMaxSpeed_, settings_, UpdateFlags(*agent, settings_, true));
+            const dtCrowdAgentParams params = AgentParams(*agent, agent->appliedMaxSpeed_, settings_,
+                                                          UpdateFlags(*agent, settings_, true), kNearAvoidance);
             const int index = crowd->addAgent(Ptr(onMesh), &params);
             if (index < 0) {
                 if (!agent->warnedOffMesh_)
@@ -274,6 +328,7 @@ void Navigation::StepCrowd() {
             agent->paramsDirty_ = false;
             agent->position_ = onMesh;
             agent->stopApplied_ = false;
+            agent->coastReady_ = false;
             agent->destinationDirty_ = agent->hasDestination_;
             if (agent->updatePosition_) agent->transform().SetPosition(onMesh);
         }
@@ -287,13 +342,17 @@ void Navigation::StepCrowd() {
         }
         const bool optimizeTurn = (frame + static_cast<unsigned>(index)) % interval == 0;
         const unsigned char flags = UpdateFlags(*agent, settings_, optimizeTurn);
+        const bool far = focused && HorizontalDistance(agent->position_, *focus_) > settings_.focusRadius;
+        const unsigned char avoidanceType = far ? kFarAvoidance : kNearAvoidance;
+        const dtCrowdAgent* crowdAgent = crowd->getAgent(index);
         if (agent->paramsDirty_ || std::fabs(speedLimit - agent->appliedMaxSpeed_) > 1e-4f ||
-            crowd->getAgent(index)->params.updateFlags != flags) {
+            crowdAgent->params.updateFlags != flags || crowdAgent->params.obstacleAvoidanceType != avoidanceType) {
             agent->appliedMaxSpeed_ = speedLimit;
-            const dtCrowdAgentParams params = AgentParams(*agent, speedLimit, settings_, flags);
+            const dtCrowdAgentParams params = AgentParams(*agent, speedLimit, settings_, flags, avoidanceType);
             crowd->updateAgentParameters(index, &params);
             agent->paramsDirty_ = false;
         }
+        const bool replanned = agent->destinationDirty_;
         if (agent->destinationDirty_) {
             agent->destinationDirty_ = false;
             agent->arrived_ = false;
@@ -326,9 +385,25 @@ void Navigation::StepCrowd() {
             crowd->requestMoveVelocity(index, Ptr(zero));
             agent->stopApplied_ = true;
         }
+        if (far && farInterval > 1 && (frame + static_cast<unsigned>(index)) % farInterval != 0 && !replanned &&
+            Coasts(*agent, *crowdAgent, dt * static_cast<float>(farInterval)))
+            coasting.push_back(index);
     }
 
+    // Far agents off their turn sit this step out of the crowd (which skips agents that are not walking) and
+    // then walk on at their velocity along the navmesh.
+    for (const int index : coasting)
+        crowd->getEditableAgent(index)->state = DT_CROWDAGENT_STATE_INVALID;
     crowd->update(dt, nullptr);
+    for (const int index : coasting) {
+        dtCrowdAgent* ag = crowd->getEditableAgent(index);
+        ag->state = DT_CROWDAGENT_STATE_WALKING;
+        float target[3];
+        dtVmad(target, ag->npos, ag->vel, dt);
+        ag->corridor.movePosition(target, mesh.query, &mesh.filter);
+        dtVcopy(ag->npos, ag->corridor.getPos());
+        if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) ag->corridor.reset(ag->corridor.getFirstPoly(), ag->npos);
+    }
     impl_->overlaps.Run(*crowd, mesh);
 
     for (NavMeshAgent* agent : agents_) {
@@ -345,6 +420,7 @@ void Navigation::StepCrowd() {
         if (agent->updatePosition_) agent->transform().SetPosition(now);
         agent->pathPending_ = agent->hasDestination_ && Planning(ag->targetState);
         agent->remainingExact_ = true;
+        agent->coastReady_ = true;
 
         if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
             if (agent->status_ != NavPathStatus::Invalid)

@@ -122,6 +122,7 @@ private:
     bool pathPending_ = false;
     bool arrived_ = false;
     bool remainingExact_ = true;
+    bool coastReady_ = false;  ///< Took a crowd step since joining: far from the focus it may walk on between turns.
     bool warnedOffMesh_ = false;
     bool warnedMissingService_ = false;
     NavPathStatus status_ = NavPathStatus::Invalid;

@@ -1,6 +1,7 @@
 #include "engine/nav/navigation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 #include <vector>
@@ -31,6 +32,31 @@ Navigation::Navigation(Runtime& runtime, NavigationSettings settings)
         settings_.pathOptimizationRadii = defaults.pathOptimizationRadii;
     }
     settings_.pathOptimizationInterval = std::max(1, settings_.pathOptimizationInterval);
+    if (!(settings_.focusRadius >= 0 && settings_.focusRadius <= 10000)) {
+        runtime_.log().Warning("navigation: focus radius of " + std::to_string(settings_.focusRadius) +
+                               " m is outside 0-10000; using " + std::to_string(defaults.focusRadius));
+        settings_.focusRadius = defaults.focusRadius;
+    }
+    if (settings_.farStepInterval < 1 || settings_.farStepInterval > 60) {
+        runtime_.log().Warning("navigation: far step interval of " + std::to_string(settings_.farStepInterval) +
+                               " frames is outside 1-60; using " + std::to_string(defaults.farStepInterval));
+        settings_.farStepInterval = defaults.farStepInterval;
+    }
+    if (settings_.focusMinAgents < 0) {
+        runtime_.log().Warning("navigation: focus minimum of " + std::to_string(settings_.focusMinAgents) +
+                               " agents is negative; using " + std::to_string(defaults.focusMinAgents));
+        settings_.focusMinAgents = defaults.focusMinAgents;
+    }
+    for (NavAvoidanceQuality* quality : {&settings_.avoidanceQuality, &settings_.farAvoidanceQuality}) {
+        const auto value = static_cast<int>(*quality);
+        if (value >= static_cast<int>(NavAvoidanceQuality::Low) && value <= static_cast<int>(NavAvoidanceQuality::High))
+            continue;
+        const NavAvoidanceQuality fallback =
+            quality == &settings_.avoidanceQuality ? defaults.avoidanceQuality : defaults.farAvoidanceQuality;
+        runtime_.log().Warning("navigation: avoidance quality " + std::to_string(value) + " is unknown; using " +
+                               std::to_string(static_cast<int>(fallback)));
+        *quality = fallback;
+    }
     pathHook_ = runtime_.AddFrameHook(FramePhase::BeforeUpdate, [this] { StepPaths(); });
     crowdHook_ = runtime_.AddFrameHook(FramePhase::AfterUpdate, [this] { StepCrowd(); });
 }
@@ -42,6 +68,14 @@ Navigation::~Navigation() {
         agent->navigation_ = nullptr;
         agent->crowdIndex_ = -1;
     }
+}
+
+void Navigation::SetFocus(Vec3 point) {
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) {
+        runtime_.log().Warning("navigation: focus " + DescribePoint(point) + " is not a point; ignored");
+        return;
+    }
+    focus_ = point;
 }
 
 void Navigation::SetNavMesh(std::shared_ptr<NavMesh> mesh) {

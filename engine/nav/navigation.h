@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "engine/nav/nav_geometry.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_path_request.h"
+
+struct dtCrowdAgent;
 
 namespace engine {
 
@@ -39,6 +42,20 @@ struct NavigationSettings {
     /// Whether agents re-plan the start of their corridor now and then (a bounded search, one agent at a time) to
     /// follow a shorter route than the first plan found.
     bool optimizeTopology = true;
+    /// With a focus set (`Navigation::SetFocus`, the player for one), agents farther than this from it
+    /// (horizontally, in metres) are far: they avoid each other at `farAvoidanceQuality` and take a full crowd step
+    /// only every `farStepInterval` frames. Without a focus every agent gets the full step every frame.
+    float focusRadius = 10.0f;
+    /// How finely far agents sample velocities on their full steps.
+    NavAvoidanceQuality farAvoidanceQuality = NavAvoidanceQuality::Low;
+    /// Frames between a far agent's full steps (1: every frame). The far agents take turns by their place in the
+    /// crowd; between its turns a far agent walks on at its last velocity along the navmesh, and the overlap passes
+    /// still keep it apart from the others. Agents close to the end of their path, stopping or joining always take
+    /// the full step.
+    int farStepInterval = 4;
+    /// The focus applies only to a crowd of more than this many agents: a small crowd is cheap at full quality
+    /// everywhere (0: always).
+    int focusMinAgents = 32;
 };
 
 /// The runtime's navigation: a service (`runtime.AddService<Navigation>(runtime)`) that holds the level's navmesh,
@@ -85,6 +102,11 @@ public:
     // ---- the crowd
     /// Agents enabled and known to the service (in the crowd or waiting to join it).
     std::size_t AgentCount() const { return agents_.size(); }
+    /// The point the crowd spends its full effort round (see `NavigationSettings::focusRadius`); set it each frame
+    /// as it moves. It stays until replaced or cleared; a point that is not finite is ignored with a warning.
+    void SetFocus(Vec3 point);
+    void ClearFocus() { focus_.reset(); }
+    std::optional<Vec3> focus() const { return focus_; }
 
     struct Impl;
 
@@ -93,6 +115,7 @@ private:
     void Register(NavMeshAgent& agent);
     void Unregister(NavMeshAgent& agent);
     float ExactRemainingDistance(const NavMeshAgent& agent) const;
+    static bool Coasts(const NavMeshAgent& agent, const dtCrowdAgent& ag, float turnTime);
     void StepPaths();
     void StepCrowd();
     void Complete(NavPathRequest& request);
@@ -105,6 +128,7 @@ private:
     std::vector<std::pair<int, GeometryProvider>> providers_;
     int nextProviderId_ = 1;
     std::vector<NavMeshAgent*> agents_;
+    std::optional<Vec3> focus_;
     int pathHook_ = 0;
     int crowdHook_ = 0;
 };

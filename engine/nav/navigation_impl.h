@@ -37,6 +37,8 @@ struct Navigation::Impl {
     OverlapResolver overlaps;
     /// Crowd steps taken, for the agents' turns at path optimisation.
     unsigned crowdFrame = 0;
+    /// The far agents walking on at their velocity this step (crowd indices).
+    std::vector<int> coasting;
     /// Scratch for finishing path requests and measuring corridors.
     std::vector<dtPolyRef> polygons;
     std::vector<float> corners;

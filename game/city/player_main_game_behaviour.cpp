@@ -6,6 +6,7 @@
 #include "engine/animation/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
+#include "engine/nav/navigation.h"
 #include "engine/physics/character_controller.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_slider.h"
@@ -41,6 +42,12 @@ void PlayerMainGameBehaviour::OnEnable() {
 }
 void PlayerMainGameBehaviour::OnDisable() {
     Observe(false);
+    if (auto* navigation = runtime().FindService<engine::Navigation>()) navigation->ClearFocus();
+}
+
+void PlayerMainGameBehaviour::Update() {
+    if (auto* navigation = runtime().FindService<engine::Navigation>())
+        navigation->SetFocus((player ? player : &gameObject())->transform().position());
 }
 
 void PlayerMainGameBehaviour::Observe(bool on) {

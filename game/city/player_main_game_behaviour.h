@@ -82,6 +82,8 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    /// Holds the crowd's focus on the robot, so the enemies round it avoid each other at full quality.
+    void Update() override;
 
 private:
     void Observe(bool on);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -61,20 +62,40 @@ void SpawnCircleSwap(World& world, int count, float circle) {
     }
 }
 
-/// The defaults, and the costliest crowd settings: every agent shortcuts its path every frame, looks farther and
-/// samples finer.
-std::vector<std::pair<const char*, engine::NavigationSettings>> CrowdSettingsCases() {
+/// Settings under which the focus applies to a crowd of any size.
+engine::NavigationSettings FocusAlways() {
+    engine::NavigationSettings settings;
+    settings.focusMinAgents = 0;
+    return settings;
+}
+
+struct CrowdCase {
+    const char* label;
+    engine::NavigationSettings settings;
+    std::optional<Vec3> focus;
+};
+
+/// The defaults; the costliest crowd settings (every agent shortcuts its path every frame, looks farther and samples
+/// finer); a focus far off, so every agent avoids at the far quality and steps in turns; and a small focus in the
+/// middle, which the agents walk into and out of.
+std::vector<CrowdCase> CrowdSettingsCases() {
     engine::NavigationSettings fine;
     fine.avoidanceQuality = engine::NavAvoidanceQuality::High;
     fine.collisionQueryRadii = 8.0f;
     fine.pathOptimizationInterval = 1;
-    return {{"defaults", {}}, {"fine", fine}};
+    engine::NavigationSettings middle = FocusAlways();
+    middle.focusRadius = 4;
+    return {{"defaults", {}, {}},
+            {"fine", fine, {}},
+            {"far from the focus", {}, Vec3{100, 0, 100}},
+            {"through the focus", middle, Vec3{0, 0, 0}}};
 }
 
 TEST(NavMeshAgentCrowd, FiftyAgentsReachTheirGoalsWithoutOverlapping) {
-    for (const auto& [label, settings] : CrowdSettingsCases()) {
+    for (const auto& [label, settings, focus] : CrowdSettingsCases()) {
         SCOPED_TRACE(label);
         World world(navtest::Level(40), settings);
+        if (focus) world.nav.SetFocus(*focus);
         SpawnCircleSwap(world, 50, 12);
         const float radius = 0.4f, tolerance = 0.2f;
         float closest = 1e9f;
@@ -99,20 +120,40 @@ TEST(NavMeshAgentCrowd, FiftyAgentsReachTheirGoalsWithoutOverlapping) {
 }
 
 TEST(NavMeshAgentCrowd, SameInputsGiveTheSamePositions) {
-    const auto run = [] {
-        World world(navtest::Level(40, {{{0, 2, 0}, {2, 2, 2}}}));
-        SpawnCircleSwap(world, 24, 10);
-        world.Run(150);
+    for (const bool focus : {false, true}) {
+        SCOPED_TRACE(focus ? "with a focus" : "without a focus");
+        const auto run = [focus] {
+            engine::NavigationSettings settings = FocusAlways();
+            settings.focusRadius = 5;
+            World world(navtest::Level(40, {{{0, 2, 0}, {2, 2, 2}}}), settings);
+            if (focus) world.nav.SetFocus({6, 0, 0});
+            SpawnCircleSwap(world, 24, 10);
+            world.Run(150);
+            std::vector<Vec3> positions;
+            for (auto* agent : world.agents)
+                positions.push_back(agent->transform().position());
+            return positions;
+        };
+        const auto first = run();
+        const auto second = run();
+        ASSERT_EQ(first.size(), second.size());
+        for (std::size_t i = 0; i < first.size(); ++i)
+            EXPECT_EQ(first[i], second[i]) << "agent " << i;
+    }
+}
+
+TEST(NavMeshAgentCrowd, ACrowdNoLargerThanTheFocusMinimumIgnoresTheFocus) {
+    const auto run = [](bool focus) {
+        World world(navtest::Level(40));
+        if (focus) world.nav.SetFocus({200, 0, 0});
+        SpawnCircleSwap(world, engine::NavigationSettings{}.focusMinAgents, 10);
+        world.Run(120);
         std::vector<Vec3> positions;
         for (auto* agent : world.agents)
             positions.push_back(agent->transform().position());
         return positions;
     };
-    const auto first = run();
-    const auto second = run();
-    ASSERT_EQ(first.size(), second.size());
-    for (std::size_t i = 0; i < first.size(); ++i)
-        EXPECT_EQ(first[i], second[i]) << "agent " << i;
+    EXPECT_EQ(run(false), run(true));
 }
 
 TEST(NavMeshAgentCrowd, NothingMovesAtTimeScaleZero) {
@@ -258,44 +299,53 @@ TEST(NavMeshAgentCrowd, JoinsWhenEnabledAndLeavesWhenDisabled) {
 }
 
 TEST(NavMeshAgentCrowd, HeadOnAgentsSteerRoundEachOther) {
-    World world(navtest::Level(20));
-    NavMeshAgent* a = world.Spawn({-6, 0, 0});
-    NavMeshAgent* b = world.Spawn({6, 0, 0});
-    a->SetDestination({6, 0, 0});
-    b->SetDestination({-6, 0, 0});
-    float closest = 1e9f;
-    for (int i = 0; i < 300 && !(a->arrived() && b->arrived()); ++i) {
-        world.Run(1);
-        closest = std::min(closest, HorizontalDistance(a->transform().position(), b->transform().position()));
+    for (const bool farOff : {false, true}) {
+        SCOPED_TRACE(farOff ? "far from the focus" : "without a focus");
+        World world(navtest::Level(20));
+        if (farOff) world.nav.SetFocus({200, 0, 0});
+        NavMeshAgent* a = world.Spawn({-6, 0, 0});
+        NavMeshAgent* b = world.Spawn({6, 0, 0});
+        a->SetDestination({6, 0, 0});
+        b->SetDestination({-6, 0, 0});
+        float closest = 1e9f;
+        for (int i = 0; i < 300 && !(a->arrived() && b->arrived()); ++i) {
+            world.Run(1);
+            closest = std::min(closest, HorizontalDistance(a->transform().position(), b->transform().position()));
+        }
+        EXPECT_TRUE(a->arrived() && b->arrived());
+        EXPECT_GE(closest, 0.7f);
     }
-    EXPECT_TRUE(a->arrived() && b->arrived());
-    EXPECT_GE(closest, 0.7f);
 }
 
 TEST(NavMeshAgentCrowd, SteeringGoesStraightForThePointAndRoundOthers) {
-    World world(navtest::Level(20));
-    NavMeshAgent* walker = world.Spawn({-6, 0, 0});
-    NavMeshAgent* bystander = world.Spawn({0, 0, 0.1f});
-    walker->SetDestination({6, 0, 6});
-    world.Run(1);
-    float closest = 1e9f;
-    for (int i = 0; i < 240; ++i) {
-        walker->SteerTowards({6, 0, 0}, 2.0f);
+    for (const bool farOff : {false, true}) {
+        SCOPED_TRACE(farOff ? "far from the focus" : "without a focus");
+        World world(navtest::Level(20));
+        if (farOff) world.nav.SetFocus({200, 0, 0});
+        NavMeshAgent* walker = world.Spawn({-6, 0, 0});
+        NavMeshAgent* bystander = world.Spawn({0, 0, 0.1f});
+        walker->SetDestination({6, 0, 6});
         world.Run(1);
-        EXPECT_LE(walker->velocity().Length(), walker->maxSpeed() + 1e-3f);
-        closest =
-            std::min(closest, HorizontalDistance(walker->transform().position(), bystander->transform().position()));
+        float closest = 1e9f;
+        for (int i = 0; i < 240; ++i) {
+            walker->SteerTowards({6, 0, 0}, 2.0f);
+            world.Run(1);
+            EXPECT_LE(walker->velocity().Length(), walker->maxSpeed() + 1e-3f);
+            closest = std::min(closest,
+                               HorizontalDistance(walker->transform().position(), bystander->transform().position()));
+        }
+        EXPECT_FALSE(walker->hasDestination()) << "steering replaces the destination";
+        EXPECT_FALSE(walker->hasPath());
+        EXPECT_TRUE(walker->isSteering());
+        EXPECT_LT(HorizontalDistance(walker->transform().position(), {6, 0, 0}), 0.1f)
+            << "reaches the point, not past it";
+        EXPECT_LT(walker->remainingDistance(), 0.1f);
+        EXPECT_GE(closest, 0.7f) << "steered round the agent standing in its way";
+        walker->ResetPath();
+        world.Run(30);
+        EXPECT_FALSE(walker->isSteering());
+        EXPECT_LT(walker->velocity().Length(), 0.05f);
     }
-    EXPECT_FALSE(walker->hasDestination()) << "steering replaces the destination";
-    EXPECT_FALSE(walker->hasPath());
-    EXPECT_TRUE(walker->isSteering());
-    EXPECT_LT(HorizontalDistance(walker->transform().position(), {6, 0, 0}), 0.1f) << "reaches the point, not past it";
-    EXPECT_LT(walker->remainingDistance(), 0.1f);
-    EXPECT_GE(closest, 0.7f) << "steered round the agent standing in its way";
-    walker->ResetPath();
-    world.Run(30);
-    EXPECT_FALSE(walker->isSteering());
-    EXPECT_LT(walker->velocity().Length(), 0.05f);
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ TEST_F(NavigationTest, CrowdSettingsOutOfRangeFallBackToTheDefaultsWithAWarning)
     bad.collisionQueryRadii = std::numeric_limits<float>::quiet_NaN();
     bad.pathOptimizationRadii = -1;
     bad.pathOptimizationInterval = 0;
+    bad.focusRadius = -3;
+    bad.farStepInterval = 0;
+    bad.focusMinAgents = -1;
+    bad.farAvoidanceQuality = static_cast<engine::NavAvoidanceQuality>(9);
     Install(bad);
     const engine::NavigationSettings defaults;
     EXPECT_EQ(nav->settings().collisionQueryRadii, defaults.collisionQueryRadii);
@@ -47,6 +51,29 @@ TEST_F(NavigationTest, CrowdSettingsOutOfRangeFallBackToTheDefaultsWithAWarning)
                                        engine::LogLevel::Warning));
     EXPECT_TRUE(runtime.log().Contains("navigation: path optimisation range of -1.000000 radii is outside 0-1000",
                                        engine::LogLevel::Warning));
+    EXPECT_EQ(nav->settings().focusRadius, defaults.focusRadius);
+    EXPECT_EQ(nav->settings().farStepInterval, defaults.farStepInterval);
+    EXPECT_EQ(nav->settings().farAvoidanceQuality, defaults.farAvoidanceQuality);
+    EXPECT_TRUE(runtime.log().Contains("navigation: focus radius of -3.000000 m is outside 0-10000",
+                                       engine::LogLevel::Warning));
+    EXPECT_TRUE(
+        runtime.log().Contains("navigation: far step interval of 0 frames is outside 1-60", engine::LogLevel::Warning));
+    EXPECT_EQ(nav->settings().focusMinAgents, defaults.focusMinAgents);
+    EXPECT_TRUE(
+        runtime.log().Contains("navigation: focus minimum of -1 agents is negative", engine::LogLevel::Warning));
+    EXPECT_TRUE(runtime.log().Contains("navigation: avoidance quality 9 is unknown", engine::LogLevel::Warning));
+}
+
+TEST_F(NavigationTest, FocusIsKeptUntilClearedAndAPointThatIsNotFiniteIsIgnored) {
+    Install();
+    EXPECT_FALSE(nav->focus().has_value());
+    nav->SetFocus({1, 0, 2});
+    nav->SetFocus({std::numeric_limits<float>::infinity(), 0, 0});
+    ASSERT_TRUE(nav->focus().has_value());
+    EXPECT_EQ(*nav->focus(), Vec3(1, 0, 2));
+    EXPECT_TRUE(runtime.log().Contains("is not a point; ignored", engine::LogLevel::Warning));
+    nav->ClearFocus();
+    EXPECT_FALSE(nav->focus().has_value());
 }
 
 TEST_F(NavigationTest, RequestCompletesThroughTheFrameLoopWithTheSyncAnswer) {

@@ -1,7 +1,10 @@
 #include "city_fixture.h"
 
+#include <cmath>
+
 #include "engine/animation/animator.h"
 #include "engine/core/game_object.h"
+#include "engine/nav/navigation.h"
 #include "game/city/character_manager.h"
 #include "game/city/movement_controller.h"
 
@@ -93,6 +96,23 @@ TEST_F(PlayerTest, MovesRelativeToTheCameraWalkingOrRunningAndFalls) {
     }
     const engine::Vec3 walk = Where() - start - run;
     EXPECT_NEAR(walk.z, -5 * 0.5f, 0.5f);  // A light push walks at a quarter of the speed, to the camera's right.
+}
+
+TEST_F(PlayerTest, TheCrowdsFocusFollowsTheRobotAndGoesWithIt) {
+    EnterCity({0, 3, 0});
+    Seconds(1);
+    auto* navigation = rt.FindService<engine::Navigation>();
+    ASSERT_NE(navigation, nullptr);
+    for (int i = 0; i < 10; ++i) {
+        Axis({0, 1});
+        Frames(1);
+    }
+    ASSERT_TRUE(navigation->focus().has_value());
+    const engine::Vec3 focus = *navigation->focus();
+    EXPECT_LT(std::hypot(focus.x - Where().x, focus.z - Where().z), 0.5f) << "set each frame from the robot";
+    EXPECT_GT(std::hypot(focus.x, focus.z), 1.0f) << "the robot has run off from where it started";
+    playerMain->gameObject().SetActive(false);
+    EXPECT_FALSE(navigation->focus().has_value()) << "no robot, every agent at full quality";
 }
 
 TEST_F(PlayerTest, TransformNeedsAFullGaugeAndACarFormAndKeepsTheCourse) {

@@ -97,15 +97,36 @@ void FailAll(Connection& db, std::deque<GroupCommitter::Job*>& batch, const std:
 }  // namespace
 
 void GroupCommitter::RunBatch(std::deque<Job*>& batch) {
+    // A write rarely fails: the batch runs without a savepoint per write first, and only when one threw is it
+    // undone and run again with each write under a savepoint of its own, so that the failed one is undone alone.
+    if (!RunWrites(batch, false)) RunWrites(batch, true);
+}
+
+bool GroupCommitter::RunWrites(std::deque<Job*>& batch, bool eachUndoable) {
     Connection& db = *connection_;
+    for (Job* job : batch)
+        job->failure = nullptr;
     try {
         db.BeginWrite();
     } catch (...) {
         for (Job* job : batch)
             job->failure = std::current_exception();
-        return;
+        return true;
     }
     for (Job* job : batch) {
+        if (!eachUndoable) {
+            try {
+                (*job->write)(db);
+                continue;
+            } catch (...) {
+                try {
+                    db.Execute("ROLLBACK");
+                } catch (const StoreError&) {
+                    // A failed statement may have ended the transaction already.
+                }
+                return false;
+            }
+        }
         try {
             db.Prepare("SAVEPOINT one_write").Run();
             try {
@@ -117,7 +138,8 @@ void GroupCommitter::RunBatch(std::deque<Job*>& batch) {
             db.Prepare("RELEASE one_write").Run();
         } catch (...) {
             // The savepoint itself failed: the transaction cannot be trusted, so nothing of it is kept.
-            return FailAll(db, batch, std::current_exception());
+            FailAll(db, batch, std::current_exception());
+            return true;
         }
     }
     try {
@@ -125,6 +147,7 @@ void GroupCommitter::RunBatch(std::deque<Job*>& batch) {
     } catch (...) {
         FailAll(db, batch, std::current_exception());
     }
+    return true;
 }
 
 namespace {

@@ -20,8 +20,9 @@ constexpr Oid kBytea = 17;
 constexpr int kWriteAttempts = 8;
 /// Writer connections for each reading one. A write holds its connection while it waits for its commit to be
 /// flushed, and the commits in flight together share one flush, so more writers than readers keep the flushes
-/// full.
-constexpr std::size_t kWritersPerReader = 4;
+/// full (8 readers and 24 writers a server: three servers stay within the database's default of 100
+/// connections).
+constexpr std::size_t kWritersPerReader = 3;
 
 /// The first line of libpq's message, for a one-line reason.
 std::string FirstLine(const char* message) {

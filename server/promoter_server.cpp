@@ -43,7 +43,10 @@ using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 constexpr char kLoopback[] = "127.0.0.1";
-constexpr std::size_t kMaxDatabaseConnections = 8;
+/// Reading connections: an embedded file is read by as many threads as a machine has cores; a shared database
+/// also serves the other servers, within its own connection limit.
+constexpr std::size_t kMaxSqliteReaders = 16;
+constexpr std::size_t kMaxPostgresReaders = 8;
 constexpr std::size_t kContentChunkBytes = 64 * 1024;
 constexpr std::size_t kMaxLoggedPathLength = 160;
 constexpr char kPlainText[] = "text/plain; charset=utf-8";
@@ -510,7 +513,9 @@ void Core::Open() {
         kivets = std::move(*loaded);
     }
     try {
-        const auto pooled = std::min<std::size_t>(kMaxDatabaseConnections, settings.workerThreads);
+        const auto pooled = std::min<std::size_t>(
+            options.databaseUrl.empty() ? kMaxSqliteReaders : kMaxPostgresReaders,
+            static_cast<std::size_t>(std::max(1, settings.workerThreads)));
         const std::string location = options.databaseUrl.empty() ? options.databaseFile.string() : options.databaseUrl;
         store = std::make_unique<PromoterStore>(location, pooled, options.writeLockWait, &kivets);
     } catch (const StoreError& e) {

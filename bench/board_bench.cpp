@@ -12,6 +12,7 @@
 #include <string>
 #include <tuple>
 
+#include "bench/board_players.h"
 #include "server/database.h"
 #include "server/kivet_values.h"
 #include "server/leaderboard.h"
@@ -28,6 +29,7 @@ const char* PostgresUrl() {
 
 /// A database of `players` registered names, the first `contestants` of them in the competition with one score
 /// each, opened as the server opens it: a fresh SQLite file, or the PostgreSQL database at `url` emptied first.
+/// The records are written past the store, which is told to rebuild its standings from them.
 struct BoardDatabase {
     BoardDatabase(std::int64_t players, std::int64_t contestants, const std::string& url) {
         if (!url.empty()) {
@@ -41,7 +43,7 @@ struct BoardDatabase {
                          ") i; SELECT setval(pg_get_serial_sequence('users', 'id'), " + p +
                          "); INSERT INTO best_scores (period, user_id, game_id, score) SELECT v.p, i, 1, "
                          "(i * 7919) % 100000 FROM generate_series(1, " + c +
-                         ") i, (VALUES ('2024-10'), ('all')) v(p); ANALYZE;")
+                         ") i, (VALUES ('2024-10'), ('all')) v(p); DELETE FROM standings_basis; ANALYZE;")
                             .c_str());
             store = std::make_unique<PromoterStore>(url, 4, std::chrono::milliseconds(2000), &values);
             return;
@@ -50,29 +52,7 @@ struct BoardDatabase {
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         folder = pattern;
         const auto file = folder / "promoter.db";
-        { PromoterStore schema(file, 1); }
-        {
-            SqliteConnection db(file);
-            db.Execute("BEGIN");
-            for (std::int64_t i = 1; i <= players; ++i) {
-                Query user = db.Prepare(
-                    "INSERT INTO users (id, user_name, registered_at, account_id) VALUES (?1, ?2, '2024-10-01', ?3)");
-                user.Bind(1, i).Bind(2, "player" + std::to_string(i));
-                if (i <= contestants) {
-                    user.Bind(3, "g-" + std::to_string(i));
-                } else {
-                    user.BindNull(3);
-                }
-                user.Run();
-                if (i > contestants) continue;
-                for (const char* period : {"2024-10", "all"}) {
-                    Query best = db.Prepare(
-                        "INSERT INTO best_scores (period, user_id, game_id, score) VALUES (?1, ?2, 1, ?3)");
-                    best.Bind(1, period).Bind(2, i).Bind(3, (i * 7919) % 100'000).Run();
-                }
-            }
-            db.Execute("COMMIT");
-        }
+        vexor::bench::WriteBoardPlayers(file, players, contestants);
         store = std::make_unique<PromoterStore>(file, 4, std::chrono::milliseconds(2000), &values);
     }
     ~BoardDatabase() {

@@ -2,7 +2,8 @@
 // clients at once, each on its own keep-alive connection, with every write in the database before it is answered.
 // By default one server runs in process on a fresh SQLite file; with VEXOR_BENCH_SERVER_PORTS ("port,port...")
 // the clients go round-robin to servers started outside (bench/server_load.sh: two servers on one PostgreSQL
-// database), which must share the ID token secret below.
+// database), which must share the ID token secret below. Board reads (command 30004) over 1,000,000 players run in
+// process only.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/board_players.h"
 #include "engine/services/id_token.h"
 #include "server/promoter_server.h"
 #include "server/server_clock.h"
@@ -120,8 +122,10 @@ struct Contestant {
 
 /// The servers under load: those of VEXOR_BENCH_SERVER_PORTS, or one in process over a fresh SQLite file.
 struct WriteTarget {
-    explicit WriteTarget(int clients) : clock(engine::DateTime(2024, 10, 15, 12, 0), kUnixNow) {
-        if (const char* given = std::getenv("VEXOR_BENCH_SERVER_PORTS")) {
+    /// `fill`, when given, writes the fresh database before the server opens it (in process only).
+    explicit WriteTarget(int clients, const std::function<void(const std::filesystem::path&)>& fill = nullptr)
+        : clock(engine::DateTime(2024, 10, 15, 12, 0), kUnixNow) {
+        if (const char* given = std::getenv("VEXOR_BENCH_SERVER_PORTS"); given && !fill) {
             std::stringstream list(given);
             for (std::string port; std::getline(list, port, ',');)
                 ports.push_back(std::stoi(port));
@@ -136,6 +140,7 @@ struct WriteTarget {
         options.settings.idTokenSecret = kSecret;
         options.settings.workerThreads = std::min(clients + 8, 256);
         options.databaseFile = folder / "promoter.db";
+        if (fill) fill(options.databaseFile);
         server = std::make_unique<PromoterServer>(options, clock, nullptr);
         std::string error;
         if (!server->Start(0, &error)) throw std::runtime_error(error);
@@ -275,18 +280,31 @@ void BM_ServerRegistrations(benchmark::State& state) {
     });
 }
 
-BENCHMARK(BM_ServerRegistrations)
-    ->Args({10000, 32})
-    ->Args({20000, 256})
-    ->Args({20000, 2000})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+/// Args: requests per iteration, connections. Overall board reads (command 30004, the top 100 and the asking
+/// player's place) with 1,000,000 players and 10,000 contestants, asked by players spread over all of them (most
+/// without a place, some ranked anywhere). In process only.
+void BM_ServerBoardReads(benchmark::State& state) {
+    const auto reads = static_cast<int>(state.range(0));
+    const auto clients = static_cast<int>(state.range(1));
+    constexpr std::int64_t kPlayers = 1'000'000, kContestants = 10'000;
+    const WriteTarget target(clients, [](const std::filesystem::path& file) {
+        vexor::bench::WriteBoardPlayers(file, kPlayers, kContestants);
+    });
+    DriveWrites(state, target, reads, clients, [&](int, int i, int iteration) {
+        // Every 50th read from a contestant, the others from players anywhere.
+        const std::int64_t n = static_cast<std::int64_t>(i) * 7919 + iteration;
+        const std::int64_t player = i % 50 == 0 ? 1 + n % kContestants : 1 + n % kPlayers;
+        return "cid=30004&user_name=player" + std::to_string(player);
+    });
+}
 
-BENCHMARK(BM_ServerScorePosts)
-    ->Args({10000, 32})
-    ->Args({20000, 256})
-    ->Args({20000, 2000})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+/// Requests per iteration and connections: 32, 256 and 2,000 connections.
+void Loads(benchmark::internal::Benchmark* load) {
+    load->Args({10000, 32})->Args({20000, 256})->Args({20000, 2000})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_ServerRegistrations)->Apply(Loads);
+BENCHMARK(BM_ServerScorePosts)->Apply(Loads);
+BENCHMARK(BM_ServerBoardReads)->Apply(Loads);
 
 }  // namespace

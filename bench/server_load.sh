@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Write load on the promoter server: registrations and score posts at 32, 256 and 2,000 connections.
-#   bench/server_load.sh BUILD_DIR sqlite     one server in the benchmark's process on a fresh SQLite file
+#   bench/server_load.sh BUILD_DIR sqlite     one server in the benchmark's process on a fresh SQLite file, and then
+#                                             board reads over HTTP (1,000,000 players, 10,000 contestants)
 #   bench/server_load.sh BUILD_DIR postgres   two `vexor server` processes on one fresh PostgreSQL database, the
 #                                             clients spread over both (as behind a load balancer)
 # Further arguments go to vexor_bench (e.g. --benchmark_filter=BM_ServerScorePosts/20000/256). On PostgreSQL the
@@ -15,7 +16,7 @@ bench=("$build/bench/vexor_bench" --benchmark_filter='BM_Server(Registrations|Sc
 boards=("$build/bench/vexor_bench" --benchmark_filter='BM_BoardRead/.*/postgres:1' "$@")
 
 if [[ "$backend" == sqlite ]]; then
-    exec "${bench[@]}"
+    exec "$build/bench/vexor_bench" --benchmark_filter='BM_Server(Registrations|ScorePosts|BoardReads)' "$@"
 fi
 [[ "$backend" == postgres ]] || { echo "server_load: the backend is sqlite or postgres, not $backend" >&2; exit 2; }
 

@@ -68,6 +68,9 @@ void Query::Run() {
 }
 
 SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::chrono::milliseconds busyWait) {
+    // Counting the memory in use takes one lock for the whole process at every allocation, which the connections
+    // of all threads then queue for; nothing reads the counts. Only possible before SQLite's first use.
+    [[maybe_unused]] static const int kNoMemoryCounts = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -165,18 +168,28 @@ ConnectionPool::Lease::~Lease() {
 
 ConnectionPool::Lease ConnectionPool::Borrow() {
     std::unique_lock lock(mutex_);
-    freed_.wait(lock, [this] { return !idle_.empty(); });
-    auto connection = std::move(idle_.back());
-    idle_.pop_back();
-    return Lease(*this, std::move(connection));
+    if (waiting_.empty() && !idle_.empty()) {
+        auto connection = std::move(idle_.back());
+        idle_.pop_back();
+        return Lease(*this, std::move(connection));
+    }
+    Waiter waiter;
+    waiting_.push_back(&waiter);
+    waiter.handed.wait(lock, [&] { return waiter.connection != nullptr; });
+    return Lease(*this, std::move(waiter.connection));
 }
 
 void ConnectionPool::Return(std::unique_ptr<Connection> connection) {
-    {
-        std::lock_guard lock(mutex_);
+    std::lock_guard lock(mutex_);
+    if (waiting_.empty()) {
         idle_.push_back(std::move(connection));
+        return;
     }
-    freed_.notify_one();
+    // Handed over under the lock, so that the waiter (and its condition) is still there when notified.
+    Waiter* first = waiting_.front();
+    waiting_.pop_front();
+    first->connection = std::move(connection);
+    first->handed.notify_one();
 }
 
 }  // namespace vexor::server

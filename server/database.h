@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -210,15 +211,21 @@ public:
         std::unique_ptr<Connection> connection_;
     };
 
-    /// Waits until a connection is free.
+    /// Waits until a connection is free. Callers are served in the order they came: a returned connection goes
+    /// to the longest waiting one, never to a caller that arrived after it.
     Lease Borrow();
 
 private:
+    struct Waiter {
+        std::condition_variable handed;
+        std::unique_ptr<Connection> connection;
+    };
+
     void Return(std::unique_ptr<Connection> connection);
 
     std::mutex mutex_;
-    std::condition_variable freed_;
     std::vector<std::unique_ptr<Connection>> idle_;
+    std::deque<Waiter*> waiting_;
 };
 
 /// Brings a SQLite file's schema up to date: `migrations[i]` takes a file of user_version i to i + 1, each run

@@ -1,5 +1,7 @@
 #include "server/group_commit.h"
 
+#include <array>
+
 #include "server/database.h"
 
 namespace vexor::server {
@@ -12,9 +14,10 @@ struct GroupCommitter::Job {
     std::mutex mutex;
     std::condition_variable woken;
     bool finished = false;
-    /// The next job of the same batch, which this job's caller wakes: the writer wakes only the first, so that it
-    /// goes on with the next batch instead of handing the processor to each caller in turn.
-    Job* next = nullptr;
+    /// The jobs of the same batch that this job's caller wakes: the writer wakes only the first, so that it goes on
+    /// with the next batch instead of waking each caller in turn, and the callers wake each other as a binary tree,
+    /// so that the last of a batch of n is woken after log2(n) hand-overs rather than n.
+    std::array<Job*, 2> next{};
 
     /// Notified under the job's own lock: its caller cannot return (and the job leave its stack) before that.
     void Finish() {
@@ -52,7 +55,8 @@ void GroupCommitter::Write(const std::function<void(Connection&)>& write) {
         job.woken.wait(lock, [&] { return job.finished; });
     }
     // The rest of the batch waits until woken, so its next job is still there.
-    if (job.next) job.next->Finish();
+    for (Job* other : job.next)
+        if (other) other->Finish();
     if (job.failure) std::rethrow_exception(job.failure);
 }
 
@@ -78,8 +82,8 @@ void GroupCommitter::Loop() {
             std::lock_guard lock(mutex_);
             ++commits_;
         }
-        for (std::size_t i = 0; i + 1 < batch.size(); ++i)
-            batch[i]->next = batch[i + 1];
+        for (std::size_t i = 1; i < batch.size(); ++i)
+            batch[(i - 1) / 2]->next[(i - 1) % 2] = batch[i];
         batch.front()->Finish();
         batch.clear();
     }
@@ -93,15 +97,36 @@ void FailAll(Connection& db, std::deque<GroupCommitter::Job*>& batch, const std:
 }  // namespace
 
 void GroupCommitter::RunBatch(std::deque<Job*>& batch) {
+    // A write rarely fails: the batch runs without a savepoint per write first, and only when one threw is it
+    // undone and run again with each write under a savepoint of its own, so that the failed one is undone alone.
+    if (!RunWrites(batch, false)) RunWrites(batch, true);
+}
+
+bool GroupCommitter::RunWrites(std::deque<Job*>& batch, bool eachUndoable) {
     Connection& db = *connection_;
+    for (Job* job : batch)
+        job->failure = nullptr;
     try {
         db.BeginWrite();
     } catch (...) {
         for (Job* job : batch)
             job->failure = std::current_exception();
-        return;
+        return true;
     }
     for (Job* job : batch) {
+        if (!eachUndoable) {
+            try {
+                (*job->write)(db);
+                continue;
+            } catch (...) {
+                try {
+                    db.Execute("ROLLBACK");
+                } catch (const StoreError&) {
+                    // A failed statement may have ended the transaction already.
+                }
+                return false;
+            }
+        }
         try {
             db.Prepare("SAVEPOINT one_write").Run();
             try {
@@ -113,7 +138,8 @@ void GroupCommitter::RunBatch(std::deque<Job*>& batch) {
             db.Prepare("RELEASE one_write").Run();
         } catch (...) {
             // The savepoint itself failed: the transaction cannot be trusted, so nothing of it is kept.
-            return FailAll(db, batch, std::current_exception());
+            FailAll(db, batch, std::current_exception());
+            return true;
         }
     }
     try {
@@ -121,6 +147,7 @@ void GroupCommitter::RunBatch(std::deque<Job*>& batch) {
     } catch (...) {
         FailAll(db, batch, std::current_exception());
     }
+    return true;
 }
 
 namespace {

@@ -14,9 +14,10 @@ namespace vexor::server {
 class Connection;
 
 /// Runs every write of a process on one connection, many writes to a transaction: each write waits in a queue,
-/// the writer thread takes everything queued (up to `maxBatch`), runs each write under its own savepoint and
-/// commits once. With the connection's full sync a write returns only when the commit holding it is on disk, and
-/// one disk flush serves the whole batch. A write that throws is undone alone; a failed commit fails the batch.
+/// the writer thread takes everything queued (up to `maxBatch`), runs them in one transaction and commits once.
+/// With the connection's full sync a write returns only when the commit holding it is on disk, and one disk flush
+/// serves the whole batch. A write that throws is undone alone (the batch then runs again, each write under a
+/// savepoint of its own); a failed commit fails the batch.
 class GroupCommitter {
 public:
     /// Writes on `connection`, whose own lock wait decides when a held write lock fails the batch with StoreBusy.
@@ -39,6 +40,9 @@ public:
 private:
     void Loop();
     void RunBatch(std::deque<Job*>& batch);
+    /// One try at the batch in one transaction, each write under a savepoint when `eachUndoable`; false when a
+    /// write threw without one, the transaction then undone.
+    bool RunWrites(std::deque<Job*>& batch, bool eachUndoable);
 
     std::unique_ptr<Connection> connection_;
     std::size_t maxBatch_;

@@ -1,5 +1,7 @@
 #include "server/kivet_values.h"
 
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/file_io.h"
@@ -64,6 +66,26 @@ const std::int64_t* KivetValues::Record(std::string_view cid) const {
 std::int64_t KivetValues::ValueOf(std::string_view cid) const {
     const std::int64_t* value = Record(cid);
     return value ? *value : 0;
+}
+
+std::string KivetValues::Fingerprint() const {
+    // FNV-1a over every record, each id ended by a NUL so that no two sets run together alike.
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto add = [&hash](std::string_view bytes) {
+        for (const char c : bytes) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+    };
+    for (const auto& [cid, value] : values_) {
+        add(cid);
+        add(std::string_view("\0", 1));
+        add(std::to_string(value));
+        add(";");
+    }
+    char text[24];
+    std::snprintf(text, sizeof text, "%zu:%016llx", values_.size() % 1000000, static_cast<unsigned long long>(hash));
+    return text;
 }
 
 }  // namespace vexor::server

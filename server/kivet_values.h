@@ -30,6 +30,9 @@ public:
     /// What a scan of `cid` is worth. A villain scanned as one Kivet but fought in forms ("_A", "_B") has no record
     /// of its own and is worth what its first form's record says.
     std::int64_t ValueOf(std::string_view cid) const;
+    /// A short text that changes whenever any record does (for telling whether totals computed from an earlier
+    /// set of values still hold).
+    std::string Fingerprint() const;
 
 private:
     const std::int64_t* Record(std::string_view cid) const;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "server/store_database.h"
 
@@ -17,6 +18,11 @@ constexpr Oid kBytea = 17;
 
 /// How many times a write that clashed with a concurrent one runs again before it is answered busy.
 constexpr int kWriteAttempts = 8;
+/// Writer connections for each reading one. A write holds its connection while it waits for its commit to be
+/// flushed, and the commits in flight together share one flush, so more writers than readers keep the flushes
+/// full (8 readers and 24 writers a server: three servers stay within the database's default of 100
+/// connections).
+constexpr std::size_t kWritersPerReader = 3;
 
 /// The first line of libpq's message, for a one-line reason.
 std::string FirstLine(const char* message) {
@@ -154,7 +160,17 @@ public:
     Dialect Kind() const override { return Dialect::Postgres; }
 
     void Execute(const char* sql) override {
-        Result result(PQexec(conn_, sql));
+        const bool ending = std::strcmp(sql, "COMMIT") == 0 || std::strcmp(sql, "ROLLBACK") == 0;
+        if (pendingBegin_ && ending) {
+            // Nothing ran in the transaction: there is nothing to end.
+            pendingBegin_ = nullptr;
+            changes_ = 0;
+            return;
+        }
+        // A transaction still to be opened goes in the same message as its first statement.
+        const std::string withBegin = pendingBegin_ ? std::string(pendingBegin_) + "; " + sql : std::string();
+        pendingBegin_ = nullptr;
+        Result result(PQexec(conn_, withBegin.empty() ? sql : withBegin.c_str()));
         Check(result.get(), "execute");
         changes_ = Affected(result.get());
         if (std::strcmp(sql, "COMMIT") == 0 && std::strcmp(PQcmdStatus(result.get()), "COMMIT") != 0)
@@ -177,14 +193,18 @@ public:
         Prepare("SELECT pg_advisory_xact_lock(hashtextextended(?1, 0))", RowLock::None).Bind(1, key).Run();
     }
 
+    /// The transaction opens with its first statement, which saves a round trip to the server.
     void BeginWrite() override {
         Revive();
-        Execute("BEGIN");
+        pendingBegin_ = "BEGIN";
     }
     void BeginRead() override {
         Revive();
-        Execute("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        pendingBegin_ = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
     }
+
+    /// The BEGIN that the next statement must send before itself, or nothing.
+    const char* TakePendingBegin() { return std::exchange(pendingBegin_, nullptr); }
 
     PGconn* Native() const { return conn_; }
     std::string NextStatementName() { return "s" + std::to_string(++named_); }
@@ -236,7 +256,37 @@ private:
     std::map<std::pair<std::string, RowLock>, std::unique_ptr<PostgresStatement>> statements_;
     std::int64_t changes_ = 0;
     std::size_t named_ = 0;
+    const char* pendingBegin_ = nullptr;
 };
+
+/// Runs the prepared statement `name` right after `begin`, both in one round trip (libpq's pipeline mode): the
+/// statement's result, or the failure of either.
+Result BeginAndRun(PGconn* conn, const char* begin, const std::string& name, int count, const char* const* values,
+                   const int* lengths, const int* formats) {
+    if (PQenterPipelineMode(conn) != 1) return Result();
+    Result failed;
+    Result answer;
+    const bool sent = PQsendQueryParams(conn, begin, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+                      PQsendQueryPrepared(conn, name.c_str(), count, values, lengths, formats, 0) == 1 &&
+                      PQpipelineSync(conn) == 1;
+    // Each query's results end with a null, and the sync point's result ends the pipeline; a broken connection
+    // gives nulls alone.
+    for (int query = 0; sent && query < 3;) {
+        PGresult* raw = PQgetResult(conn);
+        if (!raw) {
+            ++query;
+            continue;
+        }
+        Result result(raw);
+        const ExecStatusType status = PQresultStatus(raw);
+        if (status == PGRES_PIPELINE_SYNC) break;
+        if (query == 0 && status != PGRES_COMMAND_OK && !failed) failed = std::move(result);
+        if (query == 1 && !answer) answer = std::move(result);
+    }
+    PQexitPipelineMode(conn);
+    if (!sent) return Result();
+    return failed ? std::move(failed) : std::move(answer);
+}
 
 const std::string& PostgresStatement::PreparedName() {
     auto [it, fresh] = prepared_.try_emplace(types_);
@@ -265,8 +315,13 @@ Statement::Step PostgresStatement::Next() {
             values[i] = values_[i].data();
             lengths[i] = static_cast<int>(values_[i].size());
         }
-        result_.reset(PQexecPrepared(owner_.Native(), name.c_str(), static_cast<int>(values.size()), values.data(),
-                                     lengths.data(), formats_.data(), 0));
+        if (const char* begin = owner_.TakePendingBegin()) {
+            result_ = BeginAndRun(owner_.Native(), begin, name, static_cast<int>(values.size()), values.data(),
+                                  lengths.data(), formats_.data());
+        } else {
+            result_.reset(PQexecPrepared(owner_.Native(), name.c_str(), static_cast<int>(values.size()),
+                                         values.data(), lengths.data(), formats_.data(), 0));
+        }
         const char* state = result_ ? PQresultErrorField(result_.get(), PG_DIAG_SQLSTATE) : nullptr;
         if (state && (std::strcmp(state, "23505") == 0 || std::strcmp(state, "23514") == 0)) {
             // The transaction is undone from here on: its commit fails unless it is rolled back.
@@ -329,7 +384,8 @@ public:
                   return connection;
               },
               connections),
-          writers_([&] { return std::make_unique<PostgresConnection>(url, lockWait); }, connections) {}
+          writers_([&] { return std::make_unique<PostgresConnection>(url, lockWait); },
+                   connections * kWritersPerReader) {}
 
     ConnectionPool::Lease Borrow() override { return readers_.Borrow(); }
 

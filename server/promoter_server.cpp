@@ -43,7 +43,10 @@ using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 constexpr char kLoopback[] = "127.0.0.1";
-constexpr std::size_t kMaxDatabaseConnections = 8;
+/// Reading connections: an embedded file is read by as many threads as a machine has cores; a shared database
+/// also serves the other servers, within its own connection limit.
+constexpr std::size_t kMaxSqliteReaders = 16;
+constexpr std::size_t kMaxPostgresReaders = 8;
 constexpr std::size_t kContentChunkBytes = 64 * 1024;
 constexpr std::size_t kMaxLoggedPathLength = 160;
 constexpr char kPlainText[] = "text/plain; charset=utf-8";
@@ -51,6 +54,8 @@ constexpr char kPlainText[] = "text/plain; charset=utf-8";
 /// that the client sees the answer instead of a reset.
 constexpr std::size_t kLingerBytes = 256 * 1024;
 constexpr std::chrono::milliseconds kLingerTime{1000};
+/// Pipelined requests a connection answers in one go before it lets the others have their turn.
+constexpr int kMaxInlineAnswers = 16;
 
 /// Why the loopback `port` cannot be bound ("address already in use"), found by trying it the way the server does;
 /// empty when that try succeeds (the server's own failure then had another cause).
@@ -242,11 +247,32 @@ private:
         parser_->body_limit(server_.options.settings.maxRequestBytes);
         method_ = "-";
         path_.clear();
+        // A request that came whole (the usual case) is parsed from the buffer at once; only a partial one waits
+        // for more under the header deadline.
+        if (beast::error_code ec; ParseBuffered(ec)) return OnHeader(ec);
         Lowest().expires_after(Limits().headerTimeout);
         http::async_read_header(stream_, buffer_, *parser_,
                                 [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                                     self->OnHeader(ec);
                                 });
+    }
+
+    /// Feeds the buffered bytes to the parser, up to the end of the header (or with `body`, of the message): true
+    /// when it got there or failed (`ec`), false when it needs more bytes than are buffered.
+    bool ParseBuffered(beast::error_code& ec, bool body = false) {
+        const auto finished = [&] { return body ? parser_->is_done() : parser_->is_header_done(); };
+        parser_->eager(body);
+        while (!finished() && buffer_.size() > 0) {
+            const std::size_t used = parser_->put(buffer_.data(), ec);
+            buffer_.consume(used);
+            if (ec == http::error::need_more) {
+                ec = {};
+                return false;
+            }
+            if (ec) return true;
+            if (used == 0) return false;
+        }
+        return finished();
     }
 
     /// A broken request is answered when the HTTP layer saw the fault; a broken connection just ends.
@@ -298,6 +324,11 @@ private:
     }
 
     void ReadBody() {
+        if (beast::error_code ec; ParseBuffered(ec, true)) {
+            if (!ec) return Respond(server_.Answer(parser_->get(), path_));
+            if (!AnswerReadError(ec)) Close();
+            return;
+        }
         Lowest().expires_after(Limits().headerTimeout);
         http::async_read(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) {
@@ -338,9 +369,19 @@ private:
                 });
             return;
         }
+        auto serializer = std::make_shared<http::response_serializer<http::string_body>>(*message);
+        if constexpr (!kTls) {
+            // A short answer almost always fits the socket's buffer: it is written at once instead of through the
+            // scheduler, and what does not fit goes on asynchronously from where the write stopped.
+            beast::error_code ec;
+            auto& socket = Lowest().socket();
+            socket.non_blocking(true, ec);
+            if (!ec) http::write(socket, *serializer, ec);
+            if (ec != net::error::would_block && ec != net::error::try_again) return Written(ec, true);
+        }
         Lowest().expires_after(Limits().writeTimeout);
-        http::async_write(stream_, *message,
-                          [self = this->shared_from_this(), message](beast::error_code ec, std::size_t) {
+        http::async_write(stream_, *serializer,
+                          [self = this->shared_from_this(), message, serializer](beast::error_code ec, std::size_t) {
                               self->Written(ec);
                           });
     }
@@ -392,12 +433,20 @@ private:
         Written({});
     }
 
-    void Written(beast::error_code ec) {
+    /// `atOnce`: the answer was written at once, within the handler that read its request.
+    void Written(beast::error_code ec, bool atOnce = false) {
         LogAnswer();
         if (ec) return Close();
         ++served_;
         if (reply_.close) return Linger();
         parser_.reset();
+        // Pipelined requests answered at once would nest one call chain per request: after a few, the next goes
+        // through the scheduler, which also lets other connections have their turn.
+        inlineRun_ = atOnce ? inlineRun_ + 1 : 0;
+        if (inlineRun_ >= kMaxInlineAnswers && buffer_.size() > 0) {
+            inlineRun_ = 0;
+            return net::post(stream_.get_executor(), [self = this->shared_from_this()] { self->ReadNext(); });
+        }
         ReadNext();
     }
 
@@ -450,6 +499,8 @@ private:
     Clock::time_point start_ = Clock::now();
     std::size_t served_ = 0;
     std::size_t drained_ = 0;
+    /// Answers written at once in a row, without going through the scheduler.
+    int inlineRun_ = 0;
 };
 
 
@@ -462,7 +513,9 @@ void Core::Open() {
         kivets = std::move(*loaded);
     }
     try {
-        const auto pooled = std::min<std::size_t>(kMaxDatabaseConnections, settings.workerThreads);
+        const auto pooled = std::min<std::size_t>(
+            options.databaseUrl.empty() ? kMaxSqliteReaders : kMaxPostgresReaders,
+            static_cast<std::size_t>(std::max(1, settings.workerThreads)));
         const std::string location = options.databaseUrl.empty() ? options.databaseFile.string() : options.databaseUrl;
         store = std::make_unique<PromoterStore>(location, pooled, options.writeLockWait, &kivets);
     } catch (const StoreError& e) {

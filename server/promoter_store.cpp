@@ -110,9 +110,59 @@ CREATE TABLE progress (
 );
 )sql";
 
+/// The Kivet values the standings were last rebuilt with: a server opening with the same values has nothing to
+/// rebuild.
+constexpr const char* kStandingsBasis = R"sql(
+CREATE TABLE standings_basis (kivet_values TEXT NOT NULL);
+)sql";
+
+/// On PostgreSQL a score post is one call of a function instead of a round trip per statement, with the same steps
+/// and locks as the statements of PromoterStore::AddScore: the log row, the user's row held against a concurrent
+/// entry, then for the month and overall (in that order) the best score inserted first or locked and compared,
+/// and the gain added to the user's standing.
+constexpr const char* kPostgresScoreFunction = R"sql(
+CREATE TABLE standings_basis (kivet_values TEXT NOT NULL);
+CREATE FUNCTION add_score(p_user BIGINT, p_game BIGINT, p_score BIGINT, p_at TEXT, p_month TEXT)
+RETURNS VOID LANGUAGE plpgsql AS $$
+DECLARE
+    v_ranked BOOLEAN;
+    v_period TEXT;
+    v_before BIGINT;
+    v_gain BIGINT;
+BEGIN
+    INSERT INTO score_posts (user_id, game_id, score, posted_at) VALUES (p_user, p_game, p_score, p_at);
+    SELECT account_id IS NOT NULL INTO v_ranked FROM users WHERE id = p_user FOR SHARE;
+    FOREACH v_period IN ARRAY ARRAY[p_month, 'all'] LOOP
+        INSERT INTO best_scores (period, user_id, game_id, score) VALUES (v_period, p_user, p_game, p_score)
+            ON CONFLICT (period, user_id, game_id) DO NOTHING;
+        IF FOUND THEN
+            v_gain := p_score;
+        ELSE
+            SELECT score INTO v_before FROM best_scores
+                WHERE period = v_period AND user_id = p_user AND game_id = p_game FOR UPDATE;
+            IF NOT FOUND THEN
+                RAISE EXCEPTION 'a best score vanished while it was raised';
+            END IF;
+            CONTINUE WHEN v_before >= p_score;
+            UPDATE best_scores SET score = p_score WHERE period = v_period AND user_id = p_user AND game_id = p_game;
+            v_gain := p_score - v_before;
+        END IF;
+        IF v_ranked THEN
+            INSERT INTO standings AS s (period, user_id, game_score, has_scores, kivet_count, kivets_score, total)
+                SELECT v_period, p_user, v_gain, 1, a.n, a.v, v_gain + a.v FROM
+                    (SELECT COALESCE(MAX(kivet_count), 0) AS n, COALESCE(MAX(kivets_score), 0) AS v FROM standings
+                     WHERE period = 'all' AND user_id = p_user AND v_period <> 'all') a
+                ON CONFLICT (period, user_id) DO UPDATE SET game_score = s.game_score + v_gain, has_scores = 1,
+                    total = s.total + v_gain;
+        END IF;
+    END LOOP;
+END
+$$;
+)sql";
+
 /// Each takes the schema one version further.
-constexpr const char* kSqliteMigrations[] = {kSchema, board_sql::kSchema};
-constexpr const char* kPostgresMigrations[] = {kPostgresSchema, board_sql::kPostgresSchema};
+constexpr const char* kSqliteMigrations[] = {kSchema, board_sql::kSchema, kStandingsBasis};
+constexpr const char* kPostgresMigrations[] = {kPostgresSchema, board_sql::kPostgresSchema, kPostgresScoreFunction};
 constexpr StoreSchema kStoreSchema{kSqliteMigrations, kPostgresMigrations};
 
 constexpr const char* kUserColumns = "SELECT id, user_name, app_version, account_id, email FROM users ";
@@ -231,11 +281,23 @@ void PromoterStore::EnsureMonth(const std::string& month) {
 }
 
 void PromoterStore::RebuildStandings() {
+    const std::string basis = values_->Fingerprint();
+    const auto upToDate = [&basis](Connection& db) {
+        Query kept = db.Prepare("SELECT kivet_values FROM standings_basis");
+        return kept.NextRow() && kept.Text(0) == basis;
+    };
+    // Standings kept with the same Kivet values hold as they are: a server that opens beside running ones does not
+    // make them wait for a rebuild.
+    if (upToDate(*db_->Borrow())) return;
     db_->Run([&](Connection& db) {
         // Other server processes keep writing meanwhile: they wait for the rebuilt standings before adding to them.
         if (db.Kind() == Connection::Dialect::Postgres)
-            db.Execute("LOCK TABLE standings, seeded_periods IN EXCLUSIVE MODE");
-        db.Execute("DELETE FROM standings; DELETE FROM seeded_periods;");
+            db.Execute("LOCK TABLE standings, seeded_periods, standings_basis IN EXCLUSIVE MODE");
+        // Another server may have rebuilt them while this one waited for the lock.
+        if (upToDate(db)) return;
+        db.Execute("DELETE FROM standings; DELETE FROM seeded_periods; DELETE FROM standings_basis;");
+        Query mark = db.Prepare("INSERT INTO standings_basis (kivet_values) VALUES (?1)");
+        mark.Bind(1, basis).Run();
         db.Execute(
             "INSERT INTO standings (period, user_id, game_score, has_scores, kivet_count, kivets_score, total) "
             "SELECT b.period, b.user_id, SUM(b.score), 1, 0, 0, SUM(b.score) FROM best_scores b "
@@ -406,6 +468,11 @@ void PromoterStore::AddScore(std::int64_t userId, std::int64_t gameId, std::int6
     // Seeded once per month and process, in a batch of its own, so that each score skips it.
     EnsureMonth(month);
     db_->Run([&](Connection& db) {
+        if (db.Kind() == Connection::Dialect::Postgres) {
+            Query call = db.Prepare("SELECT add_score(?1, ?2, ?3, ?4, ?5)");
+            call.Bind(1, userId).Bind(2, gameId).Bind(3, score).Bind(4, now.ToStoredText()).Bind(5, month).Run();
+            return;
+        }
         {
             Query log =
                 db.Prepare("INSERT INTO score_posts (user_id, game_id, score, posted_at) VALUES (?1, ?2, ?3, ?4)");

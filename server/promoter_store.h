@@ -68,8 +68,9 @@ std::string MonthPeriod(engine::DateTime localNow);
 class PromoterStore {
 public:
     /// Opens the database at `database` (a SQLite file, created when new, or a "postgresql://" URL) with
-    /// `connections` reading connections. The board standings are rebuilt from the scores and Kivets at opening,
-    /// so they follow `values` (nothing: every Kivet is worth 0), which must outlive the store.
+    /// `connections` reading connections. The board standings follow `values` (nothing: every Kivet is worth 0),
+    /// which must outlive the store: they are rebuilt from the scores and Kivets at opening when they were kept
+    /// with other values.
     PromoterStore(const std::string& database, std::size_t connections,
                   std::chrono::milliseconds lockWait = std::chrono::milliseconds(2000),
                   const KivetValues* values = nullptr);

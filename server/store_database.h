@@ -32,7 +32,8 @@ public:
     virtual ConnectionPool::Lease Borrow() = 0;
     /// Runs `write` in a transaction and returns once that transaction is durable; rethrows what `write` threw
     /// (nothing of it is kept then), or the commit's failure. `write` may run more than once when the database
-    /// undid a clash with a concurrent writer, so it must not act outside the database before it returns.
+    /// undid a clash with a concurrent writer, or the failure of another write that shared its transaction, so it
+    /// must not act outside the database before it returns.
     virtual void Write(const std::function<void(Connection&)>& write) = 0;
 
     /// Calls `write` and hands back its result, the same way.

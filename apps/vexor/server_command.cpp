@@ -78,7 +78,13 @@ int RunServer(const ServerCommandOptions& options, std::ostream& out, std::ostre
     const server::MachineServerClock clock;
     std::optional<server::PromoterServer> promoter;
     try {
-        promoter.emplace(std::move(serverOptions), clock, [&err](std::string_view line) { err << line << std::endl; });
+        // One write per line: the server logs every request, one line at a time.
+        promoter.emplace(std::move(serverOptions), clock, [&err](std::string_view line) {
+            std::string text;
+            text.reserve(line.size() + 1);
+            text.append(line).push_back('\n');
+            err.write(text.data(), static_cast<std::streamsize>(text.size())).flush();
+        });
     } catch (const std::exception& e) {
         return fail(e.what());
     }

@@ -96,12 +96,12 @@ TEST_P(KeptStandings, RankAsAFullRankingDoes) {
                           EntryOutcome::Entered);
             }
         }
-        auto check = [&](PromoterStore& s, const std::string& when) {
+        auto check = [&](PromoterStore& s, const std::string& when, const KivetValues& worth) {
             // The monthly board is read for the month in progress (the last one written to) and overall.
             for (const char* period : {"2024-11", "all"}) {
                 for (const std::string& asking : {names[0], names[22], names[57], names[5], std::string("nobody")}) {
                     const Leaderboard kept = s.Board(period, asking, 25);
-                    const Leaderboard full = RankContestants(s.Contestants(period), *values, asking, 25);
+                    const Leaderboard full = RankContestants(s.Contestants(period), worth, asking, 25);
                     ASSERT_EQ(kept.leaderboard.size(), full.leaderboard.size()) << when << " " << period;
                     for (std::size_t r = 0; r < full.leaderboard.size(); ++r) {
                         const auto& a = kept.leaderboard[r];
@@ -118,10 +118,19 @@ TEST_P(KeptStandings, RankAsAFullRankingDoes) {
                 }
             }
         };
-        check(store, "kept");
-        // Rebuilt from the records at the next opening, the standings are the same.
-        PromoterStore reopened(file, 1, std::chrono::milliseconds(2000), &*values);
-        check(reopened, "rebuilt");
+        check(store, "kept", *values);
+        // Opened again with the same Kivet values, the standings are the same.
+        {
+            PromoterStore reopened(file, 1, std::chrono::milliseconds(2000), &*values);
+            check(reopened, "reopened", *values);
+        }
+        // With other values the standings are rebuilt from the records, and follow them.
+        const auto revalued = KivetValues::Parse(R"({"characterDatas": [{"charCID": "VXR_ASTRA", "charScanVal": 7},
+            {"charCID": "VXR_BOLT", "charScanVal": 250}, {"charCID": "ENY_DRONE", "charScanVal": 40}]})",
+                                                 &error);
+        ASSERT_TRUE(revalued) << error;
+        PromoterStore rebuilt(file, 1, std::chrono::milliseconds(2000), &*revalued);
+        check(rebuilt, "rebuilt", *revalued);
     }
 }
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "server/database.h"
 #include "server/promoter_server.h"
 #include "server/store_database.h"
 #include "tests/server/server_test_support.h"
@@ -47,6 +52,51 @@ TEST(StoreLocation, AnUnreachableDatabaseRefusesTheServerWithoutShowingThePasswo
             << what;
         EXPECT_EQ(what.find("s3cret"), std::string::npos) << what;
     }
+}
+
+TEST(GroupCommit, AWriteThatThrowsIsUndoneAloneAndTheOthersOfItsBatchAreKept) {
+    TempFolder folder;
+    constexpr const char* kMigrations[] = {"CREATE TABLE written (n INTEGER PRIMARY KEY)"};
+    const auto db = OpenStoreDatabase((folder.Path() / "writes.db").string(), 1, std::chrono::milliseconds(2000),
+                                      StoreSchema{kMigrations, {}});
+    // Many writers at once, so that failing and succeeding writes share batches (whichever way they are batched,
+    // the outcome is the same).
+    constexpr int kThreads = 16, kWritesEach = 25;
+    auto fails = [](int n) { return n % 7 == 3; };
+    std::atomic<int> rethrown{0}, wrongly{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < kWritesEach; ++i) {
+                const int n = t * kWritesEach + i;
+                try {
+                    db->Write([&](Connection& c) {
+                        c.Prepare("INSERT INTO written (n) VALUES (?1)").Bind(1, n).Run();
+                        if (fails(n)) throw std::runtime_error("refused");
+                    });
+                    if (fails(n)) ++wrongly;
+                } catch (const std::runtime_error& e) {
+                    if (fails(n) && std::string(e.what()) == "refused") {
+                        ++rethrown;
+                    } else {
+                        ++wrongly;
+                    }
+                }
+            }
+        });
+    }
+    for (auto& w : writers)
+        w.join();
+    EXPECT_EQ(wrongly.load(), 0);
+    int expectedFailures = 0;
+    auto lease = db->Borrow();
+    for (int n = 0; n < kThreads * kWritesEach; ++n) {
+        expectedFailures += fails(n) ? 1 : 0;
+        Query row = lease->Prepare("SELECT 1 FROM written WHERE n = ?1");
+        row.Bind(1, n);
+        EXPECT_EQ(row.NextRow(), !fails(n)) << n;
+    }
+    EXPECT_EQ(rethrown.load(), expectedFailures);
 }
 
 }  // namespace

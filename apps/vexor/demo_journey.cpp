@@ -127,7 +127,8 @@ void PlayMainMenu(engine::Runtime& runtime, JourneyRunner& runner, const DemoJou
         runner.WaitForShown("Canvas/MainPanel/Play");
     } else {
         PlayCity(runtime, runner, before,
-                 CityPlan{.bossBattle = bossBattle, .gym = options.cityGym, .miniGame = options.kartRace},
+                 CityPlan{.bossBattle = bossBattle, .gym = options.cityGym, .miniGame = options.kartRace,
+                          .raceStart = options.raceStart},
                  result);
     }
     if (!options.scanCardId.empty()) result.scan = ScanKivetCard(runtime, runner, options.scanCardId);
@@ -269,7 +270,10 @@ bool StartCityMap(engine::Runtime& runtime, JourneyRunner& runner, const std::st
 void PlayHillRaceFromTheCity(engine::Runtime& runtime, JourneyRunner& runner) {
     runner.Note("the hill race, through the third city level's mini-game altar");
     if (!StartCityMap(runtime, runner, "Map3", "the third map")) return;
-    if (runner.WaitForScene("VexorCoreGame_Level3", 120)) PlayCityLevel(runtime, runner, CityPlan{.fightFirst = false, .miniGame = true});
+    CityPlan plan;
+    plan.fightFirst = false;
+    plan.miniGame = true;
+    if (runner.WaitForScene("VexorCoreGame_Level3", 120)) PlayCityLevel(runtime, runner, plan);
     runner.WaitForScene("MainMenu_Scene", 120);
     runner.WaitForShown("Canvas/MainPanel/Play");
 }

@@ -48,6 +48,8 @@ struct DemoJourneyOptions {
     bool cityGym = true;
     /// In the first city level: race the kart race through the mini-game altar and come back.
     bool kartRace = true;
+    /// How the kart race's bot leaves the grid (straight on unless told).
+    RaceStart raceStart;
     /// After the arcade games: the second map's level and the colosseum behind its mini-game altar, on a save
     /// prepared to open that map (or the player's own progress when it has opened it).
     bool colosseum = false;

@@ -665,7 +665,7 @@ CityJourneyResult PlayCityLevel(engine::Runtime& runtime, JourneyRunner& runner,
         if (runner.Expect(level == kFirstLevel || level == kThirdLevel, "a race behind the level's mini-game altar") &&
             player.UseBuilding("Minigame_Altar 3", "Extra Challenge", false)) {
             if (level == kFirstLevel) {
-                result.race = PlayCityRace(runtime, runner);
+                result.race = PlayCityRace(runtime, runner, plan.raceStart);
             } else if (runner.WaitForScene("VexorMiniGame_AcrobaticRace", 120)) {
                 PlayHillRace(runtime, runner);
             }

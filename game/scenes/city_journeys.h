@@ -25,6 +25,8 @@ struct CityPlan {
     /// Walks into the mini-game altar, races the race it leads to (the kart race from the first level, the hill
     /// race from the third) and comes back to the level.
     bool miniGame = false;
+    /// How the kart race's bot leaves the grid.
+    RaceStart raceStart;
 };
 
 /// What the city bot saw of its run.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -58,7 +59,7 @@ struct Launch {
 using AfterJourney = std::function<void(engine::Runtime&, JourneyRunner&)>;
 
 Launch PlayOnce(const std::filesystem::path& dataFolder, engine::DateTime now, DemoJourneyOptions journey,
-                const AfterJourney& after = {}, const std::string& cameraCard = kDemoCardId) {
+                const AfterJourney& after = {}, const std::string& cameraCard = kDemoCardId, std::uint64_t seed = 1) {
     Launch launch;
     std::ostringstream log;
     DemoEnvironmentOptions options;
@@ -74,7 +75,7 @@ Launch PlayOnce(const std::filesystem::path& dataFolder, engine::DateTime now, D
     // The player scans the card the environment's camera shows, as the demo does.
     journey.scanCardId = cameraCard;
     engine::Runtime runtime;
-    InstallGameRuntime(runtime, environment.GameOptions());
+    InstallGameRuntime(runtime, environment.GameOptions(seed));
     {
         std::ostringstream transcript;
         JourneyRunner runner(runtime, transcript);
@@ -243,14 +244,19 @@ TEST_F(StartJourneyTest, ACombinedRobotIsFormedInTheDeckOnceItsLastPartIsScanned
     EXPECT_THAT(third.errors, ::testing::IsEmpty());
 }
 
-TEST_F(StartJourneyTest, TheKartRaceIsDrivenRoundItsLapsAndItsResultIsKeptAndSent) {
+/// A session that races the kart race from the first city level and leaves out the other games.
+DemoJourneyOptions KartRaceJourney() {
     DemoJourneyOptions journey;
     journey.bossBattle = false;
     journey.cityGym = false;
     journey.laterGyms = false;
     journey.playArcade = false;
     journey.funZoneAndPoster = false;
-    const Launch first = PlayOnce(folder_, now_, journey);
+    return journey;
+}
+
+TEST_F(StartJourneyTest, TheKartRaceIsDrivenRoundItsLapsAndItsResultIsKeptAndSent) {
+    const Launch first = PlayOnce(folder_, now_, KartRaceJourney());
     ASSERT_EQ(first.failure, "") << first.transcript;
     EXPECT_THAT(first.errors, ::testing::IsEmpty());
     const RaceJourneyResult& race = first.result.city.race;
@@ -264,6 +270,33 @@ TEST_F(StartJourneyTest, TheKartRaceIsDrivenRoundItsLapsAndItsResultIsKeptAndSen
     // The demo's robot was never scanned: it scores, and the server gets the score, but it gains no experience.
     EXPECT_EQ(race.expGained, 0);
     EXPECT_EQ(ServerScores(folder_, 13), std::vector<long long>{race.score});
+}
+
+TEST_F(StartJourneyTest, TheKartBotFinishesItsLapsFromABadStartAndUnderOtherSeeds) {
+    // Other seeds change the rivals and the race; a start with the stick held over runs the kart into a wall,
+    // where the bot has to notice it gains no ground and back off through the pedals and the stick.
+    const struct {
+        std::uint64_t seed;
+        RaceStart start;
+        bool intoAWall;
+    } cases[] = {
+        {2, {}, false},     {3, {}, false},     {4, {}, false},    {1, {-1, 6}, true},
+        {5, {-1, 6}, true}, {6, {-1, 8}, true}, {7, {1, 8}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("seed " + std::to_string(c.seed) + ", stick " + std::to_string(c.start.steer) + " for " +
+                     std::to_string(c.start.seconds) + " s");
+        DemoJourneyOptions journey = KartRaceJourney();
+        journey.raceStart = c.start;
+        const Launch launch = PlayOnce(folder_ / std::to_string(&c - cases), now_, journey, {}, kDemoCardId, c.seed);
+        ASSERT_EQ(launch.failure, "") << launch.transcript;
+        const RaceJourneyResult& race = launch.result.city.race;
+        EXPECT_TRUE(race.finished) << launch.transcript;
+        if (c.intoAWall) {
+            EXPECT_GE(race.recoveries, 1) << launch.transcript;
+            EXPECT_NE(launch.transcript.find("gains no ground: backs off"), std::string::npos) << launch.transcript;
+        }
+    }
 }
 
 /// The saved progress of the first map's bosses and of a robot.

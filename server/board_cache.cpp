@@ -68,30 +68,30 @@ std::shared_ptr<const BoardTop> BoardCache::TopOf(Period& board, std::size_t row
     return top;
 }
 
+BoardRead BoardCache::Answer(Period& board, std::string_view askingName, std::size_t rows) {
+    BoardRead read;
+    read.top = TopOf(board, rows);
+    read.user_rank.user_name = std::string(askingName);
+    read.user_rank.status = "unranked";
+    if (const auto named = board.byName.find(std::string(askingName)); named != board.byName.end()) {
+        const Place& place = board.holders.at(named->second).place;
+        const auto at = std::lower_bound(board.order.begin(), board.order.end(), place, Before);
+        read.user_rank = RowAt(board, static_cast<std::size_t>(at - board.order.begin()));
+    }
+    return read;
+}
+
 BoardRead BoardCache::Read(std::string_view period, std::string_view askingName, std::size_t rows,
                            const Loader& load) {
-    for (;;) {
-        {
-            std::shared_lock lock(mutex_);
-            const auto it = periods_.find(period);
-            if (it != periods_.end() && Fresh(*it->second)) {
-                Period& board = *it->second;
-                BoardRead read;
-                read.top = TopOf(board, rows);
-                read.user_rank.user_name = std::string(askingName);
-                read.user_rank.status = "unranked";
-                if (const auto named = board.byName.find(std::string(askingName)); named != board.byName.end()) {
-                    const Place& place = board.holders.at(named->second).place;
-                    const auto at = std::lower_bound(board.order.begin(), board.order.end(), place, Before);
-                    read.user_rank = RowAt(board, static_cast<std::size_t>(at - board.order.begin()));
-                }
-                return read;
-            }
-        }
-        std::unique_lock lock(mutex_);
+    {
+        std::shared_lock lock(mutex_);
         const auto it = periods_.find(period);
-        if (it == periods_.end() || !Fresh(*it->second)) Load(period, load);
+        if (it != periods_.end() && Fresh(*it->second)) return Answer(*it->second, askingName, rows);
     }
+    std::unique_lock lock(mutex_);
+    const auto it = periods_.find(period);
+    // Answered from what was just loaded even when the load took longer than a copy may be kept.
+    return Answer(it != periods_.end() && Fresh(*it->second) ? *it->second : Load(period, load), askingName, rows);
 }
 
 bool BoardCache::Holds(std::string_view period) const {

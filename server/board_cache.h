@@ -109,6 +109,7 @@ private:
     bool Fresh(const Period& board) const;
     Period& Load(std::string_view period, const Loader& load);
     std::shared_ptr<const BoardTop> TopOf(Period& board, std::size_t rows);
+    BoardRead Answer(Period& board, std::string_view askingName, std::size_t rows);
 
     const std::chrono::milliseconds maxAge_;
     std::atomic<std::uint64_t> tickets_{0};

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/services/id_token.h"
+#include "server/board_cache.h"
 #include "server/field_rules.h"
 #include "server/leaderboard.h"
 #include "server/secret_tokens.h"
@@ -24,10 +25,16 @@ ApiAnswer Refuse(int status, std::string reason) {
     return answer;
 }
 
+constexpr const char* kJsonType = "application/json";
+
+std::string Text(const Json& json) {
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 ApiAnswer JsonAnswer(const Json& body) {
     ApiAnswer answer;
-    answer.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
-    answer.contentType = "application/json";
+    answer.body = Text(body);
+    answer.contentType = kJsonType;
     return answer;
 }
 
@@ -230,12 +237,21 @@ ApiAnswer ApiHandler::ReadBoard(const FormFields& fields, bool monthly) const {
     const auto name = Field(fields, "user_name");
     if (!name || !IsValidUserName(*name)) return Refuse(400, kBadUserName);
     const std::string period = monthly ? MonthPeriod(clock_.LocalNow()) : std::string(kOverallPeriod);
-    const Leaderboard board = store_.Board(period, *name, kLeaderboardRows);
-    Json rows = Json::array();
-    for (const LeaderboardData& row : board.leaderboard)
-        rows.push_back(BoardRow(row));
-    return Message(monthly ? "monthly leaderboard " + period : "overall leaderboard",
-                   Json{{"leaderboard", std::move(rows)}, {"user_rank", BoardRow(board.user_rank)}});
+    const BoardRead board = store_.SharedBoard(period, *name, kLeaderboardRows);
+    // The rows are the same for every reader until a write changes them: their text is made once. The answer is
+    // the text Message would make of the same parts.
+    const std::string& rows = board.top->Rendered([](const std::vector<LeaderboardData>& top) {
+        Json list = Json::array();
+        for (const LeaderboardData& row : top)
+            list.push_back(BoardRow(row));
+        return Text(list);
+    });
+    const Json message = monthly ? "monthly leaderboard " + period : "overall leaderboard";
+    ApiAnswer answer;
+    answer.body = R"({"message":)" + Text(message) + R"(,"data":{"leaderboard":)" + rows + R"(,"user_rank":)" +
+                  Text(BoardRow(board.user_rank)) + "}}";
+    answer.contentType = kJsonType;
+    return answer;
 }
 
 }  // namespace vexor::server

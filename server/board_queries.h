@@ -35,18 +35,13 @@ CREATE INDEX standings_by_rank ON standings(period, total DESC, game_score DESC,
 CREATE TABLE seeded_periods (period TEXT PRIMARY KEY);
 )sql";
 
-/// The first ?2 rows of period ?1 in board order.
-inline constexpr const char* kTop =
-    "SELECT u.user_name, s.game_score, s.kivets_score, s.total FROM standings s JOIN users u ON u.id = s.user_id "
-    "WHERE s.period = ?1 ORDER BY s.total DESC, s.game_score DESC, s.user_id LIMIT ?2";
-/// The row of the user named ?2 in period ?1.
-inline constexpr const char* kOwnRow =
-    "SELECT s.user_id, s.game_score, s.kivets_score, s.total FROM users u JOIN standings s "
-    "ON s.period = ?1 AND s.user_id = u.id WHERE u.user_name = ?2";
-/// How many rows of period ?1 come before a row with total ?2, game score ?3 and user id ?4.
-inline constexpr const char* kAhead =
-    "SELECT (SELECT COUNT(*) FROM standings WHERE period = ?1 AND total > ?2) + "
-    "(SELECT COUNT(*) FROM standings WHERE period = ?1 AND total = ?2 AND game_score > ?3) + "
-    "(SELECT COUNT(*) FROM standings WHERE period = ?1 AND total = ?2 AND game_score = ?3 AND user_id < ?4)";
+/// Every row of period ?1 with its user's name, in no order.
+inline constexpr const char* kPeriodRows =
+    "SELECT s.user_id, s.game_score, s.kivets_score, s.total, u.user_name FROM standings s "
+    "JOIN users u ON u.id = s.user_id WHERE s.period = ?1";
+/// The rows of user ?1 in period ?2 and overall.
+inline constexpr const char* kUserRows =
+    "SELECT s.period, s.game_score, s.kivets_score, s.total, u.user_name FROM standings s "
+    "JOIN users u ON u.id = s.user_id WHERE s.user_id = ?1 AND s.period IN (?2, 'all')";
 
 }  // namespace vexor::server::board_sql

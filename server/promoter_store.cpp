@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "server/board_cache.h"
 #include "server/board_queries.h"
 #include "server/kivet_values.h"
 #include "server/leaderboard.h"
@@ -14,6 +15,9 @@ namespace vexor::server {
 namespace {
 
 constexpr std::int64_t kSessionsKeptPerUser = 8;
+/// How long a board held in memory shows the standings before it is read again from a database that other
+/// server processes may write too.
+constexpr std::chrono::milliseconds kSharedBoardAge{1000};
 /// 32 random bytes each: far beyond guessing.
 constexpr std::size_t kSecretBytes = 32;
 
@@ -259,15 +263,16 @@ void AddToStanding(Connection& db, std::string_view period, std::int64_t userId,
 
 /// Months are seeded once, at their first use: the Kivets stay from month to month, so every Kivet holder starts
 /// the month with a row of its Kivets alone.
-void PromoterStore::SeedMonth(Connection& db, const std::string& month) {
+bool PromoterStore::SeedMonth(Connection& db, const std::string& month) {
     Query mark = db.Prepare("INSERT INTO seeded_periods (period) VALUES (?1) ON CONFLICT DO NOTHING");
     mark.Bind(1, month).Run();
-    if (!Changed(db)) return;
+    if (!Changed(db)) return false;
     Query seed = db.Prepare(
         "INSERT INTO standings (period, user_id, game_score, has_scores, kivet_count, kivets_score, total) "
         "SELECT ?1, user_id, 0, 0, kivet_count, kivets_score, kivets_score FROM standings "
         "WHERE period = 'all' AND kivet_count > 0 ON CONFLICT DO NOTHING");
     seed.Bind(1, month).Run();
+    return true;
 }
 
 void PromoterStore::EnsureMonth(const std::string& month) {
@@ -276,6 +281,8 @@ void PromoterStore::EnsureMonth(const std::string& month) {
         if (seeded_.count(month) > 0) return;
     }
     db_->Run([&](Connection& db) { SeedMonth(db, month); });
+    // The Kivet holders the seeding gave the month are read with it again.
+    boards_->Drop(month);
     std::lock_guard lock(seededMutex_);
     seeded_.insert(month);
 }
@@ -342,6 +349,31 @@ PromoterStore::PromoterStore(const std::string& database, std::size_t connection
       ownValues_(values ? nullptr : std::make_unique<KivetValues>()),
       values_(values ? values : ownValues_.get()) {
     RebuildStandings();
+    const bool shared = db_->Borrow()->Kind() == Connection::Dialect::Postgres;
+    boards_ = std::make_unique<BoardCache>(shared ? kSharedBoardAge : std::chrono::milliseconds::zero());
+}
+
+void PromoterStore::RefreshStandings(std::int64_t userId, std::string_view month) {
+    const bool monthHeld = boards_->Holds(month), overallHeld = boards_->Holds(kOverallPeriod);
+    if (!monthHeld && !overallHeld) return;
+    const std::uint64_t ticket = boards_->Ticket();
+    std::optional<StandingRow> monthRow, overallRow;
+    try {
+        auto db = db_->Borrow();
+        Query rows = db->Prepare(board_sql::kUserRows);
+        rows.Bind(1, userId).Bind(2, month);
+        while (rows.NextRow()) {
+            StandingRow row{userId, rows.Int(1), rows.Int(2), rows.Int(3), rows.Text(4)};
+            (rows.Text(0) == kOverallPeriod ? overallRow : monthRow) = std::move(row);
+        }
+    } catch (const StoreError&) {
+        // The write is kept: the boards that could not follow it are read again in full instead.
+        boards_->Drop(month);
+        boards_->Drop(kOverallPeriod);
+        return;
+    }
+    if (monthHeld) boards_->Update(month, ticket, userId, monthRow);
+    if (overallHeld) boards_->Update(kOverallPeriod, ticket, userId, overallRow);
 }
 
 PromoterStore::~PromoterStore() = default;
@@ -371,7 +403,10 @@ std::optional<UserRecord> PromoterStore::FindUser(std::string_view userName) {
 EntryResult PromoterStore::EnterCompetition(std::string_view userName, std::string_view accountId,
                                             std::string_view email, std::string_view birthDate, std::int64_t appVersion,
                                             engine::DateTime now) {
-    return db_->Run([&](Connection& db) {
+    const std::string month = MonthPeriod(now);
+    bool seeded = false, counted = false;
+    EntryResult entry = db_->Run([&](Connection& db) {
+        seeded = counted = false;
         EntryResult result;
         // Entries for one account take turns, and the name's row is held, so that neither check below is
         // overtaken by a concurrent entry in another process.
@@ -408,8 +443,8 @@ EntryResult PromoterStore::EnterCompetition(std::string_view userName, std::stri
             }
             if (count > 0) {
                 // The month first: a new month row starts from the overall row as it was.
-                const std::string month = MonthPeriod(now);
-                SeedMonth(db, month);
+                seeded = SeedMonth(db, month);
+                counted = true;
                 AddToStanding(db, month, user->id, 0, false, count, value);
                 AddToStanding(db, kOverallPeriod, user->id, 0, false, count, value);
             }
@@ -422,6 +457,9 @@ EntryResult PromoterStore::EnterCompetition(std::string_view userName, std::stri
         result.user = std::move(*user);
         return result;
     });
+    if (seeded) boards_->Drop(month);
+    if (counted) RefreshStandings(entry.user.id, month);
+    return entry;
 }
 
 SessionKeys PromoterStore::OpenSession(std::int64_t userId, bool withAccessToken,
@@ -448,12 +486,15 @@ std::optional<UserRecord> PromoterStore::UserOfAccessToken(std::string_view acce
 bool PromoterStore::AddKivet(std::int64_t userId, std::string_view cid, engine::DateTime now) {
     const std::string month = MonthPeriod(now);
     EnsureMonth(month);
-    return db_->Run([&](Connection& db) {
+    bool ranked = false;
+    const bool fresh = db_->Run([&](Connection& db) {
+        ranked = false;
         Query insert =
             db.Prepare("INSERT INTO kivets (user_id, cid, scanned_at) VALUES (?1, ?2, ?3) ON CONFLICT DO NOTHING");
         insert.Bind(1, userId).Bind(2, cid).Bind(3, now.ToStoredText()).Run();
         if (!Changed(db)) return false;
         if (IsContestant(db, userId)) {
+            ranked = true;
             const std::int64_t value = values_->ValueOf(cid);
             // The month first: a new month row starts from the overall row as it was.
             AddToStanding(db, month, userId, 0, false, 1, value);
@@ -461,6 +502,8 @@ bool PromoterStore::AddKivet(std::int64_t userId, std::string_view cid, engine::
         }
         return true;
     });
+    if (ranked) RefreshStandings(userId, month);
+    return fresh;
 }
 
 void PromoterStore::AddScore(std::int64_t userId, std::int64_t gameId, std::int64_t score, engine::DateTime now) {
@@ -508,6 +551,8 @@ void PromoterStore::AddScore(std::int64_t userId, std::int64_t gameId, std::int6
             if (ranked) AddToStanding(db, period, userId, score - before.value_or(0), true, 0, 0);
         }
     });
+    // Read back whether it counted or not (on PostgreSQL the function decides): a non-contestant has no rows.
+    RefreshStandings(userId, month);
 }
 
 bool PromoterStore::SaveProgress(std::string_view userName, std::string_view summary, engine::DateTime now) {
@@ -521,46 +566,24 @@ bool PromoterStore::SaveProgress(std::string_view userName, std::string_view sum
     });
 }
 
-Leaderboard PromoterStore::Board(std::string_view period, std::string_view askingName, std::size_t rows) {
+BoardRead PromoterStore::SharedBoard(std::string_view period, std::string_view askingName, std::size_t rows) {
     if (period != kOverallPeriod) EnsureMonth(std::string(period));
-    auto db = db_->Borrow();
-    Leaderboard board;
-    board.user_rank.user_name = std::string(askingName);
-    board.user_rank.status = "unranked";
-    // One read transaction, so the rows and the player's own place come from the same moment.
-    InReadTransaction(*db, [&] {
-        {
-            Query top = db->Prepare(board_sql::kTop);
-            top.Bind(1, period).Bind(2, static_cast<std::int64_t>(rows));
-            while (top.NextRow()) {
-                LeaderboardData row;
-                row.user_name = top.Text(0);
-                row.game_score = top.Int(1);
-                row.kivets_score = top.Int(2);
-                row.total_score = top.Int(3);
-                row.ranks = static_cast<std::int64_t>(board.leaderboard.size() + 1);
-                row.status = "ranked";
-                if (row.user_name == askingName) board.user_rank = row;
-                board.leaderboard.push_back(std::move(row));
-            }
-        }
-        if (board.user_rank.ranks == 0) {
-            Query own = db->Prepare(board_sql::kOwnRow);
-            own.Bind(1, period).Bind(2, askingName);
-            if (own.NextRow()) {
-                LeaderboardData row;
-                row.user_name = std::string(askingName);
-                row.game_score = own.Int(1);
-                row.kivets_score = own.Int(2);
-                row.total_score = own.Int(3);
-                row.status = "ranked";
-                Query ahead = db->Prepare(board_sql::kAhead);
-                ahead.Bind(1, period).Bind(2, row.total_score).Bind(3, row.game_score).Bind(4, own.Int(0));
-                row.ranks = ahead.NextRow() ? ahead.Int(0) + 1 : 0;
-                board.user_rank = std::move(row);
-            }
-        }
+    return boards_->Read(period, askingName, rows, [this](std::string_view held) {
+        std::vector<StandingRow> standings;
+        auto db = db_->Borrow();
+        Query all = db->Prepare(board_sql::kPeriodRows);
+        all.Bind(1, held);
+        while (all.NextRow())
+            standings.push_back(StandingRow{all.Int(0), all.Int(1), all.Int(2), all.Int(3), all.Text(4)});
+        return standings;
     });
+}
+
+Leaderboard PromoterStore::Board(std::string_view period, std::string_view askingName, std::size_t rows) {
+    BoardRead read = SharedBoard(period, askingName, rows);
+    Leaderboard board;
+    board.leaderboard = read.top->Rows();
+    board.user_rank = std::move(read.user_rank);
     return board;
 }
 

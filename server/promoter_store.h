@@ -16,7 +16,9 @@ namespace vexor::server {
 
 class Connection;
 class KivetValues;
+class BoardCache;
 class StoreDatabase;
+struct BoardRead;
 struct Leaderboard;
 
 /// A registered user name and, once it entered the competition, the game-services account that holds it.
@@ -100,19 +102,27 @@ public:
     /// Keeps the newest progress summary of a user; false for an unknown name.
     bool SaveProgress(std::string_view userName, std::string_view summary, engine::DateTime now);
 
-    /// The board of `period` as RankContestants ranks it, read from standings kept up to date by every score and
-    /// Kivet: the first `rows` rows walk an index, and the asking player's place is counted on it, so a read never
-    /// visits the players who have nothing on the board.
+    /// The board of `period` as RankContestants ranks it, from standings kept up to date by every score and Kivet
+    /// and held in memory in board order: a read looks up the asking player's place, and never visits the players
+    /// who have nothing on the board. A write is on every board read after it returned; on PostgreSQL the writes
+    /// of other server processes are on the boards this process answers within a second.
     Leaderboard Board(std::string_view period, std::string_view askingName, std::size_t rows);
+    /// The same board with its first rows shared with the other reads until a write changes them.
+    BoardRead SharedBoard(std::string_view period, std::string_view askingName, std::size_t rows);
 
     /// Every contestant with its totals for `period`, read in full: the reference the standings are checked
     /// against, not a way to serve boards.
     std::vector<ContestantTotals> Contestants(std::string_view period);
 
 private:
-    static void SeedMonth(Connection& db, const std::string& month);
+    /// Whether the month was seeded now.
+    static bool SeedMonth(Connection& db, const std::string& month);
     void EnsureMonth(const std::string& month);
     void RebuildStandings();
+    /// Hands the standings of `userId` in `month` and overall, as committed now, to the boards held in memory.
+    void RefreshStandings(std::int64_t userId, std::string_view month);
+
+    std::unique_ptr<BoardCache> boards_;
 
     std::unique_ptr<StoreDatabase> db_;
     std::unique_ptr<KivetValues> ownValues_;

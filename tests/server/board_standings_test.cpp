@@ -28,23 +28,21 @@ std::vector<std::string> PlanOf(sqlite3* db, const std::string& sql) {
     return details;
 }
 
-TEST(BoardStandings, BoardReadsSearchAnIndexAndNeverScan) {
+TEST(BoardStandings, BoardLoadsSearchAnIndexAndNeverScan) {
     TempFolder folder;
     const auto file = folder.Path() / "promoter.db";
     { PromoterStore store(file, 1); }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    for (const char* sql : {board_sql::kTop, board_sql::kOwnRow, board_sql::kAhead}) {
+    for (const char* sql : {board_sql::kPeriodRows, board_sql::kUserRows}) {
         const auto plan = PlanOf(db, sql);
         ASSERT_FALSE(plan.empty()) << sql;
         for (const std::string& step : plan) {
             // "SCAN" walks a whole table or index; "SEARCH" only a range of one.
-            if (step == "SCAN CONSTANT ROW") continue;  // the SELECT without a table around the counts
             EXPECT_EQ(step.rfind("SCAN", 0), std::string::npos) << sql << "\n  " << step;
             EXPECT_EQ(step.find("TEMP B-TREE"), std::string::npos) << sql << "\n  " << step;
         }
     }
-    EXPECT_NE(PlanOf(db, board_sql::kTop).front().find("standings_by_rank"), std::string::npos);
     sqlite3_close(db);
 }
 
@@ -74,6 +72,29 @@ TEST_P(KeptStandings, RankAsAFullRankingDoes) {
             seed = seed * 1103515245u + 12345u;
             return (seed >> 8) % bound;
         };
+        auto check = [&](PromoterStore& s, const std::string& when, const KivetValues& worth) {
+            // The monthly board is read for the month in progress (the last one written to) and overall.
+            for (const char* period : {"2024-11", "all"}) {
+                for (const std::size_t pick : {0, 22, 57, 5, 999}) {
+                    const std::string asking = pick < names.size() ? names[pick] : "nobody";
+                    const Leaderboard kept = s.Board(period, asking, 25);
+                    const Leaderboard full = RankContestants(s.Contestants(period), worth, asking, 25);
+                    ASSERT_EQ(kept.leaderboard.size(), full.leaderboard.size()) << when << " " << period;
+                    for (std::size_t r = 0; r < full.leaderboard.size(); ++r) {
+                        const auto& a = kept.leaderboard[r];
+                        const auto& b = full.leaderboard[r];
+                        EXPECT_EQ(std::tie(a.user_name, a.game_score, a.kivets_score, a.total_score, a.ranks),
+                                  std::tie(b.user_name, b.game_score, b.kivets_score, b.total_score, b.ranks))
+                            << when << " " << period << " row " << r;
+                    }
+                    const auto& a = kept.user_rank;
+                    const auto& b = full.user_rank;
+                    EXPECT_EQ(std::tie(a.user_name, a.ranks, a.total_score, a.status),
+                              std::tie(b.user_name, b.ranks, b.total_score, b.status))
+                        << when << " " << period << " asking " << asking;
+                }
+            }
+        };
         for (int i = 0; i < 60; ++i) {
             const std::string name = "p" + std::to_string(i);
             names.push_back(name);
@@ -95,29 +116,9 @@ TEST_P(KeptStandings, RankAsAFullRankingDoes) {
                 ASSERT_EQ(store.EnterCompetition(name, "g-" + name, "", "2013-05-01", 7, november).outcome,
                           EntryOutcome::Entered);
             }
+            // Boards read between the writes are held and must follow every one of them.
+            if (i % 7 == 6) check(store, "after " + name, *values);
         }
-        auto check = [&](PromoterStore& s, const std::string& when, const KivetValues& worth) {
-            // The monthly board is read for the month in progress (the last one written to) and overall.
-            for (const char* period : {"2024-11", "all"}) {
-                for (const std::string& asking : {names[0], names[22], names[57], names[5], std::string("nobody")}) {
-                    const Leaderboard kept = s.Board(period, asking, 25);
-                    const Leaderboard full = RankContestants(s.Contestants(period), worth, asking, 25);
-                    ASSERT_EQ(kept.leaderboard.size(), full.leaderboard.size()) << when << " " << period;
-                    for (std::size_t r = 0; r < full.leaderboard.size(); ++r) {
-                        const auto& a = kept.leaderboard[r];
-                        const auto& b = full.leaderboard[r];
-                        EXPECT_EQ(std::tie(a.user_name, a.game_score, a.kivets_score, a.total_score, a.ranks),
-                                  std::tie(b.user_name, b.game_score, b.kivets_score, b.total_score, b.ranks))
-                            << when << " " << period << " row " << r;
-                    }
-                    const auto& a = kept.user_rank;
-                    const auto& b = full.user_rank;
-                    EXPECT_EQ(std::tie(a.user_name, a.ranks, a.total_score, a.status),
-                              std::tie(b.user_name, b.ranks, b.total_score, b.status))
-                        << when << " " << period << " asking " << asking;
-                }
-            }
-        };
         check(store, "kept", *values);
         // Opened again with the same Kivet values, the standings are the same.
         {

@@ -72,7 +72,15 @@ TEST_P(Boards, RankTotalsOfBestScoresPerGameAndDistinctKivets) {
 
     // The next month starts empty for games; the Kivets stay.
     SetLocalTime(engine::DateTime(2024, 11, 2, 12, 0));
-    const auto november = Post({{"cid", "30003"}, {"user_name", "bea"}}).Json();
+    const Reply novemberReply = Post({{"cid", "30003"}, {"user_name", "bea"}});
+    // The answer's text as clients have always had it, to the byte.
+    EXPECT_EQ(novemberReply.body,
+              R"({"message":"monthly leaderboard 2024-11","data":{"leaderboard":[)"
+              R"({"user_name":"ana","game_score":0,"kivets_score":600,"total_score":600,"ranks":1,"status":"ranked"},)"
+              R"({"user_name":"cem","game_score":0,"kivets_score":250,"total_score":250,"ranks":2,"status":"ranked"}],)"
+              R"("user_rank":{"user_name":"bea","game_score":0,"kivets_score":0,"total_score":0,"ranks":0,)"
+              R"("status":"unranked"}}})");
+    const auto november = novemberReply.Json();
     EXPECT_EQ(Order(november), (std::vector<std::string>{"ana", "cem"}));
     EXPECT_EQ(Row(november, "ana")["game_score"], 0);
     EXPECT_EQ(november["data"]["user_rank"]["ranks"], 0);

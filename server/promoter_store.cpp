@@ -1,5 +1,6 @@
 #include "server/promoter_store.h"
 
+#include <future>
 #include <map>
 
 #include "server/board_queries.h"
@@ -255,6 +256,30 @@ void AddToStanding(Connection& db, std::string_view period, std::int64_t userId,
     upsert.Run();
 }
 
+/// Starts a write with `start(then)` and waits for its result.
+template <class Result, class Start>
+Result Await(Start start) {
+    std::promise<Result> over;
+    auto future = over.get_future();
+    start(PromoterStore::Then<Result>([&over](std::exception_ptr failure, Result result) {
+        if (failure) return over.set_exception(failure);
+        over.set_value(std::move(result));
+    }));
+    return future.get();
+}
+
+/// The same for a write without a result.
+template <class Start>
+void Await(Start start) {
+    std::promise<void> over;
+    auto future = over.get_future();
+    start(PromoterStore::Done([&over](std::exception_ptr failure) {
+        if (failure) return over.set_exception(failure);
+        over.set_value();
+    }));
+    future.get();
+}
+
 }  // namespace
 
 /// Months are seeded once, at their first use: the Kivets stay from month to month, so every Kivet holder starts
@@ -348,7 +373,12 @@ PromoterStore::~PromoterStore() = default;
 
 std::optional<UserRecord> PromoterStore::RegisterUserName(std::string_view userName, std::int64_t appVersion,
                                                           engine::DateTime now) {
-    return db_->Run([&](Connection& db) -> std::optional<UserRecord> {
+    return Await<std::optional<UserRecord>>([&](auto then) { RegisterUserName(userName, appVersion, now, then); });
+}
+
+void PromoterStore::RegisterUserName(std::string_view userName, std::int64_t appVersion, engine::DateTime now,
+                                     Then<std::optional<UserRecord>> then) {
+    db_->RunThen([userName = std::string(userName), appVersion, now](Connection& db) -> std::optional<UserRecord> {
         // A name registered meanwhile (by any process) inserts nothing and returns no row.
         Query insert = db.Prepare(
             "INSERT INTO users (user_name, app_version, registered_at) VALUES (?1, ?2, ?3) "
@@ -357,10 +387,10 @@ std::optional<UserRecord> PromoterStore::RegisterUserName(std::string_view userN
         if (!insert.NextRow()) return std::nullopt;
         UserRecord user;
         user.id = insert.Int(0);
-        user.userName = std::string(userName);
+        user.userName = userName;
         user.appVersion = appVersion;
         return user;
-    });
+    }, std::move(then));
 }
 
 std::optional<UserRecord> PromoterStore::FindUser(std::string_view userName) {
@@ -371,11 +401,21 @@ std::optional<UserRecord> PromoterStore::FindUser(std::string_view userName) {
 EntryResult PromoterStore::EnterCompetition(std::string_view userName, std::string_view accountId,
                                             std::string_view email, std::string_view birthDate, std::int64_t appVersion,
                                             engine::DateTime now) {
-    return db_->Run([&](Connection& db) {
+    return Await<EntryResult>([&](auto then) {
+        EnterCompetition(userName, accountId, email, birthDate, appVersion, now, then);
+    });
+}
+
+void PromoterStore::EnterCompetition(std::string_view userName, std::string_view accountId, std::string_view email,
+                                     std::string_view birthDate, std::int64_t appVersion, engine::DateTime now,
+                                     Then<EntryResult> then) {
+    db_->RunThen([this, userName = std::string(userName), accountId = std::string(accountId),
+                  email = std::string(email), birthDate = std::string(birthDate), appVersion,
+                  now](Connection& db) {
         EntryResult result;
         // Entries for one account take turns, and the name's row is held, so that neither check below is
         // overtaken by a concurrent entry in another process.
-        db.LockKey("entry of account " + std::string(accountId));
+        db.LockKey("entry of account " + accountId);
         auto user = FindUserNamed(db, userName, RowLock::Update);
         if (!user) return result;
         if (user->IsContestant() && user->accountId != accountId) {
@@ -415,24 +455,29 @@ EntryResult PromoterStore::EnterCompetition(std::string_view userName, std::stri
             }
         }
         result.keys = InsertSession(db, user->id, true, now);
-        user->accountId = std::string(accountId);
-        user->email = std::string(email);
+        user->accountId = accountId;
+        user->email = email;
         user->appVersion = appVersion;
         result.outcome = EntryOutcome::Entered;
         result.user = std::move(*user);
         return result;
-    });
+    }, std::move(then));
 }
 
 SessionKeys PromoterStore::OpenSession(std::int64_t userId, bool withAccessToken,
                                        std::optional<std::int64_t> appVersion, engine::DateTime now) {
-    return db_->Run([&](Connection& db) {
+    return Await<SessionKeys>([&](auto then) { OpenSession(userId, withAccessToken, appVersion, now, then); });
+}
+
+void PromoterStore::OpenSession(std::int64_t userId, bool withAccessToken, std::optional<std::int64_t> appVersion,
+                                engine::DateTime now, Then<SessionKeys> then) {
+    db_->RunThen([userId, withAccessToken, appVersion, now](Connection& db) {
         if (appVersion) {
             Query update = db.Prepare("UPDATE users SET app_version = ?2 WHERE id = ?1");
             update.Bind(1, userId).Bind(2, *appVersion).Run();
         }
         return InsertSession(db, userId, withAccessToken, now);
-    });
+    }, std::move(then));
 }
 
 std::optional<UserRecord> PromoterStore::UserOfKey(std::string_view userKey) {
@@ -446,9 +491,13 @@ std::optional<UserRecord> PromoterStore::UserOfAccessToken(std::string_view acce
 }
 
 bool PromoterStore::AddKivet(std::int64_t userId, std::string_view cid, engine::DateTime now) {
-    const std::string month = MonthPeriod(now);
+    return Await<bool>([&](auto then) { AddKivet(userId, cid, now, then); });
+}
+
+void PromoterStore::AddKivet(std::int64_t userId, std::string_view cid, engine::DateTime now, Then<bool> then) {
+    std::string month = MonthPeriod(now);
     EnsureMonth(month);
-    return db_->Run([&](Connection& db) {
+    db_->RunThen([this, userId, cid = std::string(cid), now, month = std::move(month)](Connection& db) {
         Query insert =
             db.Prepare("INSERT INTO kivets (user_id, cid, scanned_at) VALUES (?1, ?2, ?3) ON CONFLICT DO NOTHING");
         insert.Bind(1, userId).Bind(2, cid).Bind(3, now.ToStoredText()).Run();
@@ -460,14 +509,19 @@ bool PromoterStore::AddKivet(std::int64_t userId, std::string_view cid, engine::
             AddToStanding(db, kOverallPeriod, userId, 0, false, 1, value);
         }
         return true;
-    });
+    }, std::move(then));
 }
 
 void PromoterStore::AddScore(std::int64_t userId, std::int64_t gameId, std::int64_t score, engine::DateTime now) {
-    const std::string month = MonthPeriod(now);
+    Await([&](auto then) { AddScore(userId, gameId, score, now, then); });
+}
+
+void PromoterStore::AddScore(std::int64_t userId, std::int64_t gameId, std::int64_t score, engine::DateTime now,
+                             Done then) {
+    std::string month = MonthPeriod(now);
     // Seeded once per month and process, in a batch of its own, so that each score skips it.
     EnsureMonth(month);
-    db_->Run([&](Connection& db) {
+    db_->RunThen([userId, gameId, score, now, month = std::move(month)](Connection& db) {
         if (db.Kind() == Connection::Dialect::Postgres) {
             Query call = db.Prepare("SELECT add_score(?1, ?2, ?3, ?4, ?5)");
             call.Bind(1, userId).Bind(2, gameId).Bind(3, score).Bind(4, now.ToStoredText()).Bind(5, month).Run();
@@ -507,18 +561,23 @@ void PromoterStore::AddScore(std::int64_t userId, std::int64_t gameId, std::int6
             }
             if (ranked) AddToStanding(db, period, userId, score - before.value_or(0), true, 0, 0);
         }
-    });
+    }, std::move(then));
 }
 
 bool PromoterStore::SaveProgress(std::string_view userName, std::string_view summary, engine::DateTime now) {
-    return db_->Run([&](Connection& db) {
+    return Await<bool>([&](auto then) { SaveProgress(userName, summary, now, then); });
+}
+
+void PromoterStore::SaveProgress(std::string_view userName, std::string_view summary, engine::DateTime now,
+                                 Then<bool> then) {
+    db_->RunThen([userName = std::string(userName), summary = std::string(summary), now](Connection& db) {
         Query upsert = db.Prepare(
             "INSERT INTO progress (user_id, summary, reported_at) "
             "SELECT id, ?2, ?3 FROM users WHERE user_name = ?1 "
             "ON CONFLICT (user_id) DO UPDATE SET summary = excluded.summary, reported_at = excluded.reported_at");
         upsert.Bind(1, userName).Bind(2, summary).Bind(3, now.ToStoredText()).Run();
         return Changed(db);
-    });
+    }, std::move(then));
 }
 
 Leaderboard PromoterStore::Board(std::string_view period, std::string_view askingName, std::size_t rows) {

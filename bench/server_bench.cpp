@@ -45,8 +45,8 @@ using tcp = net::ip::tcp;
 
 constexpr char kSecret[] = "bench-secret-of-the-game-services";
 constexpr std::int64_t kUnixNow = 1'728'993'600;
-/// The in-process server's threads.
-constexpr int kServerThreads = 16;
+/// The in-process server's threads: more only contend for the cores with the load and the writer.
+constexpr int kServerThreads = 4;
 
 /// A minimal HTTP/1.1 client on one keep-alive connection: form posts, answers with a Content-Length.
 class LoopbackClient {
@@ -321,7 +321,7 @@ private:
 };
 
 /// Threads of the load generator, whatever the number of connections.
-constexpr int kLoadThreads = 4;
+constexpr int kLoadThreads = 2;
 
 /// Runs `posts` requests over `clients` connections each iteration (request i from client i % clients, its body
 /// from `body`) and reports requests per second and the latency percentiles; a request not answered 200 fails the

@@ -1,5 +1,6 @@
 // The promoter server answering registrations (command 10001) and score posts (command 20002) from many loopback
-// clients at once, each on its own keep-alive connection, with every write in the database before it is answered.
+// clients at once, each on its own keep-alive connection (all driven by a few threads), with every write in the
+// database before it is answered.
 // By default one server runs in process on a fresh SQLite file; with VEXOR_BENCH_SERVER_PORTS ("port,port...")
 // the clients go round-robin to servers started outside (bench/server_load.sh: two servers on one PostgreSQL
 // database), which must share the ID token secret below. Board reads (command 30004) over 1,000,000 players run in
@@ -12,8 +13,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>  // before Asio, whose headers use std::exchange without it
+
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core/error.hpp>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -33,9 +39,14 @@
 namespace {
 
 using namespace vexor::server;
+namespace net = boost::asio;
+namespace beast = boost::beast;
+using tcp = net::ip::tcp;
 
 constexpr char kSecret[] = "bench-secret-of-the-game-services";
 constexpr std::int64_t kUnixNow = 1'728'993'600;
+/// The in-process server's threads: more only contend for the cores with the load and the writer.
+constexpr int kServerThreads = 4;
 
 /// A minimal HTTP/1.1 client on one keep-alive connection: form posts, answers with a Content-Length.
 class LoopbackClient {
@@ -138,7 +149,8 @@ struct WriteTarget {
         ServerOptions options;
         options.settings.apiKey = std::string(64, 'b');
         options.settings.idTokenSecret = kSecret;
-        options.settings.workerThreads = std::min(clients + 8, 256);
+        // No thread waits for a write: a few serve any number of connections (and bound the reading connections).
+        options.settings.workerThreads = kServerThreads;
         options.databaseFile = folder / "promoter.db";
         if (fill) fill(options.databaseFile);
         server = std::make_unique<PromoterServer>(options, clock, nullptr);
@@ -203,40 +215,143 @@ std::vector<Contestant> EnterContestants(const WriteTarget& target, int clients,
     return contestants;
 }
 
+using RequestBody = std::function<std::string(int client, int request, int iteration)>;
+
+/// One keep-alive connection of the load: sends its requests one after another (request i of an iteration from
+/// client i % clients), each when the answer to the one before has come, and keeps their latencies. Runs on the
+/// load's few threads, never blocking one: the figure is the server's, not the cost of a thread per client.
+class LoadConnection : public std::enable_shared_from_this<LoadConnection> {
+public:
+    LoadConnection(net::io_context& io, tcp::endpoint server, int client, int clients, int posts, int iteration,
+                   const RequestBody& body)
+        : socket_(io), server_(server), client_(client), clients_(clients), posts_(posts), iteration_(iteration),
+          body_(body), next_(client) {}
+
+    /// Connects (before the clock starts, like a client that was already there).
+    void Connect() {
+        beast::error_code ec;
+        socket_.connect(server_, ec);
+        if (!ec) socket_.set_option(tcp::no_delay(true), ec);
+        if (ec) throw std::runtime_error("cannot connect to the server: " + ec.message());
+    }
+
+    void Start() { Send(); }
+
+    const std::vector<double>& LatenciesMs() const { return latenciesMs_; }
+    long Failures() const { return failures_; }
+
+private:
+    void Send() {
+        if (next_ >= posts_) return;
+        if (!socket_.is_open()) {
+            buffer_.clear();
+            try {
+                Connect();
+            } catch (const std::runtime_error&) {
+                return Fail();
+            }
+        }
+        const std::string body = body_(client_, next_, iteration_);
+        request_ =
+            "POST /API HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n" + body;
+        sent_ = std::chrono::steady_clock::now();
+        net::async_write(socket_, net::buffer(request_),
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                             if (ec) return self->Fail();
+                             self->Receive();
+                         });
+    }
+
+    /// Reads until the answer is whole (its header and its Content-Length of body).
+    void Receive() {
+        const std::size_t headerEnd = buffer_.find("\r\n\r\n");
+        if (headerEnd != std::string::npos) {
+            const std::string_view head(buffer_.data(), headerEnd);
+            const auto lengthAt = head.find("Content-Length: ");
+            const std::size_t length =
+                lengthAt == std::string::npos ? 0 : std::strtoul(buffer_.c_str() + lengthAt + 16, nullptr, 10);
+            if (buffer_.size() >= headerEnd + 4 + length) return Answered(headerEnd, length);
+        }
+        socket_.async_read_some(net::buffer(chunk_), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+            if (ec) return self->Fail();
+            self->buffer_.append(self->chunk_.data(), n);
+            self->Receive();
+        });
+    }
+
+    void Answered(std::size_t headerEnd, std::size_t length) {
+        latenciesMs_.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent_).count());
+        const std::string_view head(buffer_.data(), headerEnd);
+        if (head.size() < 12 || head.substr(9, 3) != "200") ++failures_;
+        const bool closing = head.find("Connection: close") != std::string_view::npos;
+        buffer_.erase(0, headerEnd + 4 + length);
+        if (closing) Close();
+        next_ += clients_;
+        Send();
+    }
+
+    /// A broken exchange fails its request; the next goes on a fresh connection.
+    void Fail() {
+        ++failures_;
+        Close();
+        next_ += clients_;
+        Send();
+    }
+
+    void Close() {
+        beast::error_code ignored;
+        socket_.close(ignored);
+        buffer_.clear();
+    }
+
+    tcp::socket socket_;
+    tcp::endpoint server_;
+    int client_, clients_, posts_, iteration_;
+    const RequestBody& body_;
+    int next_;
+    std::string request_;
+    std::string buffer_;
+    std::array<char, 4096> chunk_{};
+    std::chrono::steady_clock::time_point sent_;
+    std::vector<double> latenciesMs_;
+    long failures_ = 0;
+};
+
+/// Threads of the load generator, whatever the number of connections.
+constexpr int kLoadThreads = 2;
+
 /// Runs `posts` requests over `clients` connections each iteration (request i from client i % clients, its body
 /// from `body`) and reports requests per second and the latency percentiles; a request not answered 200 fails the
 /// run.
-void DriveWrites(benchmark::State& state, const WriteTarget& target, int posts, int clients,
-                 const std::function<std::string(int client, int request, int iteration)>& body) {
+void DriveWrites(benchmark::State& state, const WriteTarget& target, int posts, int clients, const RequestBody& body) {
     std::vector<double> latenciesMs;
     double seconds = 0;
     long failures = 0;
     int iteration = 0;
     for (auto _ : state) {
-        std::vector<std::vector<double>> perClient(static_cast<std::size_t>(clients));
-        std::vector<long> failed(static_cast<std::size_t>(clients), 0);
-        const auto start = std::chrono::steady_clock::now();
-        std::vector<std::thread> threads;
+        net::io_context io(kLoadThreads);
+        std::vector<std::shared_ptr<LoadConnection>> connections;
         for (int c = 0; c < clients; ++c) {
-            threads.emplace_back([&, c] {
-                LoopbackClient client(target.PortOf(c));
-                auto& mine = perClient[static_cast<std::size_t>(c)];
-                for (int i = c; i < posts; i += clients) {
-                    const std::string request = body(c, i, iteration);
-                    const auto sent = std::chrono::steady_clock::now();
-                    if (client.Post(request) != 200) ++failed[static_cast<std::size_t>(c)];
-                    mine.push_back(
-                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
-                }
-            });
+            const tcp::endpoint server(net::ip::address_v4::loopback(),
+                                       static_cast<unsigned short>(target.PortOf(c)));
+            connections.push_back(std::make_shared<LoadConnection>(io, server, c, clients, posts, iteration, body));
+            connections.back()->Connect();
         }
+        const auto start = std::chrono::steady_clock::now();
+        for (const auto& connection : connections)
+            connection->Start();
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kLoadThreads; ++t)
+            threads.emplace_back([&io] { io.run(); });
         for (auto& t : threads)
             t.join();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        for (int c = 0; c < clients; ++c) {
-            latenciesMs.insert(latenciesMs.end(), perClient[static_cast<std::size_t>(c)].begin(),
-                               perClient[static_cast<std::size_t>(c)].end());
-            failures += failed[static_cast<std::size_t>(c)];
+        for (const auto& connection : connections) {
+            latenciesMs.insert(latenciesMs.end(), connection->LatenciesMs().begin(), connection->LatenciesMs().end());
+            failures += connection->Failures();
         }
         ++iteration;
     }

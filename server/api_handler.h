@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <string>
 
 #include "server/form_body.h"
@@ -38,15 +40,25 @@ public:
                const ServerClock& clock)
         : settings_(settings), store_(store), kivets_(kivets), clock_(clock) {}
 
+    /// Told the answer to a command once it is ready: after its write is durable for a command that writes. A
+    /// failure is the database's (StoreError, StoreBusy), and the answer then empty.
+    using Answered = std::function<void(std::exception_ptr failure, ApiAnswer answer)>;
+
+    /// Answers the command and waits for its writes.
     ApiAnswer Handle(const FormFields& fields) const;
+    /// Checks the command, queues its write and returns without waiting for it: `answered` is told once (on
+    /// another thread when the command wrote). Throws StoreError, without telling `answered`, when a read that
+    /// comes before the write fails.
+    void Handle(const FormFields& fields, Answered answered) const;
 
 private:
-    ApiAnswer RegisterUserName(const FormFields& fields) const;
-    ApiAnswer EnterCompetition(const FormFields& fields) const;
-    ApiAnswer LogIn(const FormFields& fields) const;
-    ApiAnswer RegisterKivet(const FormFields& fields) const;
-    ApiAnswer RecordScore(const FormFields& fields) const;
-    ApiAnswer SaveProgress(const FormFields& fields) const;
+    void RegisterUserName(const FormFields& fields, Answered answered) const;
+    void EnterCompetition(const FormFields& fields, Answered answered) const;
+    static ApiAnswer EntryAnswer(const EntryResult& entry);
+    void LogIn(const FormFields& fields, Answered answered) const;
+    void RegisterKivet(const FormFields& fields, Answered answered) const;
+    void RecordScore(const FormFields& fields, Answered answered) const;
+    void SaveProgress(const FormFields& fields, Answered answered) const;
     ApiAnswer ReadBoard(const FormFields& fields, bool monthly) const;
 
     const ServerSettings& settings_;

@@ -19,6 +19,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -158,6 +160,11 @@ std::string_view View(beast::string_view text) {
 struct Core {
     Core(ServerOptions opts, const ServerClock& serverClock, ServerLogSink sink)
         : options(std::move(opts)), clock(serverClock), log(std::move(sink)) {}
+    /// The writes still queued finish and hand their answers to the (stopped) context before it goes.
+    ~Core() {
+        api.reset();
+        store.reset();
+    }
 
     void Log(std::string_view line) {
         if (!log) return;
@@ -173,8 +180,15 @@ struct Core {
     /// What to do with a request whose header has been read: nothing (read its body and answer), or an answer
     /// given without reading the body.
     std::optional<Reply> Route(const http::request_header<>& header, std::string_view path) const;
-    Reply Answer(const http::request<http::string_body>& request, std::string_view path);
-    Reply AnswerApi(const http::request<http::string_body>& request);
+    /// Answers a request, at once or (a command that writes) once its write is durable: `answered` is called
+    /// once, within this call or later on another thread.
+    void Answer(const http::request<http::string_body>& request, std::string_view path,
+                const std::function<void(Reply)>& answered);
+    /// An answer given at once, or nothing when the command's answer goes to `answered` (as with Answer).
+    std::optional<Reply> AnswerApi(const http::request<http::string_body>& request,
+                                   const std::function<void(Reply)>& answered);
+    /// The answer to a request whose handling failed with `failure`.
+    Reply Failed(const std::exception_ptr& failure);
     Reply AnswerContent(const http::request<http::string_body>& request, std::string_view relative) const;
 
     ServerOptions options;
@@ -325,7 +339,7 @@ private:
 
     void ReadBody() {
         if (beast::error_code ec; ParseBuffered(ec, true)) {
-            if (!ec) return Respond(server_.Answer(parser_->get(), path_));
+            if (!ec) return AnswerRequest();
             if (!AnswerReadError(ec)) Close();
             return;
         }
@@ -335,8 +349,38 @@ private:
                 if (!self->AnswerReadError(ec)) self->Close();
                 return;
             }
-            self->Respond(self->server_.Answer(self->parser_->get(), self->path_));
+            self->AnswerRequest();
         });
+    }
+
+    /// Has the request answered on this connection's strand: at once, or once its write is durable (no thread
+    /// waits for that meanwhile). The next request is read only after this answer, so pipelined requests are
+    /// answered in the order they came.
+    void AnswerRequest() {
+        struct Pending {
+            std::mutex mutex;
+            bool returned = false;
+            std::optional<Reply> reply;
+        };
+        auto pending = std::make_shared<Pending>();
+        server_.Answer(parser_->get(), path_, [self = this->shared_from_this(), pending](Reply reply) {
+            {
+                std::lock_guard lock(pending->mutex);
+                if (!pending->returned) {
+                    pending->reply = std::move(reply);
+                    return;
+                }
+            }
+            net::post(self->stream_.get_executor(),
+                      [self, reply = std::move(reply)]() mutable { self->Respond(std::move(reply)); });
+        });
+        std::optional<Reply> now;
+        {
+            std::lock_guard lock(pending->mutex);
+            pending->returned = true;
+            now = std::move(pending->reply);
+        }
+        if (now) Respond(std::move(*now));
     }
 
     void Respond(Reply reply) {
@@ -585,20 +629,32 @@ std::optional<Reply> Core::Route(const http::request_header<>& header, std::stri
     return Refusal(404, "not found", true);
 }
 
-Reply Core::Answer(const http::request<http::string_body>& request, std::string_view path) {
+void Core::Answer(const http::request<http::string_body>& request, std::string_view path,
+                  const std::function<void(Reply)>& answered) {
+    std::optional<Reply> reply;
     try {
-        if (path == "/API") return AnswerApi(request);
-        if (path == "/version.txt") {
-            Reply reply;
-            reply.body = std::to_string(options.settings.appVersion);
+        if (path == "/API") {
+            reply = AnswerApi(request, answered);
+        } else if (path == "/version.txt") {
+            reply.emplace();
+            reply->body = std::to_string(options.settings.appVersion);
             if (request.method() == http::verb::head) {
-                reply.headOnly = true;
-                reply.length = reply.body.size();
-                reply.body.clear();
+                reply->headOnly = true;
+                reply->length = reply->body.size();
+                reply->body.clear();
             }
-            return reply;
+        } else {
+            reply = AnswerContent(request, path.substr(std::string_view("/content/").size()));
         }
-        return AnswerContent(request, path.substr(std::string_view("/content/").size()));
+    } catch (...) {
+        reply = Failed(std::current_exception());
+    }
+    if (reply) answered(std::move(*reply));
+}
+
+Reply Core::Failed(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
     } catch (const StoreBusy& e) {
         Log(std::string("database busy: ") + e.what());
         Reply busy = Refusal(503, "the server is busy; try again in a moment");
@@ -606,25 +662,31 @@ Reply Core::Answer(const http::request<http::string_body>& request, std::string_
         return busy;
     } catch (const StoreError& e) {
         Log(std::string("database failure: ") + e.what());
-        return Refusal(500, "server error");
     } catch (const std::exception& e) {
         Log(std::string("request failed: ") + e.what());
-        return Refusal(500, "server error");
+    } catch (...) {
+        Log("request failed");
     }
+    return Refusal(500, "server error");
 }
 
-Reply Core::AnswerApi(const http::request<http::string_body>& request) {
+std::optional<Reply> Core::AnswerApi(const http::request<http::string_body>& request,
+                                     const std::function<void(Reply)>& answered) {
     if (!IsFormBody(View(request[http::field::content_type])))
         return Refusal(415, "the body must be application/x-www-form-urlencoded");
     const FormParse form = ParseFormBody(request.body());
     if (!form.fields) return Refusal(400, form.error);
-    const ApiAnswer answer = api->Handle(*form.fields);
-    Reply reply;
-    reply.status = answer.status;
-    reply.body = answer.body;
-    reply.contentType = answer.contentType;
-    reply.cid = answer.cid;
-    return reply;
+    // Told once, here or when the write is durable; a read that fails before the write throws without telling.
+    api->Handle(*form.fields, [this, answered](std::exception_ptr failure, ApiAnswer answer) {
+        if (failure) return answered(Failed(failure));
+        Reply reply;
+        reply.status = answer.status;
+        reply.body = std::move(answer.body);
+        reply.contentType = std::move(answer.contentType);
+        reply.cid = std::move(answer.cid);
+        answered(std::move(reply));
+    });
+    return std::nullopt;
 }
 
 Reply Core::AnswerContent(const http::request<http::string_body>& request,

@@ -1,5 +1,6 @@
 #include "server/promoter_store.h"
 
+#include <future>
 #include <map>
 
 #include "server/board_cache.h"
@@ -259,6 +260,30 @@ void AddToStanding(Connection& db, std::string_view period, std::int64_t userId,
     upsert.Run();
 }
 
+/// Starts a write with `start(then)` and waits for its result.
+template <class Result, class Start>
+Result Await(Start start) {
+    std::promise<Result> over;
+    auto future = over.get_future();
+    start(PromoterStore::Then<Result>([&over](std::exception_ptr failure, Result result) {
+        if (failure) return over.set_exception(failure);
+        over.set_value(std::move(result));
+    }));
+    return future.get();
+}
+
+/// The same for a write without a result.
+template <class Start>
+void Await(Start start) {
+    std::promise<void> over;
+    auto future = over.get_future();
+    start(PromoterStore::Done([&over](std::exception_ptr failure) {
+        if (failure) return over.set_exception(failure);
+        over.set_value();
+    }));
+    future.get();
+}
+
 }  // namespace
 
 /// Months are seeded once, at their first use: the Kivets stay from month to month, so every Kivet holder starts
@@ -380,7 +405,12 @@ PromoterStore::~PromoterStore() = default;
 
 std::optional<UserRecord> PromoterStore::RegisterUserName(std::string_view userName, std::int64_t appVersion,
                                                           engine::DateTime now) {
-    return db_->Run([&](Connection& db) -> std::optional<UserRecord> {
+    return Await<std::optional<UserRecord>>([&](auto then) { RegisterUserName(userName, appVersion, now, then); });
+}
+
+void PromoterStore::RegisterUserName(std::string_view userName, std::int64_t appVersion, engine::DateTime now,
+                                     Then<std::optional<UserRecord>> then) {
+    db_->RunThen([userName = std::string(userName), appVersion, now](Connection& db) -> std::optional<UserRecord> {
         // A name registered meanwhile (by any process) inserts nothing and returns no row.
         Query insert = db.Prepare(
             "INSERT INTO users (user_name, app_version, registered_at) VALUES (?1, ?2, ?3) "
@@ -389,10 +419,10 @@ std::optional<UserRecord> PromoterStore::RegisterUserName(std::string_view userN
         if (!insert.NextRow()) return std::nullopt;
         UserRecord user;
         user.id = insert.Int(0);
-        user.userName = std::string(userName);
+        user.userName = userName;
         user.appVersion = appVersion;
         return user;
-    });
+    }, std::move(then));
 }
 
 std::optional<UserRecord> PromoterStore::FindUser(std::string_view userName) {
@@ -403,14 +433,29 @@ std::optional<UserRecord> PromoterStore::FindUser(std::string_view userName) {
 EntryResult PromoterStore::EnterCompetition(std::string_view userName, std::string_view accountId,
                                             std::string_view email, std::string_view birthDate, std::int64_t appVersion,
                                             engine::DateTime now) {
-    const std::string month = MonthPeriod(now);
-    bool seeded = false, counted = false;
-    EntryResult entry = db_->Run([&](Connection& db) {
-        seeded = counted = false;
+    return Await<EntryResult>([&](auto then) {
+        EnterCompetition(userName, accountId, email, birthDate, appVersion, now, then);
+    });
+}
+
+void PromoterStore::EnterCompetition(std::string_view userName, std::string_view accountId, std::string_view email,
+                                     std::string_view birthDate, std::int64_t appVersion, engine::DateTime now,
+                                     Then<EntryResult> then) {
+    // Whether the write seeded the month and counted Kivets, for the held boards to follow once it is durable (a
+    // batch may run a write again, so each run starts afresh).
+    struct Counted {
+        bool seeded = false, counted = false;
+    };
+    auto counted = std::make_shared<Counted>();
+    std::string month = MonthPeriod(now);
+    db_->RunThen([this, userName = std::string(userName), accountId = std::string(accountId),
+                  email = std::string(email), birthDate = std::string(birthDate), appVersion, now, month,
+                  counted](Connection& db) {
+        *counted = Counted{};
         EntryResult result;
         // Entries for one account take turns, and the name's row is held, so that neither check below is
         // overtaken by a concurrent entry in another process.
-        db.LockKey("entry of account " + std::string(accountId));
+        db.LockKey("entry of account " + accountId);
         auto user = FindUserNamed(db, userName, RowLock::Update);
         if (!user) return result;
         if (user->IsContestant() && user->accountId != accountId) {
@@ -443,34 +488,42 @@ EntryResult PromoterStore::EnterCompetition(std::string_view userName, std::stri
             }
             if (count > 0) {
                 // The month first: a new month row starts from the overall row as it was.
-                seeded = SeedMonth(db, month);
-                counted = true;
+                counted->seeded = SeedMonth(db, month);
+                counted->counted = true;
                 AddToStanding(db, month, user->id, 0, false, count, value);
                 AddToStanding(db, kOverallPeriod, user->id, 0, false, count, value);
             }
         }
         result.keys = InsertSession(db, user->id, true, now);
-        user->accountId = std::string(accountId);
-        user->email = std::string(email);
+        user->accountId = accountId;
+        user->email = email;
         user->appVersion = appVersion;
         result.outcome = EntryOutcome::Entered;
         result.user = std::move(*user);
         return result;
+    }, [this, month, counted, then = std::move(then)](std::exception_ptr failure, EntryResult entry) {
+        if (!failure) {
+            if (counted->seeded) boards_->Drop(month);
+            if (counted->counted) RefreshStandings(entry.user.id, month);
+        }
+        then(failure, std::move(entry));
     });
-    if (seeded) boards_->Drop(month);
-    if (counted) RefreshStandings(entry.user.id, month);
-    return entry;
 }
 
 SessionKeys PromoterStore::OpenSession(std::int64_t userId, bool withAccessToken,
                                        std::optional<std::int64_t> appVersion, engine::DateTime now) {
-    return db_->Run([&](Connection& db) {
+    return Await<SessionKeys>([&](auto then) { OpenSession(userId, withAccessToken, appVersion, now, then); });
+}
+
+void PromoterStore::OpenSession(std::int64_t userId, bool withAccessToken, std::optional<std::int64_t> appVersion,
+                                engine::DateTime now, Then<SessionKeys> then) {
+    db_->RunThen([userId, withAccessToken, appVersion, now](Connection& db) {
         if (appVersion) {
             Query update = db.Prepare("UPDATE users SET app_version = ?2 WHERE id = ?1");
             update.Bind(1, userId).Bind(2, *appVersion).Run();
         }
         return InsertSession(db, userId, withAccessToken, now);
-    });
+    }, std::move(then));
 }
 
 std::optional<UserRecord> PromoterStore::UserOfKey(std::string_view userKey) {
@@ -484,33 +537,43 @@ std::optional<UserRecord> PromoterStore::UserOfAccessToken(std::string_view acce
 }
 
 bool PromoterStore::AddKivet(std::int64_t userId, std::string_view cid, engine::DateTime now) {
-    const std::string month = MonthPeriod(now);
+    return Await<bool>([&](auto then) { AddKivet(userId, cid, now, then); });
+}
+
+void PromoterStore::AddKivet(std::int64_t userId, std::string_view cid, engine::DateTime now, Then<bool> then) {
+    std::string month = MonthPeriod(now);
     EnsureMonth(month);
-    bool ranked = false;
-    const bool fresh = db_->Run([&](Connection& db) {
-        ranked = false;
+    auto ranked = std::make_shared<bool>(false);
+    db_->RunThen([this, userId, cid = std::string(cid), now, month, ranked](Connection& db) {
+        *ranked = false;
         Query insert =
             db.Prepare("INSERT INTO kivets (user_id, cid, scanned_at) VALUES (?1, ?2, ?3) ON CONFLICT DO NOTHING");
         insert.Bind(1, userId).Bind(2, cid).Bind(3, now.ToStoredText()).Run();
         if (!Changed(db)) return false;
         if (IsContestant(db, userId)) {
-            ranked = true;
+            *ranked = true;
             const std::int64_t value = values_->ValueOf(cid);
             // The month first: a new month row starts from the overall row as it was.
             AddToStanding(db, month, userId, 0, false, 1, value);
             AddToStanding(db, kOverallPeriod, userId, 0, false, 1, value);
         }
         return true;
+    }, [this, userId, month, ranked, then = std::move(then)](std::exception_ptr failure, bool fresh) {
+        if (!failure && *ranked) RefreshStandings(userId, month);
+        then(failure, fresh);
     });
-    if (ranked) RefreshStandings(userId, month);
-    return fresh;
 }
 
 void PromoterStore::AddScore(std::int64_t userId, std::int64_t gameId, std::int64_t score, engine::DateTime now) {
-    const std::string month = MonthPeriod(now);
+    Await([&](auto then) { AddScore(userId, gameId, score, now, then); });
+}
+
+void PromoterStore::AddScore(std::int64_t userId, std::int64_t gameId, std::int64_t score, engine::DateTime now,
+                             Done then) {
+    std::string month = MonthPeriod(now);
     // Seeded once per month and process, in a batch of its own, so that each score skips it.
     EnsureMonth(month);
-    db_->Run([&](Connection& db) {
+    db_->RunThen([userId, gameId, score, now, month](Connection& db) {
         if (db.Kind() == Connection::Dialect::Postgres) {
             Query call = db.Prepare("SELECT add_score(?1, ?2, ?3, ?4, ?5)");
             call.Bind(1, userId).Bind(2, gameId).Bind(3, score).Bind(4, now.ToStoredText()).Bind(5, month).Run();
@@ -550,20 +613,27 @@ void PromoterStore::AddScore(std::int64_t userId, std::int64_t gameId, std::int6
             }
             if (ranked) AddToStanding(db, period, userId, score - before.value_or(0), true, 0, 0);
         }
+    }, [this, userId, month, then = std::move(then)](std::exception_ptr failure) {
+        // Read back whether it counted or not (on PostgreSQL the function decides): a non-contestant has no rows.
+        if (!failure) RefreshStandings(userId, month);
+        then(failure);
     });
-    // Read back whether it counted or not (on PostgreSQL the function decides): a non-contestant has no rows.
-    RefreshStandings(userId, month);
 }
 
 bool PromoterStore::SaveProgress(std::string_view userName, std::string_view summary, engine::DateTime now) {
-    return db_->Run([&](Connection& db) {
+    return Await<bool>([&](auto then) { SaveProgress(userName, summary, now, then); });
+}
+
+void PromoterStore::SaveProgress(std::string_view userName, std::string_view summary, engine::DateTime now,
+                                 Then<bool> then) {
+    db_->RunThen([userName = std::string(userName), summary = std::string(summary), now](Connection& db) {
         Query upsert = db.Prepare(
             "INSERT INTO progress (user_id, summary, reported_at) "
             "SELECT id, ?2, ?3 FROM users WHERE user_name = ?1 "
             "ON CONFLICT (user_id) DO UPDATE SET summary = excluded.summary, reported_at = excluded.reported_at");
         upsert.Bind(1, userName).Bind(2, summary).Bind(3, now.ToStoredText()).Run();
         return Changed(db);
-    });
+    }, std::move(then));
 }
 
 BoardRead PromoterStore::SharedBoard(std::string_view period, std::string_view askingName, std::size_t rows) {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -69,6 +71,12 @@ std::string MonthPeriod(engine::DateTime localNow);
 /// StoreError when the database fails, StoreBusy when another process held a lock for longer than `lockWait`.
 class PromoterStore {
 public:
+    /// Told once a queued write is over: its result, or why nothing of it was kept (a default result then). It may
+    /// be told on another thread, in the order the writes were queued, and must not block.
+    template <class Result>
+    using Then = std::function<void(std::exception_ptr failure, Result result)>;
+    using Done = std::function<void(std::exception_ptr failure)>;
+
     /// Opens the database at `database` (a SQLite file, created when new, or a "postgresql://" URL) with
     /// `connections` reading connections. The board standings follow `values` (nothing: every Kivet is worth 0),
     /// which must outlive the store: they are rebuilt from the scores and Kivets at opening when they were kept
@@ -81,26 +89,38 @@ public:
     /// Nothing when the name is already registered (exactly one of any number of concurrent callers wins).
     std::optional<UserRecord> RegisterUserName(std::string_view userName, std::int64_t appVersion,
                                                engine::DateTime now);
+    /// Each write also comes as a form that queues it and returns at once, telling `then` when it is durable;
+    /// checks that come before the write itself (none of these) may still throw.
+    void RegisterUserName(std::string_view userName, std::int64_t appVersion, engine::DateTime now,
+                          Then<std::optional<UserRecord>> then);
     std::optional<UserRecord> FindUser(std::string_view userName);
 
     /// Enters a registered name into the competition for `accountId` (again for the same account: the birth date
     /// and e-mail are updated) and opens a log-in with an access token. One account holds one name.
     EntryResult EnterCompetition(std::string_view userName, std::string_view accountId, std::string_view email,
                                  std::string_view birthDate, std::int64_t appVersion, engine::DateTime now);
+    void EnterCompetition(std::string_view userName, std::string_view accountId, std::string_view email,
+                          std::string_view birthDate, std::int64_t appVersion, engine::DateTime now,
+                          Then<EntryResult> then);
 
     /// A new log-in for the user: a fresh user key and, when asked, an access token. The newest few log-ins of a
     /// user stay valid (a player on two devices), older ones lapse.
     SessionKeys OpenSession(std::int64_t userId, bool withAccessToken, std::optional<std::int64_t> appVersion,
                             engine::DateTime now);
+    void OpenSession(std::int64_t userId, bool withAccessToken, std::optional<std::int64_t> appVersion,
+                     engine::DateTime now, Then<SessionKeys> then);
     std::optional<UserRecord> UserOfKey(std::string_view userKey);
     std::optional<UserRecord> UserOfAccessToken(std::string_view accessToken);
 
     /// True when the Kivet is new for the user; a repeated scan changes nothing.
     bool AddKivet(std::int64_t userId, std::string_view cid, engine::DateTime now);
+    void AddKivet(std::int64_t userId, std::string_view cid, engine::DateTime now, Then<bool> then);
     /// Logs the score and keeps it as the best of its game id for the month of `now` and overall when higher.
     void AddScore(std::int64_t userId, std::int64_t gameId, std::int64_t score, engine::DateTime now);
+    void AddScore(std::int64_t userId, std::int64_t gameId, std::int64_t score, engine::DateTime now, Done then);
     /// Keeps the newest progress summary of a user; false for an unknown name.
     bool SaveProgress(std::string_view userName, std::string_view summary, engine::DateTime now);
+    void SaveProgress(std::string_view userName, std::string_view summary, engine::DateTime now, Then<bool> then);
 
     /// The board of `period` as RankContestants ranks it, from standings kept up to date by every score and Kivet
     /// and held in memory in board order: a read looks up the asking player's place, and never visits the players

@@ -23,6 +23,9 @@ public:
 
     ConnectionPool::Lease Borrow() override { return pool_.Borrow(); }
     void Write(const std::function<void(Connection&)>& write) override { writer_.Write(write); }
+    void Submit(std::function<void(Connection&)> write, std::function<void(std::exception_ptr)> done) override {
+        writer_.Submit(std::move(write), std::move(done));
+    }
 
 private:
     ConnectionPool pool_;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,20 @@ public:
     /// must not act outside the database before it returns.
     virtual void Write(const std::function<void(Connection&)>& write) = 0;
 
+    /// Queues `write` to run in a transaction the same way and returns without waiting for it: `done` is told once
+    /// that transaction is durable (no failure) or has failed, possibly on another thread and then in the order the
+    /// writes were queued. `write` must own what it uses; `done` must not block. On a database whose writes cannot
+    /// be queued, the write runs and `done` is told before this returns.
+    virtual void Submit(std::function<void(Connection&)> write, std::function<void(std::exception_ptr)> done) {
+        std::exception_ptr failure;
+        try {
+            Write(write);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done(failure);
+    }
+
     /// Calls `write` and hands back its result, the same way.
     template <class F>
     auto Run(F&& write) {
@@ -46,6 +61,23 @@ public:
             std::optional<Result> result;
             Write([&](Connection& db) { result.emplace(write(db)); });
             return std::move(*result);
+        }
+    }
+
+    /// Submits `write` and hands its result to `then(failure, result)` (a default result after a failure; only
+    /// the failure for a write without a result).
+    template <class F, class Then>
+    void RunThen(F write, Then then) {
+        using Result = decltype(write(std::declval<Connection&>()));
+        if constexpr (std::is_void_v<Result>) {
+            Submit(std::move(write), std::move(then));
+        } else {
+            auto result = std::make_shared<std::optional<Result>>();
+            Submit([write = std::move(write), result](Connection& db) mutable { result->emplace(write(db)); },
+                   [result, then = std::move(then)](std::exception_ptr failure) mutable {
+                       if (failure || !*result) return then(failure, Result{});
+                       then(nullptr, std::move(**result));
+                   });
         }
     }
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -97,6 +99,51 @@ TEST(GroupCommit, AWriteThatThrowsIsUndoneAloneAndTheOthersOfItsBatchAreKept) {
         EXPECT_EQ(row.NextRow(), !fails(n)) << n;
     }
     EXPECT_EQ(rethrown.load(), expectedFailures);
+}
+
+TEST(GroupCommit, QueuedWritesAreToldInOrderOnceDurableAndTheRestWhenTheDatabaseCloses) {
+    TempFolder folder;
+    const auto file = (folder.Path() / "queued.db").string();
+    constexpr const char* kMigrations[] = {"CREATE TABLE written (n INTEGER PRIMARY KEY)"};
+    auto db = OpenStoreDatabase(file, 1, std::chrono::milliseconds(2000), StoreSchema{kMigrations, {}});
+    // Another connection, so that a write told as done is seen committed, not only within the writer.
+    const auto reader = OpenStoreDatabase(file, 1, std::chrono::milliseconds(2000), StoreSchema{kMigrations, {}});
+    constexpr int kWrites = 200;
+    auto fails = [](int n) { return n % 9 == 4; };
+    std::mutex mutex;
+    std::vector<int> told;
+    std::vector<std::string> faults;
+    for (int n = 0; n < kWrites; ++n) {
+        db->Submit(
+            [n, fails](Connection& c) {
+                c.Prepare("INSERT INTO written (n) VALUES (?1)").Bind(1, n).Run();
+                if (fails(n)) throw std::runtime_error("refused");
+            },
+            [&, n](std::exception_ptr failure) {
+                std::string fault;
+                if (failure) {
+                    try {
+                        std::rethrow_exception(failure);
+                    } catch (const std::exception& e) {
+                        fault = e.what();
+                    }
+                } else {
+                    Query row = reader->Borrow()->Prepare("SELECT 1 FROM written WHERE n = ?1");
+                    row.Bind(1, n);
+                    if (!row.NextRow()) fault = "not committed";
+                }
+                std::lock_guard lock(mutex);
+                told.push_back(n);
+                faults.push_back(fault);
+            });
+    }
+    // Closing finishes what is queued and tells every caller.
+    db.reset();
+    ASSERT_EQ(told.size(), static_cast<std::size_t>(kWrites));
+    for (int n = 0; n < kWrites; ++n) {
+        EXPECT_EQ(told[static_cast<std::size_t>(n)], n);
+        EXPECT_EQ(faults[static_cast<std::size_t>(n)], fails(n) ? "refused" : "") << n;
+    }
 }
 
 }  // namespace

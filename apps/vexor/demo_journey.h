@@ -53,6 +53,15 @@ struct DemoJourneyOptions {
     /// After the arcade games: the second map's level and the colosseum behind its mini-game altar, on a save
     /// prepared to open that map (or the player's own progress when it has opened it).
     bool colosseum = false;
+
+    /// The start-up, the log-in and the menus only: every game and optional part left out, for a caller to turn on
+    /// the ones it plays.
+    static DemoJourneyOptions Bare() {
+        DemoJourneyOptions options;
+        options.funZoneAndPoster = options.laterGyms = options.playArcade = false;
+        options.bossBattle = options.cityGym = options.kartRace = false;
+        return options;
+    }
 };
 
 struct DemoJourneyResult {

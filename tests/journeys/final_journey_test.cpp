@@ -53,15 +53,9 @@ protected:
         DemoEnvironment environment(options, log);
         EXPECT_TRUE(environment.ok()) << environment.error();
         if (!environment.ok()) return run;
-        DemoJourneyOptions journey;
+        DemoJourneyOptions journey = DemoJourneyOptions::Bare();
         journey.scanCardId = kDemoCardId;
         journey.finalBattle = true;
-        journey.laterGyms = false;
-        journey.playArcade = false;
-        journey.kartRace = false;
-        journey.bossBattle = false;
-        journey.cityGym = false;
-        journey.funZoneAndPoster = false;
 
         engine::Runtime runtime;
         InstallGameRuntime(runtime, environment.GameOptions());

@@ -143,12 +143,8 @@ protected:
 };
 
 TEST_F(StartJourneyTest, AFirstStartRegistersAndAReturningStartLogsStraightIn) {
-    DemoJourneyOptions journey;
-    journey.bossBattle = false;
-    journey.cityGym = false;
-    journey.laterGyms = false;
-    journey.kartRace = false;
-    journey.funZoneAndPoster = false;
+    DemoJourneyOptions journey = DemoJourneyOptions::Bare();
+    journey.playArcade = true;
     journey.userName = "Budi & Sari";
     const Launch first = PlayOnce(folder_, now_, journey);
     ASSERT_EQ(first.failure, "") << first.transcript;
@@ -209,13 +205,7 @@ bool SavedUnlocked(const char* cid) {
 
 TEST_F(StartJourneyTest, ACombinedRobotIsFormedInTheDeckOnceItsLastPartIsScanned) {
     // Nova Gigas is made of Blaze Runner (a starter), Torque Hauler and Gale Striker.
-    DemoJourneyOptions journey;
-    journey.bossBattle = false;
-    journey.cityGym = false;
-    journey.laterGyms = false;
-    journey.playArcade = false;
-    journey.kartRace = false;
-    journey.funZoneAndPoster = false;
+    DemoJourneyOptions journey = DemoJourneyOptions::Bare();
     bool formedTooEarly = true;
     const Launch first = PlayOnce(folder_, now_, journey, [&](engine::Runtime&, JourneyRunner&) {
         ScanAsTheScanSceneDoes("VXR_BLAZE");
@@ -246,12 +236,8 @@ TEST_F(StartJourneyTest, ACombinedRobotIsFormedInTheDeckOnceItsLastPartIsScanned
 
 /// A session that races the kart race from the first city level and leaves out the other games.
 DemoJourneyOptions KartRaceJourney() {
-    DemoJourneyOptions journey;
-    journey.bossBattle = false;
-    journey.cityGym = false;
-    journey.laterGyms = false;
-    journey.playArcade = false;
-    journey.funZoneAndPoster = false;
+    DemoJourneyOptions journey = DemoJourneyOptions::Bare();
+    journey.kartRace = true;
     return journey;
 }
 
@@ -316,11 +302,9 @@ CityProgress SavedCityProgress(const std::string& robot) {
 }
 
 TEST_F(StartJourneyTest, TheCityBotWinsABossBattleDancesInTheGymAndTheRunIsKeptAndSent) {
-    DemoJourneyOptions journey;
-    journey.kartRace = false;
-    journey.laterGyms = false;
-    journey.playArcade = false;
-    journey.funZoneAndPoster = false;
+    DemoJourneyOptions journey = DemoJourneyOptions::Bare();
+    journey.bossBattle = true;
+    journey.cityGym = true;
     journey.scannedRobot = true;
     CityProgress progress;
     const Launch first = PlayOnce(folder_, now_, journey, [&](engine::Runtime&, JourneyRunner&) {
@@ -359,13 +343,7 @@ TEST_F(StartJourneyTest, TheCityBotWinsABossBattleDancesInTheGymAndTheRunIsKeptA
 }
 
 TEST_F(StartJourneyTest, TheColosseumBotRescuesCowsFightsForStarsAndTheResultIsKeptAndSent) {
-    DemoJourneyOptions journey;
-    journey.bossBattle = false;
-    journey.cityGym = false;
-    journey.kartRace = false;
-    journey.laterGyms = false;
-    journey.playArcade = false;
-    journey.funZoneAndPoster = false;
+    DemoJourneyOptions journey = DemoJourneyOptions::Bare();
     journey.colosseum = true;
     journey.scannedRobot = true;
     std::map<std::string, CityProgress> progress;
@@ -418,12 +396,8 @@ std::size_t Count(const std::string& transcript, const std::string& fragment) {
 }
 
 TEST_F(StartJourneyTest, TheCameraCardUnlocksItsRobotOnceAndRefillsAtMostOnceADay) {
-    DemoJourneyOptions journey;
-    journey.bossBattle = false;
-    journey.cityGym = false;
-    journey.laterGyms = false;
-    journey.playArcade = false;
-    journey.kartRace = false;
+    DemoJourneyOptions journey = DemoJourneyOptions::Bare();
+    journey.funZoneAndPoster = true;
     const Launch first = PlayOnce(folder_, now_, journey);
     ASSERT_EQ(first.failure, "") << first.transcript;
     EXPECT_EQ(first.result.scan, ScanOutcome::Unlocked) << first.transcript;
@@ -479,12 +453,8 @@ PumpUpPlay PumpUpWithPickedRobot(engine::Runtime& runtime, JourneyRunner& runner
 
 TEST_F(StartJourneyTest, TheLaterGymsArePlayedAndTheFourthPumpUpOfADayGivesNoExperience) {
     std::vector<PumpUpPlay> plays;
-    DemoJourneyOptions journey;
-    journey.bossBattle = false;
-    journey.cityGym = false;
-    journey.playArcade = false;
-    journey.kartRace = false;
-    journey.funZoneAndPoster = false;
+    DemoJourneyOptions journey = DemoJourneyOptions::Bare();
+    journey.laterGyms = true;
     const Launch launch =
         PlayOnce(folder_, now_, journey, [&](engine::Runtime& runtime, JourneyRunner& runner) {
             runner.PressWhenReady("Canvas/OptionsPanel/Back");

@@ -35,6 +35,10 @@ CREATE INDEX standings_by_rank ON standings(period, total DESC, game_score DESC,
 CREATE TABLE seeded_periods (period TEXT PRIMARY KEY);
 )sql";
 
+/// The boards are held in memory in board order, so nothing reads the standings by rank: the index that kept
+/// them so only cost every write.
+inline constexpr const char* kNoRankIndex = "DROP INDEX standings_by_rank;";
+
 /// Every row of period ?1 with its user's name, in no order.
 inline constexpr const char* kPeriodRows =
     "SELECT s.user_id, s.game_score, s.kivets_score, s.total, u.user_name FROM standings s "

@@ -121,10 +121,10 @@ constexpr const char* kStandingsBasis = R"sql(
 CREATE TABLE standings_basis (kivet_values TEXT NOT NULL);
 )sql";
 
-/// On PostgreSQL a score post is one call of a function instead of a round trip per statement, with the same steps
-/// and locks as the statements of PromoterStore::AddScore: the log row, the user's row held against a concurrent
-/// entry, then for the month and overall (in that order) the best score inserted first or locked and compared,
-/// and the gain added to the user's standing.
+/// On PostgreSQL a score post is one call of a function instead of a round trip per statement, in the steps of the
+/// SQLite one, with locks against the other writers: the log row, the user's row held against a concurrent entry,
+/// then for the month and overall (in that order) the best score inserted first or locked and compared, and the
+/// gain added to the user's standing.
 constexpr const char* kPostgresScoreFunction = R"sql(
 CREATE TABLE standings_basis (kivet_values TEXT NOT NULL);
 CREATE FUNCTION add_score(p_user BIGINT, p_game BIGINT, p_score BIGINT, p_at TEXT, p_month TEXT)
@@ -166,8 +166,9 @@ $$;
 )sql";
 
 /// Each takes the schema one version further.
-constexpr const char* kSqliteMigrations[] = {kSchema, board_sql::kSchema, kStandingsBasis};
-constexpr const char* kPostgresMigrations[] = {kPostgresSchema, board_sql::kPostgresSchema, kPostgresScoreFunction};
+constexpr const char* kSqliteMigrations[] = {kSchema, board_sql::kSchema, kStandingsBasis, board_sql::kNoRankIndex};
+constexpr const char* kPostgresMigrations[] = {kPostgresSchema, board_sql::kPostgresSchema, kPostgresScoreFunction,
+                                               board_sql::kNoRankIndex};
 constexpr StoreSchema kStoreSchema{kSqliteMigrations, kPostgresMigrations};
 
 constexpr const char* kUserColumns = "SELECT id, user_name, app_version, account_id, email FROM users ";
@@ -258,6 +259,50 @@ void AddToStanding(Connection& db, std::string_view period, std::int64_t userId,
         "total = standings.total + ?3 + ?6");
     upsert.Bind(1, period).Bind(2, userId).Bind(3, games).Bind(4, scored ? 1 : 0).Bind(5, kivets).Bind(6, value);
     upsert.Run();
+}
+
+/// A score post on SQLite, whose single writer holds the whole database from the first statement to the commit:
+/// the best scores of both periods are read at once and raised together, and a standing that exists (the usual
+/// case) is raised in place instead of through the insert's conflict.
+void AddScoreOnSqlite(Connection& db, std::int64_t userId, std::int64_t gameId, std::int64_t score,
+                      engine::DateTime now, std::string_view month) {
+    {
+        Query log = db.Prepare("INSERT INTO score_posts (user_id, game_id, score, posted_at) VALUES (?1, ?2, ?3, ?4)");
+        log.Bind(1, userId).Bind(2, gameId).Bind(3, score).Bind(4, now.ToStoredText()).Run();
+    }
+    const bool ranked = IsContestant(db, userId);
+    // The best so far of the month [0] and overall [1].
+    std::optional<std::int64_t> before[2];
+    {
+        Query kept = db.Prepare(
+            "SELECT period = 'all', score FROM best_scores WHERE period IN (?1, 'all') AND user_id = ?2 AND "
+            "game_id = ?3");
+        kept.Bind(1, month).Bind(2, userId).Bind(3, gameId);
+        while (kept.NextRow())
+            before[kept.Int(0) != 0 ? 1 : 0] = kept.Int(1);
+    }
+    if ((before[0] && *before[0] < score) || (before[1] && *before[1] < score)) {
+        Query raise = db.Prepare(
+            "UPDATE best_scores SET score = ?4 WHERE period IN (?1, 'all') AND user_id = ?2 AND game_id = ?3 AND "
+            "score < ?4");
+        raise.Bind(1, month).Bind(2, userId).Bind(3, gameId).Bind(4, score).Run();
+    }
+    const std::string_view periods[2] = {month, kOverallPeriod};
+    for (int i = 0; i < 2; ++i) {
+        if (!before[i]) {
+            Query first = db.Prepare("INSERT INTO best_scores (period, user_id, game_id, score) VALUES (?1, ?2, ?3, ?4)");
+            first.Bind(1, periods[i]).Bind(2, userId).Bind(3, gameId).Bind(4, score).Run();
+        } else if (*before[i] >= score) {
+            continue;
+        }
+        if (!ranked) continue;
+        const std::int64_t gain = score - before[i].value_or(0);
+        Query raise = db.Prepare(
+            "UPDATE standings SET game_score = game_score + ?3, has_scores = 1, total = total + ?3 "
+            "WHERE period = ?1 AND user_id = ?2");
+        raise.Bind(1, periods[i]).Bind(2, userId).Bind(3, gain).Run();
+        if (!Changed(db)) AddToStanding(db, periods[i], userId, gain, true, 0, 0);
+    }
 }
 
 /// Starts a write with `start(then)` and waits for its result.
@@ -579,40 +624,7 @@ void PromoterStore::AddScore(std::int64_t userId, std::int64_t gameId, std::int6
             call.Bind(1, userId).Bind(2, gameId).Bind(3, score).Bind(4, now.ToStoredText()).Bind(5, month).Run();
             return;
         }
-        {
-            Query log =
-                db.Prepare("INSERT INTO score_posts (user_id, game_id, score, posted_at) VALUES (?1, ?2, ?3, ?4)");
-            log.Bind(1, userId).Bind(2, gameId).Bind(3, score).Bind(4, now.ToStoredText()).Run();
-        }
-        const bool ranked = IsContestant(db, userId);
-        // The month before the overall row, as every write takes a user's rows, so that concurrent writers (in
-        // other processes) lock them in one order.
-        for (const std::string_view period : {std::string_view(month), kOverallPeriod}) {
-            // The first score of the game in the period, or the best so far, held until the write ends: the gain
-            // added to the standings is measured against what is really kept, whoever writes at the same time.
-            std::optional<std::int64_t> before;
-            {
-                Query first = db.Prepare(
-                    "INSERT INTO best_scores (period, user_id, game_id, score) VALUES (?1, ?2, ?3, ?4) "
-                    "ON CONFLICT (period, user_id, game_id) DO NOTHING");
-                first.Bind(1, period).Bind(2, userId).Bind(3, gameId).Bind(4, score).Run();
-            }
-            if (!Changed(db)) {
-                {
-                    Query old = db.Prepare(
-                        "SELECT score FROM best_scores WHERE period = ?1 AND user_id = ?2 AND game_id = ?3",
-                        RowLock::Update);
-                    old.Bind(1, period).Bind(2, userId).Bind(3, gameId);
-                    if (!old.NextRow()) throw StoreError("a best score vanished while it was raised");
-                    before = old.Int(0);
-                }
-                if (*before >= score) continue;
-                Query raise =
-                    db.Prepare("UPDATE best_scores SET score = ?4 WHERE period = ?1 AND user_id = ?2 AND game_id = ?3");
-                raise.Bind(1, period).Bind(2, userId).Bind(3, gameId).Bind(4, score).Run();
-            }
-            if (ranked) AddToStanding(db, period, userId, score - before.value_or(0), true, 0, 0);
-        }
+        AddScoreOnSqlite(db, userId, gameId, score, now, month);
     }, [this, userId, month, then = std::move(then)](std::exception_ptr failure) {
         // Read back whether it counted or not (on PostgreSQL the function decides): a non-contestant has no rows.
         if (!failure) RefreshStandings(userId, month);

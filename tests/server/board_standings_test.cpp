@@ -46,6 +46,47 @@ TEST(BoardStandings, BoardLoadsSearchAnIndexAndNeverScan) {
     sqlite3_close(db);
 }
 
+std::int64_t CountOf(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) return -1;
+    const std::int64_t n = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    return n;
+}
+
+TEST(BoardStandings, ADatabaseOfTheLastVersionLosesTheRankIndexAndKeepsItsStandings) {
+    TempFolder folder;
+    const auto file = folder.Path() / "promoter.db";
+    const engine::DateTime october(2024, 10, 15, 12, 0);
+    {
+        PromoterStore store(file, 1);
+        const auto user = store.RegisterUserName("ayu", 7, october);
+        ASSERT_TRUE(user);
+        ASSERT_EQ(store.EnterCompetition("ayu", "g-ayu", "", "2013-05-01", 7, october).outcome, EntryOutcome::Entered);
+        store.AddScore(user->id, 3, 120, october);
+    }
+    // As the server before left it: the rank index in place, at schema 3.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE INDEX standings_by_rank ON standings(period, total DESC, game_score DESC, user_id);"
+                           "PRAGMA user_version=3;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    {
+        PromoterStore store(file, 1);
+        const Leaderboard board = store.Board("all", "ayu", 10);
+        ASSERT_EQ(board.leaderboard.size(), 1u);
+        EXPECT_EQ(board.leaderboard[0].total_score, 120);
+    }
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(CountOf(db, "SELECT count(*) FROM sqlite_master WHERE name = 'standings_by_rank'"), 0);
+    EXPECT_EQ(CountOf(db, "PRAGMA user_version"), 4);
+    sqlite3_close(db);
+}
+
 /// Contestants with scores over two months, Kivets (one worth nothing), ties, a late entrant whose Kivets came
 /// before it entered, and a non-contestant: the kept standings must rank exactly as a full ranking of everyone.
 class KeptStandings : public ::testing::TestWithParam<Backend> {};

@@ -46,9 +46,10 @@ url="postgresql:///vexor?host=$folder&port=$port&user=vexor"
 "$bin/psql" -q "postgresql:///postgres?host=$folder&port=$port&user=vexor" -c "CREATE DATABASE vexor"
 
 # The benchmark enters its contestants with ID tokens signed by this secret (a benchmark's own, never a real one);
-# scores are taken at any hour.
+# scores are taken at any hour. Four threads a server, as the in-process one has: the writes hold none, and more
+# only contend for the cores that the database, the other server and the load share here.
 cat >"$folder/settings.json" <<'JSON'
-{"id_token_secret": "bench-secret-of-the-game-services", "worker_threads": 128,
+{"id_token_secret": "bench-secret-of-the-game-services", "worker_threads": 4,
  "night_closing": {"from": "00:00", "until": "00:00"}}
 JSON
 ports=()

@@ -72,9 +72,23 @@ void GroupCommitter::Loop() {
             }
         }
         RunBatch(batch);
+        std::deque<Job> again;
+        for (auto it = batch.begin(); it != batch.end();) {
+            if (!it->again) {
+                ++it;
+                continue;
+            }
+            again.push_back(std::move(*it));
+            it = batch.erase(it);
+        }
         {
             std::lock_guard lock(mutex_);
             ++commits_;
+            // First in the next batch, in their order: the writes that clashed go before those queued since.
+            for (auto it = again.rbegin(); it != again.rend(); ++it) {
+                it->again = false;
+                queue_.push_front(std::move(*it));
+            }
         }
         {
             std::lock_guard lock(finishedMutex_);
@@ -119,8 +133,10 @@ void GroupCommitter::RunBatch(std::deque<Job>& batch) {
 
 bool GroupCommitter::RunWrites(std::deque<Job>& batch, bool eachUndoable) {
     Connection& db = *connection_;
-    for (Job& job : batch)
+    for (Job& job : batch) {
         job.failure = nullptr;
+        job.again = false;
+    }
     try {
         db.BeginWrite();
     } catch (...) {
@@ -146,6 +162,14 @@ bool GroupCommitter::RunWrites(std::deque<Job>& batch, bool eachUndoable) {
             db.Prepare("SAVEPOINT one_write").Run();
             try {
                 job.write(db);
+            } catch (const StoreConflict&) {
+                // The other transaction may wait for the locks this one holds: this write goes to the next batch.
+                db.Prepare("ROLLBACK TO one_write").Run();
+                if (++job.conflicts < kConflictAttempts) {
+                    job.again = true;
+                } else {
+                    job.failure = std::current_exception();
+                }
             } catch (...) {
                 job.failure = std::current_exception();
                 db.Prepare("ROLLBACK TO one_write").Run();
@@ -173,8 +197,10 @@ void FailAll(Connection& db, std::deque<GroupCommitter::Job>& batch, const std::
     } catch (const StoreError&) {
         // A failed COMMIT may have ended the transaction already.
     }
-    for (GroupCommitter::Job& job : batch)
+    for (GroupCommitter::Job& job : batch) {
         job.failure = failure;
+        job.again = false;
+    }
 }
 
 }  // namespace

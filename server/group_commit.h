@@ -17,7 +17,8 @@ class Connection;
 /// the writer thread takes everything queued (up to `maxBatch`), runs them in one transaction and commits once.
 /// With the connection's full sync a write is finished only when the commit holding it is on disk, and one disk
 /// flush serves the whole batch. A write that throws is undone alone (the batch then runs again, each write under a
-/// savepoint of its own); a failed commit fails the batch.
+/// savepoint of its own); a failed commit fails the batch. A write that clashed with another process's transaction
+/// (StoreConflict) waits for the next batch, when this one's locks are gone, up to `kConflictAttempts` runs.
 class GroupCommitter {
 public:
     /// Told once a write is over: no failure when its batch is on disk, else why nothing of it was kept.
@@ -42,11 +43,18 @@ public:
     /// Batches committed so far (for the benchmarks' figures).
     std::size_t Commits() const;
 
+    /// Runs a write gets before a clash with a concurrent transaction fails it.
+    static constexpr int kConflictAttempts = 8;
+
     /// One queued write and whom to tell when it is over.
     struct Job {
         std::function<void(Connection&)> write;
         Done done;
         std::exception_ptr failure;
+        /// Runs that clashed with a concurrent transaction so far.
+        int conflicts = 0;
+        /// Undone after a clash, to run again in the next batch.
+        bool again = false;
     };
 
 private:

@@ -1,11 +1,14 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <map>
 #include <utility>
+#include <vector>
 
+#include "server/group_commit.h"
 #include "server/store_database.h"
 
 namespace vexor::server {
@@ -18,11 +21,14 @@ constexpr Oid kBytea = 17;
 
 /// How many times a write that clashed with a concurrent one runs again before it is answered busy.
 constexpr int kWriteAttempts = 8;
-/// Writer connections for each reading one. A write holds its connection while it waits for its commit to be
-/// flushed, and the commits in flight together share one flush, so more writers than readers keep the flushes
-/// full (8 readers and 24 writers a server: three servers stay within the database's default of 100
-/// connections).
-constexpr std::size_t kWritersPerReader = 3;
+/// Group-committing writers of a server, each on a connection of its own: the requests' writes are shared out
+/// among them, many to a transaction, so that no server thread waits for a commit and one flush serves a batch.
+/// Several side by side keep the database's cores busy while one batch waits for its flush.
+constexpr std::size_t kCommitters = 4;
+/// Connections for the writes that wait for their own transaction (a month's seeding, a rebuild of the standings):
+/// rare, so few. 8 readers, 4 committers and 2 of these a server: six servers stay within the database's default
+/// of 100 connections.
+constexpr std::size_t kWaitingWriters = 2;
 
 /// The first line of libpq's message, for a one-line reason.
 std::string FirstLine(const char* message) {
@@ -369,9 +375,9 @@ void MigratePostgres(Connection& db, const std::string& name, std::span<const ch
     transaction.Commit();
 }
 
-/// Any number of server processes share the database: each write is a transaction of its own on a pooled
-/// connection (the server flushes the commits that arrive together at once), with row locks where a write decides
-/// on what it read; a write that clashed with a concurrent one runs again.
+/// Any number of server processes share the database, with row locks where a write decides on what it read. The
+/// queued writes go to a few group-committing writers; a write that waits for its result is a transaction of its
+/// own on a pooled connection. Either way a write that clashed with a concurrent one runs again.
 class PostgresDatabase : public StoreDatabase {
 public:
     PostgresDatabase(const std::string& url, std::size_t connections, std::chrono::milliseconds lockWait,
@@ -384,10 +390,17 @@ public:
                   return connection;
               },
               connections),
-          writers_([&] { return std::make_unique<PostgresConnection>(url, lockWait); },
-                   connections * kWritersPerReader) {}
+          writers_([&] { return std::make_unique<PostgresConnection>(url, lockWait); }, kWaitingWriters) {
+        for (std::size_t i = 0; i < kCommitters; ++i)
+            committers_.push_back(std::make_unique<GroupCommitter>(std::make_unique<PostgresConnection>(url, lockWait)));
+    }
 
     ConnectionPool::Lease Borrow() override { return readers_.Borrow(); }
+
+    void Submit(std::function<void(Connection&)> write, std::function<void(std::exception_ptr)> done) override {
+        const std::size_t turn = nextCommitter_.fetch_add(1, std::memory_order_relaxed) % committers_.size();
+        committers_[turn]->Submit(std::move(write), std::move(done));
+    }
 
     void Write(const std::function<void(Connection&)>& write) override {
         auto db = writers_.Borrow();
@@ -410,6 +423,9 @@ public:
 private:
     ConnectionPool readers_;
     ConnectionPool writers_;
+    std::atomic<std::size_t> nextCommitter_{0};
+    /// Declared last, so they finish the writes queued in them first, while everything else is still there.
+    std::vector<std::unique_ptr<GroupCommitter>> committers_;
 };
 
 }  // namespace

@@ -34,8 +34,9 @@ struct ServerSettings {
     std::filesystem::path gameDataFile;
     /// Largest request body; a larger one is answered 413.
     std::size_t maxRequestBytes = 16 * 1024;
-    /// Threads answering requests; each open connection holds one while it lasts.
-    int workerThreads = 48;
+    /// Threads answering requests: a request holds one while it reads the database; writes are queued and hold
+    /// none, and a connection between requests holds none either.
+    int workerThreads = 8;
 };
 
 inline constexpr std::size_t kApiKeyLength = 64;
@@ -61,7 +62,7 @@ struct SettingsLoad {
 ///   "night_closing"      {"from": "HH:mm", "until": "HH:mm"}, default 22:00 to 06:00
 ///   "game_data_file"     path, relative to the settings file's folder
 ///   "max_request_bytes"  1024 to 16777216, default 16384
-///   "worker_threads"     1 to 256, default 48
+///   "worker_threads"     1 to 256, default 8
 /// An unknown member, a wrong type or a value out of range refuses the whole file. A missing secret is replaced by
 /// a fresh random one for this run (so nothing is open with a known key), and a note says so. A missing
 /// "game_data_file" defaults to `defaultGameData` when that file exists.

@@ -38,9 +38,10 @@ public:
     virtual void Write(const std::function<void(Connection&)>& write) = 0;
 
     /// Queues `write` to run in a transaction the same way and returns without waiting for it: `done` is told once
-    /// that transaction is durable (no failure) or has failed, possibly on another thread and then in the order the
-    /// writes were queued. `write` must own what it uses; `done` must not block. On a database whose writes cannot
-    /// be queued, the write runs and `done` is told before this returns.
+    /// that transaction is durable (no failure) or has failed, possibly on another thread. With one writer (SQLite)
+    /// the writes are told in the order they were queued; with several side by side (PostgreSQL) writes queued
+    /// together may be told in any order. `write` must own what it uses; `done` must not block. On a database
+    /// whose writes cannot be queued, the write runs and `done` is told before this returns.
     virtual void Submit(std::function<void(Connection&)> write, std::function<void(std::exception_ptr)> done) {
         std::exception_ptr failure;
         try {

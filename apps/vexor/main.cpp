@@ -68,7 +68,7 @@ The settings file (--settings) is a JSON object; every member is optional:
   "game_data_file"     the game data whose characters are the Kivets (relative to the settings file; default: the
                        game data of this checkout)
   "max_request_bytes"  the largest request body, 1024 to 16777216 (default 16384)
-  "worker_threads"     threads answering requests, 1 to 256 (default 48)
+  "worker_threads"     threads answering requests, 1 to 256 (default 8)
 A missing secret is replaced by a random one for the run, which refuses what it guards. An example file is
 content/server_settings.example.json.)";
 

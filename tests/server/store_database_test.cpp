@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "server/database.h"
+#include "server/group_commit.h"
 #include "server/promoter_server.h"
 #include "server/store_database.h"
 #include "tests/server/server_test_support.h"
@@ -143,6 +145,60 @@ TEST(GroupCommit, QueuedWritesAreToldInOrderOnceDurableAndTheRestWhenTheDatabase
     for (int n = 0; n < kWrites; ++n) {
         EXPECT_EQ(told[static_cast<std::size_t>(n)], n);
         EXPECT_EQ(faults[static_cast<std::size_t>(n)], fails(n) ? "refused" : "") << n;
+    }
+}
+
+TEST(GroupCommit, AWriteThatClashedWithAnotherTransactionRunsAgainLaterUntilItsAttemptsAreSpent) {
+    TempFolder folder;
+    const auto file = folder.Path() / "clashes.db";
+    {
+        SqliteConnection setup(file);
+        setup.Execute("CREATE TABLE written (n INTEGER PRIMARY KEY)");
+    }
+    constexpr int kWrites = 60, kAlwaysClashing = 7;
+    // Write n clashes on its first n % 4 runs (kAlwaysClashing on every run), as a write does that waited for the
+    // locks of another process's batch.
+    std::array<std::atomic<int>, kWrites> clashes{};
+    std::mutex mutex;
+    std::vector<std::pair<int, std::string>> told;
+    {
+        GroupCommitter committer(std::make_unique<SqliteConnection>(file));
+        for (int n = 0; n < kWrites; ++n) {
+            committer.Submit(
+                [n, &clashes](Connection& c) {
+                    c.Prepare("INSERT INTO written (n) VALUES (?1)").Bind(1, n).Run();
+                    if (n == kAlwaysClashing || clashes[static_cast<std::size_t>(n)] < n % 4) {
+                        ++clashes[static_cast<std::size_t>(n)];
+                        throw StoreConflict("deadlock detected");
+                    }
+                },
+                [&, n](std::exception_ptr failure) {
+                    std::string fault;
+                    try {
+                        if (failure) std::rethrow_exception(failure);
+                    } catch (const StoreConflict& e) {
+                        fault = std::string("conflict: ") + e.what();
+                    } catch (const std::exception& e) {
+                        fault = e.what();
+                    }
+                    std::lock_guard lock(mutex);
+                    told.emplace_back(n, fault);
+                });
+        }
+    }
+    ASSERT_EQ(told.size(), static_cast<std::size_t>(kWrites));
+    SqliteConnection check(file);
+    for (const auto& [n, fault] : told) {
+        Query row = check.Prepare("SELECT 1 FROM written WHERE n = ?1");
+        row.Bind(1, n);
+        if (n == kAlwaysClashing) {
+            EXPECT_EQ(fault, "conflict: deadlock detected");
+            EXPECT_FALSE(row.NextRow());
+            EXPECT_GE(clashes[static_cast<std::size_t>(n)].load(), GroupCommitter::kConflictAttempts);
+        } else {
+            EXPECT_EQ(fault, "") << n;
+            EXPECT_TRUE(row.NextRow()) << n;
+        }
     }
 }
 

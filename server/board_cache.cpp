@@ -26,13 +26,11 @@ bool BoardCache::Fresh(const Period& board) const {
     return maxAge_ <= std::chrono::milliseconds::zero() || std::chrono::steady_clock::now() - board.loadedAt < maxAge_;
 }
 
-BoardCache::Period& BoardCache::Load(std::string_view period, const Loader& load) {
-    // Under the exclusive lock: rows read back meanwhile wait, and those read before this load began (whose
-    // commits it sees) are refused by their older tickets.
+std::unique_ptr<BoardCache::Period> BoardCache::Build(std::vector<StandingRow> rows, std::uint64_t ticket,
+                                                     std::chrono::steady_clock::time_point loadedAt) {
     auto board = std::make_unique<Period>();
-    board->loadedTicket = Ticket();
-    board->loadedAt = std::chrono::steady_clock::now();
-    std::vector<StandingRow> rows = load(period);
+    board->loadedTicket = ticket;
+    board->loadedAt = loadedAt;
     board->order.reserve(rows.size());
     board->holders.reserve(rows.size());
     board->byName.reserve(rows.size());
@@ -40,12 +38,57 @@ BoardCache::Period& BoardCache::Load(std::string_view period, const Loader& load
         const Place place{row.total, row.gameScore, row.userId, row.kivetsScore};
         board->order.push_back(place);
         board->byName.emplace(row.userName, row.userId);
-        board->holders[row.userId] = Holder{std::move(row.userName), place, board->loadedTicket};
+        board->holders[row.userId] = Holder{std::move(row.userName), place, ticket};
     }
     std::sort(board->order.begin(), board->order.end(), Before);
+    return board;
+}
+
+BoardCache::Period& BoardCache::Load(std::string_view period, const Loader& load) {
+    // Under the exclusive lock: rows read back meanwhile wait, and those read before this load began (whose
+    // commits it sees) are refused by their older tickets.
+    const std::uint64_t ticket = Ticket();
+    const auto loadedAt = std::chrono::steady_clock::now();
     auto& slot = periods_[std::string(period)];
-    slot = std::move(board);
+    slot = Build(load(period), ticket, loadedAt);
     return *slot;
+}
+
+bool BoardCache::Reload(std::string_view period, std::uint64_t staleTicket, const Loader& load) {
+    // Whether the copy loaded under `staleTicket` is still the one held.
+    const auto held = [&]() -> Period* {
+        const auto it = periods_.find(period);
+        return it != periods_.end() && it->second->loadedTicket == staleTicket ? it->second.get() : nullptr;
+    };
+    std::uint64_t ticket = 0;
+    {
+        std::unique_lock lock(mutex_);
+        Period* stale = held();
+        if (!stale) return false;
+        // The rows handed over so far were committed before this load begins, which sees them.
+        ticket = Ticket();
+        stale->handed.clear();
+    }
+    const auto loadedAt = std::chrono::steady_clock::now();
+    std::unique_ptr<Period> fresh;
+    try {
+        fresh = Build(load(period), ticket, loadedAt);
+    } catch (...) {
+        std::unique_lock lock(mutex_);
+        if (Period* stale = held()) {
+            stale->handed.clear();
+            stale->reloading = false;
+        }
+        throw;
+    }
+    std::unique_lock lock(mutex_);
+    // Dropped meanwhile (many of its rows changed): its next read loads it afresh.
+    Period* stale = held();
+    if (!stale) return false;
+    for (const Handed& row : stale->handed)
+        Apply(*fresh, row.ticket, row.userId, row.row);
+    periods_.find(period)->second = std::move(fresh);
+    return true;
 }
 
 std::shared_ptr<const BoardTop> BoardCache::TopOf(Period& board, std::size_t rows) {
@@ -83,10 +126,22 @@ BoardRead BoardCache::Answer(Period& board, std::string_view askingName, std::si
 
 BoardRead BoardCache::Read(std::string_view period, std::string_view askingName, std::size_t rows,
                            const Loader& load) {
+    std::uint64_t staleTicket = 0;
     {
         std::shared_lock lock(mutex_);
         const auto it = periods_.find(period);
-        if (it != periods_.end() && Fresh(*it->second)) return Answer(*it->second, askingName, rows);
+        if (it != periods_.end()) {
+            Period& board = *it->second;
+            if (Fresh(board)) return Answer(board, askingName, rows);
+            // Too old: one reader loads it again, the others are answered from this copy meanwhile.
+            if (board.reloading.exchange(true)) return Answer(board, askingName, rows);
+            staleTicket = board.loadedTicket;
+        }
+    }
+    if (staleTicket != 0 && Reload(period, staleTicket, load)) {
+        // Answered from what was just loaded even when the load took longer than a copy may be kept.
+        std::shared_lock lock(mutex_);
+        if (const auto it = periods_.find(period); it != periods_.end()) return Answer(*it->second, askingName, rows);
     }
     std::unique_lock lock(mutex_);
     const auto it = periods_.find(period);
@@ -105,6 +160,12 @@ void BoardCache::Update(std::string_view period, std::uint64_t ticket, std::int6
     const auto it = periods_.find(period);
     if (it == periods_.end()) return;
     Period& board = *it->second;
+    if (board.reloading) board.handed.push_back(Handed{ticket, userId, row});
+    Apply(board, ticket, userId, row);
+}
+
+void BoardCache::Apply(Period& board, std::uint64_t ticket, std::int64_t userId,
+                       const std::optional<StandingRow>& row) {
     // A load that began after this ticket was taken saw the row as it is now, or newer.
     if (ticket <= board.loadedTicket) return;
     auto& order = board.order;

@@ -59,7 +59,9 @@ struct BoardRead {
 /// so a read never shows a board older than a write this process acknowledged. Rows read back concurrently are
 /// ordered by tickets taken after each commit: a row read under an older ticket never replaces a newer one.
 /// With `maxAge` above zero a period is loaded again once its copy is older than that, which brings in the
-/// writes of other processes sharing the database. Safe to use from any number of threads.
+/// writes of other processes sharing the database: one reader loads it outside the lock while the others are
+/// answered from the old copy, which keeps following this process's writes; the rows handed over meanwhile are
+/// applied to the new copy before it takes the old one's place. Safe to use from any number of threads.
 class BoardCache {
 public:
     using Loader = std::function<std::vector<StandingRow>(std::string_view period)>;
@@ -93,6 +95,12 @@ private:
         Place place;
         std::uint64_t ticket = 0;
     };
+    /// A row handed over while the period is loaded again.
+    struct Handed {
+        std::uint64_t ticket = 0;
+        std::int64_t userId = 0;
+        std::optional<StandingRow> row;
+    };
     struct Period {
         std::vector<Place> order;
         std::unordered_map<std::int64_t, Holder> holders;
@@ -102,9 +110,20 @@ private:
         std::mutex topMutex;
         std::shared_ptr<const BoardTop> top;
         std::size_t topRows = 0;
+        /// Claimed by the one reader that loads this copy again; the rows handed over until it is replaced.
+        std::atomic<bool> reloading{false};
+        std::vector<Handed> handed;
     };
 
     static bool Before(const Place& a, const Place& b);
+    /// A copy of `rows` under `ticket`, as loaded from `loadedAt` on.
+    static std::unique_ptr<Period> Build(std::vector<StandingRow> rows, std::uint64_t ticket,
+                                         std::chrono::steady_clock::time_point loadedAt);
+    /// Applies the row of `userId` read back under `ticket`.
+    static void Apply(Period& board, std::uint64_t ticket, std::int64_t userId, const std::optional<StandingRow>& row);
+    /// Loads `period` again in place of the copy loaded under `staleTicket`, without holding the lock meanwhile;
+    /// false when that copy is gone by then (nothing replaced).
+    bool Reload(std::string_view period, std::uint64_t staleTicket, const Loader& load);
     static LeaderboardData RowAt(const Period& board, std::size_t index);
     bool Fresh(const Period& board) const;
     Period& Load(std::string_view period, const Loader& load);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/board_cache.h"
@@ -79,6 +82,65 @@ TEST(BoardCache, FollowsUpdatesAndRefusesRowsReadBeforeNewerOnes) {
     EXPECT_EQ(read.top->Rows()[1].total_score, 50);
     EXPECT_EQ(read.user_rank.ranks, 0);
     EXPECT_EQ(read.user_rank.status, "unranked");
+}
+
+TEST(BoardCache, AnOldCopyIsLoadedAgainByOneReaderWhileTheOthersAreAnsweredAndWritesMeanwhileAreKept) {
+    using namespace std::chrono_literals;
+    std::vector<StandingRow> rows = {Row(1, 50, 0), Row(2, 40, 0), Row(3, 30, 0)};
+    int loads = 0;
+    std::promise<void> loading, release;
+    auto released = release.get_future().share();
+    bool waitedInVain = false;
+    const BoardCache::Loader load = [&](std::string_view) {
+        if (++loads == 2) {
+            // The second load sees the rows as they were when it began, then waits until the test lets it finish.
+            const auto snapshot = rows;
+            loading.set_value();
+            waitedInVain = released.wait_for(10s) != std::future_status::ready;
+            return snapshot;
+        }
+        return rows;
+    };
+    BoardCache cache(1ms);
+    EXPECT_EQ(Names(cache.Read("all", "p1", 3, load)), (std::vector<std::string>{"p1", "p2", "p3"}));
+    std::this_thread::sleep_for(5ms);  // older than a copy may be kept
+
+    std::thread reloader([&] {
+        // Whatever the load missed of the writes made meanwhile is in the copy it answers from.
+        EXPECT_EQ(Names(cache.Read("all", "p1", 3, load)), (std::vector<std::string>{"p2", "p1", "p3"}));
+    });
+    loading.get_future().wait();
+    // A write acknowledged during the load, and a read that must not wait for it: the old copy answers, and it
+    // follows the write.
+    rows[1] = Row(2, 90, 0);
+    cache.Update("all", cache.Ticket(), 2, rows[1]);
+    EXPECT_EQ(Names(cache.Read("all", "p3", 3, load)), (std::vector<std::string>{"p2", "p1", "p3"}));
+    release.set_value();
+    reloader.join();
+    EXPECT_FALSE(waitedInVain) << "a read waited for the load of another";
+    EXPECT_EQ(loads, 2);
+    const BoardRead after = cache.Read("all", "p2", 3, load);
+    EXPECT_EQ(Names(after), (std::vector<std::string>{"p2", "p1", "p3"}));
+    EXPECT_EQ(after.user_rank.total_score, 90);
+}
+
+TEST(BoardCache, AReloadOfADroppedPeriodIsNotKept) {
+    using namespace std::chrono_literals;
+    Source source{{Row(1, 50, 0), Row(2, 40, 0)}};
+    BoardCache cache(1ms);
+    BoardCache* dropping = &cache;
+    int loads = 0;
+    const BoardCache::Loader load = [&](std::string_view period) {
+        // The second load is overtaken by a write that changed many rows, which drops the period.
+        if (++loads == 2) dropping->Drop(period);
+        return source.rows;
+    };
+    cache.Read("all", "p1", 2, load);
+    std::this_thread::sleep_for(5ms);
+    source.rows = {Row(1, 50, 0), Row(2, 70, 0)};
+    EXPECT_EQ(Names(cache.Read("all", "p1", 2, load)), (std::vector<std::string>{"p2", "p1"}));
+    // The dropped period was loaded afresh rather than taken from the overtaken load.
+    EXPECT_EQ(loads, 3);
 }
 
 TEST(BoardCache, SharesTheFirstRowsUntilAWriteChangesThem) {

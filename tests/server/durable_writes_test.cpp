@@ -47,13 +47,21 @@ TEST_P(DurableWrites, AWriteLockHeldElsewhereIsAnsweredBusyWithARetryHint) {
     EXPECT_EQ(retried->status, 200) << "the refused write left nothing behind";
 }
 
-TEST(DurableWritesUnderKill, EveryAcknowledgedWriteSurvivesAKillDuringGroupCommits) {
+class DurableWritesUnderKill : public ::testing::TestWithParam<Backend> {};
+
+INSTANTIATE_TEST_SUITE_P(Backends, DurableWritesUnderKill, ::testing::ValuesIn(TestedBackends()), BackendName);
+
+TEST_P(DurableWritesUnderKill, EveryAcknowledgedWriteSurvivesAKillDuringGroupCommits) {
     TempFolder folder;
     ServerOptions options;
     options.settings.apiKey = std::string(64, 'k');
     options.settings.idTokenSecret = kIdTokenSecret;
     options.settings.workerThreads = 8;
     options.databaseFile = folder.Path() / "promoter.db";
+    std::string skip;
+    const std::string database = NewDatabase(GetParam(), folder, &skip);
+    if (database.empty()) GTEST_SKIP() << skip;
+    if (GetParam() == Backend::Postgres) options.databaseUrl = database;
     const SettableServerClock clock(engine::DateTime(2024, 10, 15, 12, 0), kUnixNoon);
 
     constexpr int kRounds = 3;
@@ -100,7 +108,7 @@ TEST(DurableWritesUnderKill, EveryAcknowledgedWriteSurvivesAKillDuringGroupCommi
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
     }
-    PromoterStore store(options.databaseFile, 1);
+    PromoterStore store(database, 1);
     std::size_t missing = 0;
     for (const std::string& name : acknowledged)
         if (!store.FindUser(name)) ++missing;

@@ -121,10 +121,10 @@ constexpr const char* kStandingsBasis = R"sql(
 CREATE TABLE standings_basis (kivet_values TEXT NOT NULL);
 )sql";
 
-/// On PostgreSQL a score post is one call of a function instead of a round trip per statement, in the steps of the
-/// SQLite one, with locks against the other writers: the log row, the user's row held against a concurrent entry,
-/// then for the month and overall (in that order) the best score inserted first or locked and compared, and the
-/// gain added to the user's standing.
+/// On PostgreSQL a score post is one call of a function instead of a round trip per statement, with locks against
+/// the other writers: the log row, the user's row held against a concurrent entry, then for the month and overall
+/// (in that order) the best score inserted first or locked and compared, and the gain added to the user's
+/// standing. (Its body is replaced by a later step.)
 constexpr const char* kPostgresScoreFunction = R"sql(
 CREATE TABLE standings_basis (kivet_values TEXT NOT NULL);
 CREATE FUNCTION add_score(p_user BIGINT, p_game BIGINT, p_score BIGINT, p_at TEXT, p_month TEXT)
@@ -165,10 +165,70 @@ END
 $$;
 )sql";
 
+/// The rank index goes (nothing reads it), and a score post takes fewer statements: both best scores are read and
+/// locked at once and raised together, and a standing that exists (the usual case) is raised in place. The locks
+/// are taken best scores first (month, then overall), then standings (month, then overall), the order every
+/// writer keeps.
+constexpr const char* kPostgresFewerSteps = R"sql(
+DROP INDEX standings_by_rank;
+CREATE OR REPLACE FUNCTION add_score(p_user BIGINT, p_game BIGINT, p_score BIGINT, p_at TEXT, p_month TEXT)
+RETURNS VOID LANGUAGE plpgsql AS $$
+DECLARE
+    v_ranked BOOLEAN;
+    v_kept RECORD;
+    v_month BIGINT;
+    v_all BIGINT;
+    v_period TEXT;
+    v_before BIGINT;
+    v_gain BIGINT;
+BEGIN
+    INSERT INTO score_posts (user_id, game_id, score, posted_at) VALUES (p_user, p_game, p_score, p_at);
+    SELECT account_id IS NOT NULL INTO v_ranked FROM users WHERE id = p_user FOR SHARE;
+    FOR v_kept IN SELECT period, score FROM best_scores
+            WHERE period IN (p_month, 'all') AND user_id = p_user AND game_id = p_game ORDER BY period FOR UPDATE LOOP
+        IF v_kept.period = 'all' THEN v_all := v_kept.score; ELSE v_month := v_kept.score; END IF;
+    END LOOP;
+    IF v_month < p_score OR v_all < p_score THEN
+        UPDATE best_scores SET score = p_score
+            WHERE period IN (p_month, 'all') AND user_id = p_user AND game_id = p_game AND score < p_score;
+    END IF;
+    FOREACH v_period IN ARRAY ARRAY[p_month, 'all'] LOOP
+        v_before := CASE WHEN v_period = 'all' THEN v_all ELSE v_month END;
+        IF v_before IS NULL THEN
+            INSERT INTO best_scores (period, user_id, game_id, score) VALUES (v_period, p_user, p_game, p_score)
+                ON CONFLICT (period, user_id, game_id) DO NOTHING;
+            IF NOT FOUND THEN
+                -- Another writer kept a first score meanwhile: this one is measured against it.
+                SELECT score INTO v_before FROM best_scores
+                    WHERE period = v_period AND user_id = p_user AND game_id = p_game FOR UPDATE;
+                CONTINUE WHEN v_before >= p_score;
+                UPDATE best_scores SET score = p_score
+                    WHERE period = v_period AND user_id = p_user AND game_id = p_game;
+            END IF;
+        ELSE
+            CONTINUE WHEN v_before >= p_score;
+        END IF;
+        CONTINUE WHEN NOT v_ranked;
+        v_gain := p_score - COALESCE(v_before, 0);
+        UPDATE standings SET game_score = game_score + v_gain, has_scores = 1, total = total + v_gain
+            WHERE period = v_period AND user_id = p_user;
+        IF NOT FOUND THEN
+            INSERT INTO standings AS s (period, user_id, game_score, has_scores, kivet_count, kivets_score, total)
+                SELECT v_period, p_user, v_gain, 1, a.n, a.v, v_gain + a.v FROM
+                    (SELECT COALESCE(MAX(kivet_count), 0) AS n, COALESCE(MAX(kivets_score), 0) AS v FROM standings
+                     WHERE period = 'all' AND user_id = p_user AND v_period <> 'all') a
+                ON CONFLICT (period, user_id) DO UPDATE SET game_score = s.game_score + v_gain, has_scores = 1,
+                    total = s.total + v_gain;
+        END IF;
+    END LOOP;
+END
+$$;
+)sql";
+
 /// Each takes the schema one version further.
 constexpr const char* kSqliteMigrations[] = {kSchema, board_sql::kSchema, kStandingsBasis, board_sql::kNoRankIndex};
 constexpr const char* kPostgresMigrations[] = {kPostgresSchema, board_sql::kPostgresSchema, kPostgresScoreFunction,
-                                               board_sql::kNoRankIndex};
+                                               kPostgresFewerSteps};
 constexpr StoreSchema kStoreSchema{kSqliteMigrations, kPostgresMigrations};
 
 constexpr const char* kUserColumns = "SELECT id, user_name, app_version, account_id, email FROM users ";

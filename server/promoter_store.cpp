@@ -506,7 +506,10 @@ void PromoterStore::RefreshStandings(std::int64_t userId, std::string_view month
     if (overallHeld) boards_->Update(kOverallPeriod, ticket, userId, overallRow);
 }
 
-PromoterStore::~PromoterStore() = default;
+PromoterStore::~PromoterStore() {
+    // The writes still queued finish first, while the Kivet values and the boards they use are there.
+    db_.reset();
+}
 
 std::optional<UserRecord> PromoterStore::RegisterUserName(std::string_view userName, std::int64_t appVersion,
                                                           engine::DateTime now) {

@@ -49,8 +49,10 @@ BoardCache::Period& BoardCache::Load(std::string_view period, const Loader& load
     // commits it sees) are refused by their older tickets.
     const std::uint64_t ticket = Ticket();
     const auto loadedAt = std::chrono::steady_clock::now();
+    // Loaded before it is held: a load that fails leaves nothing behind, and the next read loads it again.
+    auto board = Build(load(period), ticket, loadedAt);
     auto& slot = periods_[std::string(period)];
-    slot = Build(load(period), ticket, loadedAt);
+    slot = std::move(board);
     return *slot;
 }
 

@@ -167,16 +167,23 @@ ConnectionPool::Lease::~Lease() {
 }
 
 ConnectionPool::Lease ConnectionPool::Borrow() {
-    std::unique_lock lock(mutex_);
-    if (waiting_.empty() && !idle_.empty()) {
-        auto connection = std::move(idle_.back());
-        idle_.pop_back();
-        return Lease(*this, std::move(connection));
+    std::unique_ptr<Connection> connection;
+    {
+        std::unique_lock lock(mutex_);
+        if (waiting_.empty() && !idle_.empty()) {
+            connection = std::move(idle_.back());
+            idle_.pop_back();
+        } else {
+            Waiter waiter;
+            waiting_.push_back(&waiter);
+            waiter.handed.wait(lock, [&] { return waiter.connection != nullptr; });
+            connection = std::move(waiter.connection);
+        }
     }
-    Waiter waiter;
-    waiting_.push_back(&waiter);
-    waiter.handed.wait(lock, [&] { return waiter.connection != nullptr; });
-    return Lease(*this, std::move(waiter.connection));
+    // Outside the lock, as connecting again takes a while; a failure hands the connection back with the lease.
+    Lease lease(*this, std::move(connection));
+    lease->Recover();
+    return lease;
 }
 
 void ConnectionPool::Return(std::unique_ptr<Connection> connection) {

@@ -130,6 +130,9 @@ public:
     virtual void BeginWrite() = 0;
     /// Opens a read transaction whose reads all come from one moment.
     virtual void BeginRead() = 0;
+    /// Called before a pool lends the connection out: one whose server dropped it connects again (throws
+    /// StoreBusy while the server cannot be reached).
+    virtual void Recover() {}
 };
 
 /// One SQLite connection in WAL mode with foreign keys on, full sync and a busy timeout (`busyWait`).
@@ -211,8 +214,9 @@ public:
         std::unique_ptr<Connection> connection_;
     };
 
-    /// Waits until a connection is free. Callers are served in the order they came: a returned connection goes
-    /// to the longest waiting one, never to a caller that arrived after it.
+    /// Waits until a connection is free and lends it out once it has recovered from a dropped link. Callers are
+    /// served in the order they came: a returned connection goes to the longest waiting one, never to a caller
+    /// that arrived after it.
     Lease Borrow();
 
 private:

@@ -209,6 +209,8 @@ public:
         pendingBegin_ = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
     }
 
+    void Recover() override { Revive(); }
+
     /// The BEGIN that the next statement must send before itself, or nothing.
     const char* TakePendingBegin() { return std::exchange(pendingBegin_, nullptr); }
 
@@ -217,7 +219,7 @@ public:
     void Finished(const PGresult* result) { changes_ = Affected(result); }
 
     /// Throws for a failed result: StoreConflict for a clash with a concurrent transaction, StoreBusy for a lock
-    /// wait that ran out, StoreError otherwise.
+    /// wait that ran out or a lost link to the server, StoreError otherwise.
     void Check(const PGresult* result, const char* what) const {
         const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
@@ -227,6 +229,8 @@ public:
         const std::string code = state ? state : "";
         if (code == "40P01" || code == "40001") throw StoreConflict(message);
         if (code == "55P03" || code == "57014") throw StoreBusy(message);
+        // The server went away (restarted, or the link broke): the next lease or transaction connects again.
+        if (PQstatus(conn_) != CONNECTION_OK) throw StoreBusy(message);
         throw StoreError(message);
     }
 
@@ -245,12 +249,13 @@ private:
         Execute("SET client_min_messages = warning");
     }
 
-    /// A connection the server dropped is opened again before the next transaction.
+    /// A connection the server dropped is opened again before the next transaction or lease; while the server
+    /// cannot be reached this throws StoreBusy, an outage that a later try may not meet.
     void Revive() {
         if (PQstatus(conn_) == CONNECTION_OK) return;
         PQreset(conn_);
         if (PQstatus(conn_) != CONNECTION_OK)
-            throw StoreError("lost the database " + DisplayedLocation(url_) + ": " + FirstLine(PQerrorMessage(conn_)));
+            throw StoreBusy("lost the database " + DisplayedLocation(url_) + ": " + FirstLine(PQerrorMessage(conn_)));
         for (auto& [key, statement] : statements_)
             statement->Forget();
         Configure();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +123,20 @@ TEST(BoardCache, AnOldCopyIsLoadedAgainByOneReaderWhileTheOthersAreAnsweredAndWr
     const BoardRead after = cache.Read("all", "p2", 3, load);
     EXPECT_EQ(Names(after), (std::vector<std::string>{"p2", "p1", "p3"}));
     EXPECT_EQ(after.user_rank.total_score, 90);
+}
+
+TEST(BoardCache, ALoadThatFailedLeavesNothingHeldAndTheNextReadLoadsAgain) {
+    Source source{{Row(1, 50, 0)}};
+    BoardCache cache;
+    bool failing = true;
+    const BoardCache::Loader load = [&](std::string_view) -> std::vector<StandingRow> {
+        if (failing) throw std::runtime_error("the database went away");
+        return source.rows;
+    };
+    EXPECT_THROW(cache.Read("all", "p1", 3, load), std::runtime_error);
+    EXPECT_FALSE(cache.Holds("all"));
+    failing = false;
+    EXPECT_EQ(Names(cache.Read("all", "p1", 3, load)), (std::vector<std::string>{"p1"}));
 }
 
 TEST(BoardCache, AReloadOfADroppedPeriodIsNotKept) {

@@ -47,6 +47,44 @@ TEST_P(DurableWrites, AWriteLockHeldElsewhereIsAnsweredBusyWithARetryHint) {
     EXPECT_EQ(retried->status, 200) << "the refused write left nothing behind";
 }
 
+TEST_P(DurableWrites, AServerThatDroppedEveryConnectionIsReachedAgainWithoutAFailedWrite) {
+    if (GetParam() != Backend::Postgres) GTEST_SKIP() << "only a database server can drop the connections";
+    const auto ana = AddContestant("ana", "g-ana");
+    ASSERT_EQ(PostScore(ana, 1, 10).status, 200);
+    // As a restart of the database does: every connection of the server ends under it.
+    {
+        auto db = OpenDatabase();
+        Query drop = db->Prepare(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
+            "pid <> pg_backend_pid()");
+        while (drop.NextRow()) {
+        }
+    }
+    // The writes run again on a fresh connection; a read that met a dropped one (a score post reads its access
+    // token first) is answered busy at worst, and a connection is fresh again at its next lease.
+    std::vector<std::string> registered;
+    int busy = 0;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "after" + std::to_string(i);
+        const Reply write = Post({{"cid", "10001"}, {"user_name", name}});
+        EXPECT_EQ(write.status, 200) << name << ": " << write.body;
+        if (write.status == 200) registered.push_back(name);
+        const Reply score = PostScore(ana, 1, 20 + i);
+        EXPECT_TRUE(score.status == 200 || (score.status == 503 && i < 20))
+            << i << ": " << score.status << " " << score.body;
+        busy += score.status == 503 ? 1 : 0;
+    }
+    EXPECT_LE(busy, 16);
+    const auto board = Post({{"cid", "30004"}, {"user_name", "ana"}}).Json();
+    EXPECT_EQ(board["data"]["user_rank"]["game_score"], 59);
+    auto db = OpenDatabase();
+    for (const std::string& name : registered) {
+        Query row = db->Prepare("SELECT 1 FROM users WHERE user_name = ?1");
+        row.Bind(1, name);
+        EXPECT_TRUE(row.NextRow()) << name;
+    }
+}
+
 class DurableWritesUnderKill : public ::testing::TestWithParam<Backend> {};
 
 INSTANTIATE_TEST_SUITE_P(Backends, DurableWritesUnderKill, ::testing::ValuesIn(TestedBackends()), BackendName);

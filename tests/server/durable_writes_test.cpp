@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -59,6 +60,13 @@ TEST_P(DurableWrites, AServerThatDroppedEveryConnectionIsReachedAgainWithoutAFai
             "pid <> pg_backend_pid()");
         while (drop.NextRow()) {
         }
+        // Ended for sure before the first request below (a backend ends shortly after it is told to).
+        for (int wait = 0; wait < 10000; ++wait) {
+            Query left = db->Prepare(
+                "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+            if (left.NextRow() && left.Int(0) == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     // The writes run again on a fresh connection; a read that met a dropped one (a score post reads its access
     // token first) is answered busy at worst, and a connection is fresh again at its next lease.
@@ -70,13 +78,15 @@ TEST_P(DurableWrites, AServerThatDroppedEveryConnectionIsReachedAgainWithoutAFai
         EXPECT_EQ(write.status, 200) << name << ": " << write.body;
         if (write.status == 200) registered.push_back(name);
         const Reply score = PostScore(ana, 1, 20 + i);
-        EXPECT_TRUE(score.status == 200 || (score.status == 503 && i < 20))
-            << i << ": " << score.status << " " << score.body;
+        EXPECT_TRUE(score.status == 200 || score.status == 503) << i << ": " << score.status << " " << score.body;
         busy += score.status == 503 ? 1 : 0;
     }
-    EXPECT_LE(busy, 16);
-    const auto board = Post({{"cid", "30004"}, {"user_name", "ana"}}).Json();
-    EXPECT_EQ(board["data"]["user_rank"]["game_score"], 59);
+    // At most once for each reading connection of the server (8).
+    EXPECT_LE(busy, 8);
+    Reply board;
+    for (int attempt = 0; attempt < 9 && board.status != 200; ++attempt)
+        board = Post({{"cid", "30004"}, {"user_name", "ana"}});
+    EXPECT_EQ(board.Json()["data"]["user_rank"]["game_score"], 59);
     auto db = OpenDatabase();
     for (const std::string& name : registered) {
         Query row = db->Prepare("SELECT 1 FROM users WHERE user_name = ?1");
